@@ -1,0 +1,29 @@
+// JSON text helpers shared by records, assets and the preference store: parsing with positioned
+// errors, and the number and string forms the engine writes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+// Keeps object keys in file order.
+using Json = nlohmann::ordered_json;
+
+// Parses text (comments allowed when asked); on failure `error` is "line L, column C: reason".
+bool ParseJson(std::string_view text, Json& out, std::string* error, bool allowComments = false);
+
+// Numbers are written in the shortest form that reads back to the same float (or double); a
+// whole number keeps ".0" so it stays a float (2.0), and very large or small ones use an exponent
+// (1e+20). JSON has no infinities or NaN: they are written as the strings "Infinity", "-Infinity", "NaN".
+void AppendFloat(std::string& out, float value);
+void AppendDouble(std::string& out, double value);
+// A quoted JSON string; bytes that are not UTF-8 become U+FFFD so the text always parses again.
+void AppendJsonString(std::string& out, std::string_view value);
+
+// Reads the non-finite spellings above; false for any other string.
+bool NonFiniteFromString(std::string_view text, double& out);
+
+}  // namespace engine

@@ -1,0 +1,312 @@
+#include "engine/data/PreferenceStore.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cfloat>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <variant>
+
+#include "engine/core/Log.h"
+#include "engine/core/Trace.h"
+#include "engine/data/DataFolder.h"
+#include "engine/data/JsonText.h"
+
+namespace engine {
+namespace {
+using Value = std::variant<int, float, std::string>;
+
+struct Store {
+  std::mutex mutex;
+  std::map<std::string, Value, std::less<>> values;
+  std::string path;  // empty: the data folder's prefs.json
+  bool loaded = false;
+  void (*beforeRename)() = nullptr;
+};
+
+Store& TheStore() {
+  static Store store;
+  return store;
+}
+
+std::string FilePath(const Store& s) { return s.path.empty() ? DataFolder::Path() + "/prefs.json" : s.path; }
+
+// Renames a broken file aside so nothing the player had is destroyed, then starts empty.
+void SetAside(Store& s, const std::string& file, const std::string& reason) {
+  s.values.clear();
+  std::string aside = file + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+  std::error_code ec;
+  for (int n = 2; std::filesystem::exists(aside, ec); ++n)
+    aside = file + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr))) + "-" + std::to_string(n);
+  if (std::rename(file.c_str(), aside.c_str()) != 0) {
+    LogWarning("prefs: " + file + " is unreadable (" + reason + ") and cannot be set aside (" + std::strerror(errno) +
+               "); starting with empty preferences");
+    return;
+  }
+  LogWarning("prefs: " + file + " is unreadable (" + reason + "); kept as " + aside +
+             ", starting with empty preferences");
+}
+
+bool ReadValue(const Json& j, Value& out) {
+  if (j.is_number_float()) {
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) return false;
+    out = static_cast<float>(d);
+    return true;
+  }
+  if (j.is_number_integer()) {
+    if (j.is_number_unsigned() ? j.get<uint64_t>() > static_cast<uint64_t>(INT_MAX)
+                               : (j.get<int64_t>() < INT_MIN || j.get<int64_t>() > INT_MAX))
+      return false;
+    out = static_cast<int>(j.get<int64_t>());
+    return true;
+  }
+  if (j.is_string()) {
+    out = j.get<std::string>();
+    return true;
+  }
+  return false;
+}
+
+void LoadFile(Store& s) {
+  s.loaded = true;
+  s.values.clear();
+  std::string file = FilePath(s);
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return;
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in) {
+    LogWarning("prefs: " + file + " cannot be read; starting with empty preferences");
+    return;
+  }
+  Json json;
+  std::string error;
+  if (!ParseJson(text.str(), json, &error)) return SetAside(s, file, error);
+  if (!json.is_object()) return SetAside(s, file, "expected an object of keys");
+  for (auto it = json.begin(); it != json.end(); ++it) {
+    Value v;
+    if (!ReadValue(it.value(), v)) return SetAside(s, file, "/" + it.key() + ": expected an int, a float or a string");
+    s.values.insert_or_assign(it.key(), std::move(v));
+  }
+}
+
+Store& Loaded() {
+  Store& s = TheStore();
+  if (!s.loaded) LoadFile(s);
+  return s;
+}
+
+std::string Serialise(const Store& s) {
+  std::string out = "{";
+  for (const auto& [key, value] : s.values) {
+    if (out.size() > 1) out += ',';
+    AppendJsonString(out, key);
+    out += ':';
+    if (const int* i = std::get_if<int>(&value))
+      out += std::to_string(*i);
+    else if (const float* f = std::get_if<float>(&value))
+      AppendFloat(out, *f);
+    else
+      AppendJsonString(out, std::get<std::string>(value));
+  }
+  out += "}\n";
+  return out;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void SyncFolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+template <class T>
+void Set(std::string_view key, T value) {
+  {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    if (!s.loaded) LoadFile(s);
+    s.values.insert_or_assign(std::string(key), Value(value));
+  }
+  trace::Write("pref", key, trace::Args().Add(value));
+}
+
+template <class T>
+T Get(std::string_view key, T defaultValue) {
+  Store& s = TheStore();
+  std::lock_guard lock(s.mutex);
+  Loaded();
+  auto it = s.values.find(key);
+  if (it == s.values.end()) return defaultValue;
+  const T* v = std::get_if<T>(&it->second);
+  return v ? *v : defaultValue;
+}
+}  // namespace
+
+void PreferenceStore::SetInt(std::string_view key, int value) { Set(key, value); }
+
+void PreferenceStore::SetFloat(std::string_view key, float value) {
+  if (!std::isfinite(value)) {
+    LogWarning("prefs: " + std::string(key) + " not set: a float preference must be finite");
+    return;
+  }
+  Set(key, value);
+}
+
+void PreferenceStore::SetString(std::string_view key, std::string_view value) { Set(key, std::string(value)); }
+
+int PreferenceStore::GetInt(std::string_view key, int defaultValue) { return Get(key, defaultValue); }
+float PreferenceStore::GetFloat(std::string_view key, float defaultValue) { return Get(key, defaultValue); }
+std::string PreferenceStore::GetString(std::string_view key, std::string_view defaultValue) {
+  return Get(key, std::string(defaultValue));
+}
+
+bool PreferenceStore::HasKey(std::string_view key) {
+  Store& s = TheStore();
+  std::lock_guard lock(s.mutex);
+  return Loaded().values.contains(key);
+}
+
+void PreferenceStore::DeleteKey(std::string_view key) {
+  {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    Store& l = Loaded();
+    if (auto it = l.values.find(key); it != l.values.end()) l.values.erase(it);
+  }
+  trace::Write("pref", key, trace::Args().AddRaw("null"));
+}
+
+void PreferenceStore::DeleteAll() {
+  {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    Loaded().values.clear();
+  }
+  trace::Write("pref_delete_all", "");
+}
+
+bool PreferenceStore::Flush() {
+  Store& s = TheStore();
+  std::lock_guard lock(s.mutex);
+  Loaded();
+  std::string file = FilePath(s);
+  std::string folder = std::filesystem::path(file).parent_path().string();
+  if (folder.empty()) folder = ".";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+
+  // Same folder as the store, so the rename cannot cross file systems.
+  std::string temp = file + ".tmp";
+  std::string data = Serialise(s);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    LogError("prefs: cannot write " + temp + ": " + std::strerror(errno));
+    return false;
+  }
+  bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+  int writeErrno = errno;
+  ok = (::close(fd) == 0) && ok;
+  if (!ok) {
+    LogError("prefs: cannot write " + temp + ": " + std::strerror(writeErrno));
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (s.beforeRename) s.beforeRename();
+  if (std::rename(temp.c_str(), file.c_str()) != 0) {
+    LogError("prefs: cannot replace " + file + ": " + std::strerror(errno));
+    ::unlink(temp.c_str());
+    return false;
+  }
+  SyncFolder(folder);
+  return true;
+}
+
+void PreferenceStore::SetPath(std::string path) {
+  Store& s = TheStore();
+  std::lock_guard lock(s.mutex);
+  s.path = std::move(path);
+  s.values.clear();
+  s.loaded = false;
+}
+
+void PreferenceStore::Load(std::string path) {
+  SetPath(std::move(path));
+  Store& s = TheStore();
+  std::lock_guard lock(s.mutex);
+  LoadFile(s);
+}
+
+std::string PreferenceStore::Path() {
+  Store& s = TheStore();
+  std::lock_guard lock(s.mutex);
+  return FilePath(s);
+}
+
+bool PreferenceStore::ApplyAssignment(std::string_view assignment, std::string* error) {
+  auto fail = [&](std::string reason) {
+    if (error) *error = "--set-pref " + std::string(assignment) + ": " + reason;
+    return false;
+  };
+  size_t eq = assignment.find('=');
+  if (eq == std::string_view::npos) return fail("expected KEY=VALUE, KEY=VALUE:int or KEY=VALUE:float");
+  std::string_view key = assignment.substr(0, eq);
+  std::string_view value = assignment.substr(eq + 1);
+  if (key.empty()) return fail("the key is empty");
+  std::string_view type = "string";
+  if (size_t colon = value.rfind(':'); colon != std::string_view::npos) {
+    std::string_view suffix = value.substr(colon + 1);
+    if (suffix == "int" || suffix == "float" || suffix == "string") {
+      type = suffix;
+      value = value.substr(0, colon);
+    }
+  }
+  const char* begin = value.data();
+  const char* end = value.data() + value.size();
+  if (type == "int") {
+    int n = 0;
+    auto [p, ec] = std::from_chars(begin, end, n);
+    if (value.empty() || ec != std::errc() || p != end) return fail("'" + std::string(value) + "' is not an int");
+    SetInt(key, n);
+  } else if (type == "float") {
+    float f = 0.0f;
+    auto [p, ec] = std::from_chars(begin, end, f);
+    if (value.empty() || ec != std::errc() || p != end || !std::isfinite(f))
+      return fail("'" + std::string(value) + "' is not a float");
+    SetFloat(key, f);
+  } else {
+    SetString(key, value);
+  }
+  return true;
+}
+
+void PreferenceStore::SetBeforeRenameHook(void (*hook)()) {
+  Store& s = TheStore();
+  std::lock_guard lock(s.mutex);
+  s.beforeRename = hook;
+}
+
+}  // namespace engine
