@@ -1,0 +1,164 @@
+// Events: listeners run synchronously in the order they were added. A member-function listener is
+// bound to a Ref of its object, compares equal to the same binding, and is skipped and dropped once
+// its object is gone. Adding or removing listeners while the event is being raised is safe. A named
+// event writes a trace line with its arguments when tracing is on.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Trace.h"
+#include "engine/core/TraceValue.h"
+
+namespace engine {
+
+// Returned by AddListener for callables, so they can be removed.
+using ListenerId = uint64_t;
+
+template <class... Args>
+class Event {
+ public:
+  Event() = default;
+  explicit Event(std::string name) : name_(std::move(name)) {}
+  // Copying an event (cloning a component) never copies its listeners.
+  Event(const Event& other) : name_(other.name_) {}
+  Event& operator=(const Event& other) {
+    name_ = other.name_;
+    return *this;
+  }
+
+  const std::string& Name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+
+  ListenerId AddListener(std::function<void(Args...)> fn) { return Push(std::move(fn), {}, {}); }
+  // A callable that lives only as long as owner.
+  ListenerId AddListener(const RefTarget& owner, std::function<void(Args...)> fn) {
+    return Push(std::move(fn), owner.Handle(), {});
+  }
+  template <class T>
+  ListenerId AddListener(T* object, void (T::*method)(Args...)) {
+    return Push([object, method](Args... a) { (object->*method)(std::forward<Args>(a)...); },
+                HandleOf(object), KeyOf(object, method));
+  }
+  template <class T>
+  ListenerId AddListener(const Ref<T>& object, void (T::*method)(Args...)) {
+    return AddListener(object.Get(), method);
+  }
+
+  void RemoveListener(ListenerId id) {
+    for (auto& l : listeners_)
+      if (l.id == id) Drop(l);
+    Compact();
+  }
+  template <class T>
+  void RemoveListener(T* object, void (T::*method)(Args...)) {
+    auto key = KeyOf(object, method);
+    // Removes one binding, the earliest, as a listener list would.
+    for (auto& l : listeners_) {
+      if (l.live && l.key == key) {
+        Drop(l);
+        break;
+      }
+    }
+    Compact();
+  }
+  template <class T>
+  void RemoveListener(const Ref<T>& object, void (T::*method)(Args...)) {
+    RemoveListener(object.Get(), method);
+  }
+  void RemoveAllListeners() {
+    for (auto& l : listeners_) Drop(l);
+    Compact();
+  }
+  int ListenerCount() const {
+    int n = 0;
+    for (auto& l : listeners_) n += l.live && (!l.bound || handles::Alive(l.owner));
+    return n;
+  }
+
+  void Invoke(Args... args) {
+    if (!name_.empty() && trace::Enabled()) {
+      trace::Args a;
+      (AddTraceValue(a, args), ...);
+      trace::Write("event", name_, a);
+    }
+    ++raising_;
+    // Listeners added while raising wait for the next raise.
+    const size_t count = listeners_.size();
+    for (size_t i = 0; i < count; ++i) {
+      Listener& l = listeners_[i];
+      if (!l.live) continue;
+      if (l.bound && !handles::Alive(l.owner)) {
+        Drop(l);
+        continue;
+      }
+      // Copy: the listener may remove itself and the vector may grow.
+      auto fn = l.fn;
+      fn(args...);
+    }
+    --raising_;
+    Compact();
+  }
+
+ private:
+  struct Key {
+    const void* object = nullptr;
+    unsigned char method[32] = {};
+    bool operator==(const Key& o) const { return object && object == o.object && std::memcmp(method, o.method, 32) == 0; }
+  };
+  struct Listener {
+    std::function<void(Args...)> fn;
+    HandleId owner;
+    Key key;
+    ListenerId id;
+    bool bound;
+    bool live;
+  };
+
+  template <class T>
+  static HandleId HandleOf(T* object) {
+    if constexpr (std::is_base_of_v<RefTarget, T>) {
+      return object ? static_cast<const RefTarget*>(object)->Handle() : HandleId{};
+    } else {
+      auto* base = dynamic_cast<const RefTarget*>(object);
+      return base ? base->Handle() : HandleId{};
+    }
+  }
+  template <class M>
+  static Key KeyOf(const void* object, M method) {
+    static_assert(sizeof(M) <= 32, "member pointer too large");
+    Key k;
+    k.object = object;
+    std::memcpy(k.method, &method, sizeof(M));
+    return k;
+  }
+  ListenerId Push(std::function<void(Args...)> fn, HandleId owner, Key key) {
+    ListenerId id = ++nextId_;
+    listeners_.push_back({std::move(fn), owner, key, id, owner.generation != 0, true});
+    return id;
+  }
+  void Drop(Listener& l) {
+    if (!l.live) return;
+    l.live = false;
+    dirty_ = true;
+  }
+  void Compact() {
+    if (raising_ > 0 || !dirty_) return;
+    std::erase_if(listeners_, [](const Listener& l) { return !l.live; });
+    dirty_ = false;
+  }
+
+  std::string name_;
+  std::vector<Listener> listeners_;
+  ListenerId nextId_ = 0;
+  int raising_ = 0;
+  bool dirty_ = false;
+};
+
+}  // namespace engine

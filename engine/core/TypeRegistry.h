@@ -1,0 +1,70 @@
+// The type registry: every component, settings block and configuration asset type registers its
+// name, base, factory and the methods it exposes by name (for scene bindings, animation events and
+// delayed calls by name). Data loading finds types here.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace engine {
+
+class Component;
+class FieldVisitor;
+struct ComponentTraits;
+
+// The one argument a method bound from data may take.
+using MethodArg = std::variant<std::monostate, bool, int, float, std::string>;
+
+struct ExposedMethod {
+  std::string name;
+  // The kind of argument it takes: index into MethodArg (0 = none).
+  size_t argKind = 0;
+  std::function<void(void* self, const MethodArg& arg)> call;
+};
+
+struct TypeInfo {
+  std::string name;
+  const TypeInfo* base = nullptr;
+  bool isComponent = false;
+  // Components: a fresh instance and its traits (hooks, wake order).
+  std::function<std::unique_ptr<Component>()> createComponent;
+  uint32_t hooks = 0;
+  int wakeOrder = 0;
+  // Any registered type: lists its fields on an instance (void* is the most-derived type).
+  std::function<void(void* self, FieldVisitor& v)> visit;
+  std::vector<ExposedMethod> methods;
+  // Casts a Component* of this type to void* of the most-derived type.
+  std::function<void*(Component*)> fromComponent;
+
+  bool IsA(const TypeInfo& other) const;
+  // Searches this type, then its bases.
+  const ExposedMethod* FindMethod(std::string_view method) const;
+};
+
+class TypeRegistry {
+ public:
+  static TypeRegistry& Instance();
+  TypeInfo& Add(std::string name);
+  const TypeInfo* Find(std::string_view name) const;
+  std::vector<const TypeInfo*> All() const;
+
+ private:
+  std::unordered_map<std::string, std::unique_ptr<TypeInfo>> types_;
+};
+
+template <class T>
+const TypeInfo*& TypeSlotOf() {
+  static const TypeInfo* slot = nullptr;
+  return slot;
+}
+template <class T>
+const TypeInfo* RegisteredTypeOf() {
+  return TypeSlotOf<T>();
+}
+
+}  // namespace engine
