@@ -1,0 +1,180 @@
+#include "engine/platform/Application.h"
+
+#include "engine/core/Time.h"
+#include "engine/core/Trace.h"
+#include "engine/core/World.h"
+#include "engine/platform/Screen.h"
+
+namespace engine {
+namespace {
+
+struct Facts {
+  Application* current = nullptr;
+  bool focused = true;
+  bool paused = false;
+  bool reachable = true;
+  bool quitting = false;
+  std::string dataPath;
+};
+
+Facts& F() {
+  static Facts facts;
+  return facts;
+}
+
+}  // namespace
+
+std::string_view RuntimePlatformName(RuntimePlatform platform) {
+  switch (platform) {
+    case RuntimePlatform::Headless: return "Headless";
+    case RuntimePlatform::Linux: return "Linux";
+    case RuntimePlatform::Windows: return "Windows";
+    case RuntimePlatform::MacOS: return "MacOS";
+    case RuntimePlatform::Android: return "Android";
+    case RuntimePlatform::IPhone: return "IPhone";
+  }
+  return "Unknown";
+}
+
+Application::Application(std::unique_ptr<PlatformBackend> backend, ApplicationConfig config)
+    : backend_(std::move(backend)), config_(std::move(config)) {
+  F().current = this;
+  F().reachable = !config_.offline;
+  F().dataPath = config_.dataPath;
+}
+
+Application::~Application() {
+  if (started_ && !finished_) Finish();
+  if (F().current == this) F().current = nullptr;
+}
+
+bool Application::Start(World& world, std::string* error) {
+  world_ = &world;
+  if (!backend_->Create(config_.backend, error)) return false;
+  started_ = true;
+  F().focused = true;
+  F().paused = false;
+  F().quitting = false;
+  input_.MakeCurrent();
+  Screen::SetSize(backend_->Width(), backend_->Height());
+  Screen::SetDpi(backend_->Dpi());
+  TimeState& time = world.GetTime();
+  if (backend_->FixedDelta() && time.fixedRealDelta <= 0) time.fixedRealDelta = config_.fixedRealDelta;
+  lastTick_ = std::chrono::steady_clock::now();
+  trace::Write("app", "Application.Start",
+               trace::Args().Add(RuntimePlatformName(backend_->Platform())).Add(Screen::Width()).Add(Screen::Height()));
+  return true;
+}
+
+float Application::NextDelta() {
+  auto now = std::chrono::steady_clock::now();
+  float measured = std::chrono::duration<float>(now - lastTick_).count();
+  lastTick_ = now;
+  float fixed = world_->GetTime().fixedRealDelta;
+  return fixed > 0 ? fixed : measured;
+}
+
+bool Application::Step() {
+  if (!started_ || finished_ || F().quitting) return false;
+  if (config_.frames >= 0 && framesRun_ >= config_.frames) return false;
+
+  input_.BeginFrame();
+  backend_->PollEvents(input_, *this);
+  if (F().quitting) return false;
+  if (F().paused) {
+    backend_->WaitWhilePaused();
+    return true;
+  }
+  if (config_.script) {
+    // Script frames are numbered as Time::FrameCount() and the trace number them: the first frame
+    // is 1. Entries at frame 0 are the input already there when the run starts.
+    int64_t frame = world_->GetTime().frameCount + 1;
+    if (frame == 1) config_.script->Feed(0, input_, Screen::Width(), Screen::Height());
+    config_.script->Feed(frame, input_, Screen::Width(), Screen::Height());
+  }
+  float delta = NextDelta();
+  input_.EndEvents(delta);
+
+  backend_->BeginFrame();
+  world_->Frame(delta);
+  backend_->EndFrame();
+  backend_->PresentAndWait(world_->GetTime());
+  ++framesRun_;
+
+  if (F().quitting) {
+    backend_->RequestQuit();
+    return false;
+  }
+  return config_.frames < 0 || framesRun_ < config_.frames;
+}
+
+void Application::Finish() {
+  if (!started_ || finished_) return;
+  finished_ = true;
+  F().quitting = true;
+  world_->SendApplicationQuit();
+  trace::Write("app", "Application.Quit", trace::Args().Add(static_cast<long long>(framesRun_)));
+  backend_->Shutdown();
+}
+
+int Application::Run(World& world, std::string* error) {
+  if (!Start(world, error)) return 2;
+  while (Step()) {
+  }
+  Finish();
+  return 0;
+}
+
+void Application::Focus(bool focused) {
+  if (F().focused == focused) return;
+  F().focused = focused;
+  // Keys held while another window takes the keyboard would never see their release.
+  if (!focused) input_.ReleaseAll();
+  trace::Write("app", "Application.Focus", trace::Args().Add(focused));
+  world_->SendApplicationFocus(focused);
+}
+
+void Application::Pause(bool paused) {
+  if (F().paused == paused) return;
+  F().paused = paused;
+  if (paused) input_.ReleaseAll();
+  // The time spent paused is no frame's delta.
+  if (!paused) lastTick_ = std::chrono::steady_clock::now();
+  trace::Write("app", "Application.Pause", trace::Args().Add(paused));
+  world_->SendApplicationPause(paused);
+}
+
+void Application::QuitRequested() { F().quitting = true; }
+
+void Application::Resized(int width, int height) { Screen::SetSize(width, height); }
+
+Application* Application::Current() { return F().current; }
+
+RuntimePlatform Application::Platform() {
+  Application* app = F().current;
+  return app ? app->backend_->Platform() : RuntimePlatform::Headless;
+}
+
+bool Application::InternetReachable() { return F().reachable; }
+void Application::SetInternetReachable(bool reachable) { F().reachable = reachable; }
+
+bool Application::IsDebugBuild() {
+#ifdef NDEBUG
+  return false;
+#else
+  return true;
+#endif
+}
+
+bool Application::IsFocused() { return F().focused; }
+bool Application::IsPaused() { return F().paused; }
+std::string Application::DataPath() { return F().dataPath; }
+void Application::SetDataPath(std::string path) { F().dataPath = std::move(path); }
+
+void Application::Quit() { F().quitting = true; }
+bool Application::IsQuitting() { return F().quitting; }
+
+int Application::TargetFrameRate() { return Time::TargetFrameRate(); }
+void Application::SetTargetFrameRate(int fps) { Time::SetTargetFrameRate(fps); }
+
+}  // namespace engine

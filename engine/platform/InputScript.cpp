@@ -1,0 +1,238 @@
+#include "engine/platform/InputScript.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace engine {
+namespace {
+
+using Json = nlohmann::json;
+
+// Thrown only inside the parser, to carry the first fault of an entry out to Parse.
+struct EntryError {
+  std::string pointer;
+  std::string reason;
+};
+
+[[noreturn]] void Fail(size_t index, std::string_view field, std::string reason) {
+  std::string pointer = "/" + std::to_string(index);
+  if (!field.empty()) pointer += "/" + std::string(field);
+  throw EntryError{std::move(pointer), std::move(reason)};
+}
+
+std::string Shown(const Json& value) {
+  std::string s = value.dump();
+  return s.size() > 40 ? s.substr(0, 37) + "..." : s;
+}
+
+std::optional<float> ParseNumber(std::string_view text) {
+  float v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+ScriptCoordinate ParseCoordinate(const Json& value, size_t index, std::string_view field) {
+  if (value.is_number()) {
+    double v = value.get<double>();
+    if (!std::isfinite(v)) Fail(index, field, "coordinate is not a finite number");
+    return {static_cast<float>(v), ScriptCoordinate::Unit::Pixels};
+  }
+  if (!value.is_string()) {
+    Fail(index, field, "coordinate must be a number or a string such as \"0.5h\", not " + Shown(value));
+  }
+  std::string_view text = value.get_ref<const std::string&>();
+  ScriptCoordinate::Unit unit = ScriptCoordinate::Unit::Pixels;
+  std::string_view number = text;
+  if (text.ends_with("px")) {
+    number.remove_suffix(2);
+  } else if (text.ends_with('w') || text.ends_with('h')) {
+    unit = text.back() == 'w' ? ScriptCoordinate::Unit::Width : ScriptCoordinate::Unit::Height;
+    number.remove_suffix(1);
+  }
+  std::optional<float> v = ParseNumber(number);
+  if (!v) {
+    Fail(index, field,
+         "bad coordinate '" + std::string(text) + "' (pixels, or a fraction of the screen such as \"0.5w\" or \"0.5h\")");
+  }
+  return {*v, unit};
+}
+
+int ParseWholeNumber(const Json& value, size_t index, std::string_view field, int64_t max) {
+  if (!value.is_number_integer() || value.get<int64_t>() < 0 || value.get<int64_t>() > max) {
+    Fail(index, field, std::string(field) + " must be a whole number from 0 to " + std::to_string(max) + ", not " +
+                           Shown(value));
+  }
+  return static_cast<int>(value.get<int64_t>());
+}
+
+const std::string& ParseString(const Json& value, size_t index, std::string_view field) {
+  if (!value.is_string()) Fail(index, field, std::string(field) + " must be a string, not " + Shown(value));
+  return value.get_ref<const std::string&>();
+}
+
+ScriptEntry ParseEntry(const Json& item, size_t index) {
+  if (!item.is_object()) Fail(index, "", "an entry must be an object, not " + Shown(item));
+  static constexpr std::string_view kFields[] = {"frame", "pointer", "x", "y", "button", "touch", "key", "state",
+                                                 "comment"};
+  for (auto it = item.begin(); it != item.end(); ++it) {
+    if (std::ranges::find(kFields, it.key()) == std::end(kFields)) {
+      Fail(index, it.key(), "unknown field '" + it.key() + "'");
+    }
+  }
+  ScriptEntry e;
+  e.index = static_cast<int>(index);
+  if (!item.contains("frame")) Fail(index, "", "missing 'frame'");
+  e.frame = ParseWholeNumber(item["frame"], index, "frame", 1'000'000'000);
+
+  bool isPointer = item.contains("pointer");
+  bool isKey = item.contains("key");
+  if (isPointer == isKey) {
+    Fail(index, "", isPointer ? "an entry has either 'pointer' or 'key', not both" : "missing 'pointer' or 'key'");
+  }
+
+  if (isKey) {
+    e.kind = ScriptEntry::Kind::Key;
+    const std::string& name = ParseString(item["key"], index, "key");
+    std::optional<Key> key = KeyFromName(name);
+    if (!key || *key == Key::None) Fail(index, "key", "unknown key '" + name + "'");
+    e.key = *key;
+    if (!item.contains("state")) Fail(index, "", "missing 'state' (\"down\" or \"up\")");
+    const std::string& state = ParseString(item["state"], index, "state");
+    if (state != "down" && state != "up") Fail(index, "state", "unknown key state '" + state + "' (down or up)");
+    e.down = state == "down";
+    for (std::string_view f : {"x", "y", "button", "touch"}) {
+      if (item.contains(f)) Fail(index, f, "'" + std::string(f) + "' belongs to pointer entries");
+    }
+    return e;
+  }
+
+  e.kind = ScriptEntry::Kind::Pointer;
+  const std::string& action = ParseString(item["pointer"], index, "pointer");
+  if (action == "down") {
+    e.action = PointerKind::Down;
+  } else if (action == "move") {
+    e.action = PointerKind::Move;
+  } else if (action == "up") {
+    e.action = PointerKind::Up;
+  } else {
+    Fail(index, "pointer", "unknown pointer action '" + action + "' (down, move or up)");
+  }
+  if (item.contains("state")) Fail(index, "state", "'state' belongs to key entries");
+  for (std::string_view f : {"x", "y"}) {
+    if (item.contains(f)) {
+      (f == "x" ? e.x : e.y) = ParseCoordinate(item[f], index, f);
+    } else if (e.action != PointerKind::Up) {
+      Fail(index, "", "missing '" + std::string(f) + "'");
+    }
+  }
+  if (e.x.has_value() != e.y.has_value()) Fail(index, "", "an 'up' gives both 'x' and 'y' or neither");
+  if (item.contains("button")) e.button = ParseWholeNumber(item["button"], index, "button", 1);
+  if (item.contains("touch")) {
+    if (item.contains("button")) Fail(index, "button", "'button' does not apply to a touch");
+    e.touch = ParseWholeNumber(item["touch"], index, "touch", 1000);
+  }
+  return e;
+}
+
+// nlohmann's message repeats its own position prefix; keep the reason only.
+std::string ParseReason(const std::string& what) {
+  size_t at = what.find("parse error");
+  if (at == std::string::npos) return what;
+  size_t colon = what.find(": ", at);
+  return colon == std::string::npos ? what : what.substr(colon + 2);
+}
+
+}  // namespace
+
+float ScriptCoordinate::Resolve(int screenWidth, int screenHeight) const {
+  switch (unit) {
+    case Unit::Width: return value * static_cast<float>(screenWidth);
+    case Unit::Height: return value * static_cast<float>(screenHeight);
+    case Unit::Pixels: break;
+  }
+  return value;
+}
+
+std::optional<InputScript> InputScript::Load(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = path + ": cannot read the script file";
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) {
+    if (error) *error = path + ": cannot read the script file";
+    return std::nullopt;
+  }
+  return Parse(text.str(), path, error);
+}
+
+std::optional<InputScript> InputScript::Parse(std::string_view text, std::string_view fileName, std::string* error) {
+  auto report = [&](const std::string& message) {
+    if (error) *error = std::string(fileName) + ": " + message;
+    return std::nullopt;
+  };
+  Json root;
+  try {
+    root = Json::parse(text, nullptr, true, /*ignore_comments=*/true);
+  } catch (const Json::parse_error& e) {
+    size_t end = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
+    int line = 1, column = 1;
+    for (size_t i = 0; i < end; ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    }
+    return report("line " + std::to_string(line) + ", column " + std::to_string(column) +
+                  ": malformed JSON: " + ParseReason(e.what()));
+  }
+  if (!root.is_array()) return report(std::string("a script is a JSON list of entries, not a JSON ") + root.type_name());
+
+  InputScript script;
+  script.entries_.reserve(root.size());
+  for (size_t i = 0; i < root.size(); ++i) {
+    try {
+      script.entries_.push_back(ParseEntry(root[i], i));
+    } catch (const EntryError& e) {
+      return report("entry " + std::to_string(i + 1) + " (" + e.pointer + "): " + e.reason);
+    }
+  }
+  std::ranges::stable_sort(script.entries_, {}, &ScriptEntry::frame);
+  return script;
+}
+
+void InputScript::Feed(int64_t frame, InputState& input, int screenWidth, int screenHeight) const {
+  auto range = std::ranges::equal_range(entries_, frame, {}, &ScriptEntry::frame);
+  for (const ScriptEntry& e : range) {
+    if (e.kind == ScriptEntry::Kind::Key) {
+      input.KeyEvent(e.key, e.down);
+      continue;
+    }
+    Vector2 at = input.PointerPosition();
+    if (e.touch >= 0) {
+      for (int i = 0; i < input.TouchCount(); ++i) {
+        if (input.TouchAt(i).fingerId == e.touch) at = input.TouchAt(i).position;
+      }
+    }
+    if (e.x && e.y) at = {e.x->Resolve(screenWidth, screenHeight), e.y->Resolve(screenWidth, screenHeight)};
+    if (e.touch >= 0) {
+      TouchPhase phase = e.action == PointerKind::Down ? TouchPhase::Began
+                         : e.action == PointerKind::Move ? TouchPhase::Moved
+                                                          : TouchPhase::Ended;
+      input.TouchEvent(e.touch, phase, at.x, at.y);
+    } else {
+      input.PointerEvent(e.action, at.x, at.y, e.button);
+    }
+  }
+}
+
+}  // namespace engine

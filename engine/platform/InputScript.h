@@ -1,0 +1,62 @@
+// Scripted input for `--script FILE`: a JSON list of pointer and key entries, each stamped with the
+// frame it happens on, numbered as Time::FrameCount() and the trace number frames (the first is 1;
+// entries at frame 0 join the first frame). Feeding the entries of a frame into the input state before that frame makes a
+// run a pure function of its data, its script and its seed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/platform/InputState.h"
+#include "engine/platform/Key.h"
+
+namespace engine {
+
+// A coordinate in pixels, or a fraction of the screen's width ("0.5w") or height ("0.5h"). Fractions
+// resolve when the entry is fed, against the screen of that moment.
+struct ScriptCoordinate {
+  enum class Unit : uint8_t { Pixels, Width, Height };
+  float value = 0;
+  Unit unit = Unit::Pixels;
+  float Resolve(int screenWidth, int screenHeight) const;
+};
+
+struct ScriptEntry {
+  enum class Kind : uint8_t { Pointer, Key };
+  int64_t frame = 0;
+  Kind kind = Kind::Pointer;
+  int index = 0;  // position in the file, from 0
+  // Pointer entries.
+  PointerKind action = PointerKind::Down;
+  int button = 0;
+  int touch = -1;  // >= 0: a touch with this finger id instead of the mouse
+  std::optional<ScriptCoordinate> x, y;  // an "up" may leave them out: it happens where the pointer is
+  // Key entries.
+  Key key = Key::None;
+  bool down = false;
+};
+
+class InputScript {
+ public:
+  // Reads and parses a script file. On failure returns nothing and sets error to one line naming the
+  // file and the place: "run.json: entry 3 (/2/pointer): unknown pointer action 'push'" or
+  // "run.json: line 4, column 7: malformed JSON: ...".
+  static std::optional<InputScript> Load(const std::string& path, std::string* error);
+  // fileName only labels the messages.
+  static std::optional<InputScript> Parse(std::string_view text, std::string_view fileName, std::string* error);
+
+  // Entries in frame order; entries of one frame keep their order in the file.
+  const std::vector<ScriptEntry>& Entries() const { return entries_; }
+  // The last frame that has an entry, or -1 for an empty script.
+  int64_t LastFrame() const { return entries_.empty() ? -1 : entries_.back().frame; }
+  // Feeds the entries of that frame into the input state (between its BeginFrame and EndEvents).
+  void Feed(int64_t frame, InputState& input, int screenWidth, int screenHeight) const;
+
+ private:
+  std::vector<ScriptEntry> entries_;
+};
+
+}  // namespace engine

@@ -1,0 +1,101 @@
+// The state of the input devices for the current frame: pointer buttons, touches, keys and the named
+// axes built on them. Backends and the script source write it between BeginFrame and EndEvents;
+// game code reads it through engine::Input.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Vector2.h"
+#include "engine/platform/Key.h"
+
+namespace engine {
+
+enum class TouchPhase : uint8_t { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int fingerId = -1;
+  Vector2 position;       // pixels from the bottom-left corner
+  Vector2 deltaPosition;  // movement since the previous frame
+  TouchPhase phase = TouchPhase::Canceled;
+};
+
+enum class PointerKind : uint8_t { Down, Move, Up };
+
+class InputState {
+ public:
+  static constexpr int kMouseButtons = 3;  // 0 primary, 1 secondary, 2 middle
+
+  InputState();
+  ~InputState();
+  InputState(const InputState&) = delete;
+  InputState& operator=(const InputState&) = delete;
+
+  // The state engine::Input reads: the last one made current, else a process-wide idle state.
+  static InputState& Current();
+  void MakeCurrent();
+
+  // --- Writer side, once per frame: BeginFrame, any number of events, EndEvents.
+  // Clears this frame's down/up flags; touches that ended go, the others become stationary.
+  void BeginFrame();
+  // Mouse events; x, y in pixels from the bottom-left corner. A move ignores the button.
+  void PointerEvent(PointerKind kind, float x, float y, int button = 0);
+  void TouchEvent(int fingerId, TouchPhase phase, float x, float y);
+  // Repeated downs of a held key are ignored, so backends may pass key repeat through.
+  void KeyEvent(Key key, bool down);
+  // Everything held is released this frame (up flags set, touches canceled): on focus loss, so that
+  // no key stays stuck down while another window had the keyboard.
+  void ReleaseAll();
+  // Moves the smoothed axes toward their raw values; realDelta in seconds.
+  void EndEvents(float realDelta);
+  // With a mouse present, touches do not drive the primary pointer (a desktop backend gets
+  // touch-made mouse events from the system already). Without one, the first touch is the pointer.
+  void SetMousePresent(bool present) { mousePresent_ = present; }
+  bool MousePresent() const { return mousePresent_; }
+
+  // --- Reader side.
+  bool MouseButton(int button) const;
+  bool MouseButtonDown(int button) const;
+  bool MouseButtonUp(int button) const;
+  Vector2 PointerPosition() const { return pointer_; }
+  Vector2 PointerDelta() const { return pointer_ - pointerAtFrameStart_; }
+  int TouchCount() const { return static_cast<int>(touches_.size()); }
+  // Out of range gives a canceled touch with finger id -1.
+  Touch TouchAt(int index) const;
+  bool KeyHeld(Key key) const { return Flag(keyHeld_, key); }
+  bool KeyDown(Key key) const { return Flag(keyDown_, key); }
+  bool KeyUp(Key key) const { return Flag(keyUp_, key); }
+  // Any key or mouse button held / pressed this frame.
+  bool AnyKey() const;
+  bool AnyKeyDown() const;
+  // Named axes: "Horizontal" (arrows, A/D), "Vertical" (arrows, W/S); −1..1. Unknown names give 0.
+  float Axis(std::string_view name) const;
+  float AxisRaw(std::string_view name) const;
+  // Named buttons: "Cancel" (Escape), "Submit" (Return), "Jump" (Space), "Fire1" (Left Control, mouse 0).
+  bool Button(std::string_view name) const;
+  bool ButtonDown(std::string_view name) const;
+  bool ButtonUp(std::string_view name) const;
+
+ private:
+  struct ButtonBits {
+    bool held = false, down = false, up = false;
+  };
+  static bool Flag(const std::array<bool, kKeyCount>& flags, Key key);
+  static void Press(ButtonBits& b);
+  static void Release(ButtonBits& b);
+  Touch* FindTouch(int fingerId);
+  float RawAxis(int axisIndex) const;
+
+  std::array<bool, kKeyCount> keyHeld_{}, keyDown_{}, keyUp_{};
+  std::array<ButtonBits, kMouseButtons> mouse_{};
+  std::vector<Touch> touches_;
+  std::vector<float> axisValues_;
+  Vector2 pointer_;
+  Vector2 pointerAtFrameStart_;
+  int primaryTouch_ = -1;  // finger id driving the primary pointer
+  bool mousePresent_ = false;
+};
+
+}  // namespace engine
