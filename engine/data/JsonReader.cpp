@@ -1,7 +1,6 @@
 #include "engine/data/JsonReader.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <climits>
 #include <cmath>
 
@@ -139,11 +138,7 @@ void JsonReader::VisitFloat(std::string_view name, float& value) {
   const Json* j = Find(name);
   double d;
   if (!j || !ReadNumber(name, *j, d)) return;
-  if (std::isfinite(d) && std::fabs(d) > FLT_MAX) {
-    ReportError(name, "number out of range for a float");
-    return;
-  }
-  value = static_cast<float>(d);
+  if (!DoubleToFloat(d, value)) ReportError(name, "number out of range for a float");
 }
 
 void JsonReader::VisitDouble(std::string_view name, double& value) {
@@ -192,7 +187,7 @@ void JsonReader::VisitFloats(std::string_view name, float* values, size_t count)
   if (!j) return;
   std::string what = "a list of " + std::to_string(count) + " numbers";
   if (!j->is_array() || j->size() != count) {
-    ReportError(name, j->is_array() ? what + ", found " + std::to_string(j->size()) : Expected(what.c_str(), *j));
+    ReportError(name, j->is_array() ? "expected " + what + ", found " + std::to_string(j->size()) : Expected(what.c_str(), *j));
     return;
   }
   std::vector<float> read(count);
@@ -203,7 +198,11 @@ void JsonReader::VisitFloats(std::string_view name, float* values, size_t count)
       AddError(PathOf(name) + "/" + std::to_string(i), Expected("a number", item));
       return;
     }
-    read[i] = item.is_number() ? static_cast<float>(item.get<double>()) : static_cast<float>(d);
+    if (item.is_number()) d = item.get<double>();
+    if (!DoubleToFloat(d, read[i])) {
+      AddError(PathOf(name) + "/" + std::to_string(i), "number out of range for a float");
+      return;
+    }
   }
   std::copy(read.begin(), read.end(), values);
 }

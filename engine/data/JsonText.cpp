@@ -1,5 +1,7 @@
 #include "engine/data/JsonText.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -113,6 +115,14 @@ void AppendJsonString(std::string& out, std::string_view value) {
     }
   }
   out += '"';
+}
+
+bool DoubleToFloat(double d, float& out) {
+  // Halfway between the largest float and 2^128: anything below rounds to a finite float.
+  constexpr double kLimit = 3.4028235677973366e+38;
+  if (std::isfinite(d) && std::fabs(d) >= kLimit) return false;
+  out = std::isfinite(d) ? static_cast<float>(std::clamp(d, -double(FLT_MAX), double(FLT_MAX))) : static_cast<float>(d);
+  return true;
 }
 
 bool NonFiniteFromString(std::string_view text, double& out) {

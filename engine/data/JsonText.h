@@ -23,6 +23,9 @@ void AppendDouble(std::string& out, double value);
 // A quoted JSON string; bytes that are not UTF-8 become U+FFFD so the text always parses again.
 void AppendJsonString(std::string& out, std::string_view value);
 
+// The float nearest to d; false when d is finite but beyond the float range.
+bool DoubleToFloat(double d, float& out);
+
 // Reads the non-finite spellings above; false for any other string.
 bool NonFiniteFromString(std::string_view text, double& out);
 

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -59,9 +58,9 @@ void SetAside(Store& s, const std::string& file, const std::string& reason) {
 
 bool ReadValue(const Json& j, Value& out) {
   if (j.is_number_float()) {
-    double d = j.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) return false;
-    out = static_cast<float>(d);
+    float f = 0.0f;
+    if (!DoubleToFloat(j.get<double>(), f) || !std::isfinite(f)) return false;
+    out = f;
     return true;
   }
   if (j.is_number_integer()) {

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Trace.h"
+#include "engine/data/PreferenceStore.h"
+
+namespace engine {
+namespace {
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+class PreferenceStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("skyrail-prefs-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    file_ = dir_ / "prefs.json";
+    logging::SetConsoleEnabled(false);
+    listener_ = logging::AddListener([this](LogType type, std::string_view message) {
+      if (type == LogType::Warning) warnings_.emplace_back(message);
+    });
+    PreferenceStore::Load(file_.string());
+  }
+  void TearDown() override {
+    logging::RemoveListener(listener_);
+    logging::SetConsoleEnabled(true);
+    PreferenceStore::SetBeforeRenameHook(nullptr);
+    PreferenceStore::SetPath({});
+    fs::remove_all(dir_);
+  }
+  std::vector<fs::path> Files() const {
+    std::vector<fs::path> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+    return names;
+  }
+
+  fs::path dir_;
+  fs::path file_;
+  int listener_ = 0;
+  std::vector<std::string> warnings_;
+};
+
+TEST_F(PreferenceStoreTest, TypedKeysSurviveFlushAndReload) {
+  PreferenceStore::SetInt("Money", 5);
+  PreferenceStore::SetFloat("Volume", 2.0f);
+  PreferenceStore::SetFloat("Sensitivity", 0.1f);
+  PreferenceStore::SetString("Name", "Ann \"the\" runner");
+  PreferenceStore::SetInt("Gone", 1);
+  PreferenceStore::DeleteKey("Gone");
+  EXPECT_FALSE(fs::exists(file_));  // nothing reaches the disk before a flush
+  ASSERT_TRUE(PreferenceStore::Flush());
+  EXPECT_EQ(ReadText(file_), "{\"Money\":5,\"Name\":\"Ann \\\"the\\\" runner\",\"Sensitivity\":0.1,\"Volume\":2.0}\n");
+
+  PreferenceStore::Load(file_.string());
+  EXPECT_EQ(PreferenceStore::GetInt("Money"), 5);
+  EXPECT_EQ(PreferenceStore::GetFloat("Volume"), 2.0f);
+  EXPECT_EQ(PreferenceStore::GetFloat("Sensitivity"), 0.1f);
+  EXPECT_EQ(PreferenceStore::GetString("Name"), "Ann \"the\" runner");
+  EXPECT_FALSE(PreferenceStore::HasKey("Gone"));
+  // The type is kept per key: asking for another type answers the default.
+  EXPECT_EQ(PreferenceStore::GetFloat("Money", -1.0f), -1.0f);
+  EXPECT_EQ(PreferenceStore::GetInt("Volume", -1), -1);
+  EXPECT_EQ(PreferenceStore::GetString("Money", "none"), "none");
+  EXPECT_EQ(PreferenceStore::GetInt("Missing", 3), 3);
+
+  PreferenceStore::DeleteAll();
+  EXPECT_FALSE(PreferenceStore::HasKey("Money"));
+  ASSERT_TRUE(PreferenceStore::Flush());
+  EXPECT_EQ(ReadText(file_), "{}\n");
+  EXPECT_EQ(Files(), std::vector<fs::path>{"prefs.json"});  // no temporary left behind
+  EXPECT_TRUE(warnings_.empty());
+}
+
+TEST_F(PreferenceStoreTest, CrashBeforeRenameLeavesOldStoreWhole) {
+  PreferenceStore::SetInt("Money", 5);
+  ASSERT_TRUE(PreferenceStore::Flush());
+  const std::string before = ReadText(file_);
+
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    PreferenceStore::SetBeforeRenameHook([] { ::_exit(0); });
+    PreferenceStore::SetInt("Money", 999);
+    PreferenceStore::SetString("Half", "written");
+    PreferenceStore::Flush();
+    ::_exit(1);  // the hook did not run
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+
+  EXPECT_EQ(ReadText(file_), before);
+  PreferenceStore::Load(file_.string());
+  EXPECT_EQ(PreferenceStore::GetInt("Money"), 5);
+  EXPECT_FALSE(PreferenceStore::HasKey("Half"));
+  // The next flush replaces the stale temporary.
+  PreferenceStore::SetInt("Money", 6);
+  ASSERT_TRUE(PreferenceStore::Flush());
+  EXPECT_EQ(Files(), std::vector<fs::path>{"prefs.json"});
+  EXPECT_TRUE(warnings_.empty());
+}
+
+TEST_F(PreferenceStoreTest, CorruptStoreIsSetAsideAndGameStartsFresh) {
+  struct Case {
+    const char* text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"{\"Money\":5,", "line 1, column 12"},
+      {"[1,2]", "expected an object of keys"},
+      {"{\"Money\":5,\"Flags\":[1]}", "/Flags: expected an int, a float or a string"},
+      {"{\"Money\":true}", "/Money: expected an int, a float or a string"},
+      {"{\"Money\":3000000000}", "/Money: expected an int, a float or a string"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    warnings_.clear();
+    WriteText(file_, c.text);
+
+    PreferenceStore::Load(file_.string());
+    EXPECT_FALSE(PreferenceStore::HasKey("Money"));
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find(file_.string()), std::string::npos) << warnings_[0];
+    EXPECT_NE(warnings_[0].find(c.reason), std::string::npos) << warnings_[0];
+
+    std::vector<fs::path> files = Files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].string().rfind("prefs.json.corrupt-", 0), 0u) << files[0];
+    EXPECT_EQ(ReadText(dir_ / files[0]), c.text);
+    EXPECT_NE(warnings_[0].find(files[0].string()), std::string::npos) << warnings_[0];
+
+    PreferenceStore::SetInt("Money", 1);
+    ASSERT_TRUE(PreferenceStore::Flush());
+    EXPECT_EQ(ReadText(file_), "{\"Money\":1}\n");
+  }
+}
+
+TEST_F(PreferenceStoreTest, AssignmentsFromTheCommandLine) {
+  struct Case {
+    const char* text;
+    const char* error;  // empty when it applies
+  };
+  const Case good[] = {{"Money=12:int", ""},       {"Volume=0.75:float", ""}, {"Name=Ann", ""},
+                       {"Url=http://x:string", ""}, {"Pair=a:b", ""},          {"Empty=", ""}};
+  for (const Case& c : good) {
+    std::string error;
+    EXPECT_TRUE(PreferenceStore::ApplyAssignment(c.text, &error)) << c.text << ": " << error;
+  }
+  EXPECT_EQ(PreferenceStore::GetInt("Money"), 12);
+  EXPECT_EQ(PreferenceStore::GetFloat("Volume"), 0.75f);
+  EXPECT_EQ(PreferenceStore::GetString("Name"), "Ann");
+  EXPECT_EQ(PreferenceStore::GetString("Url"), "http://x");
+  EXPECT_EQ(PreferenceStore::GetString("Pair"), "a:b");
+  EXPECT_TRUE(PreferenceStore::HasKey("Empty"));
+
+  const Case bad[] = {{"Money=lots:int", "'lots' is not an int"},
+                      {"Money=12.5:int", "'12.5' is not an int"},
+                      {"Money=99999999999:int", "is not an int"},
+                      {"Volume=:float", "'' is not a float"},
+                      {"Volume=inf:float", "is not a float"},
+                      {"NoEquals", "expected KEY=VALUE"},
+                      {"=5:int", "the key is empty"}};
+  for (const Case& c : bad) {
+    std::string error;
+    EXPECT_FALSE(PreferenceStore::ApplyAssignment(c.text, &error)) << c.text;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+  }
+  EXPECT_EQ(PreferenceStore::GetInt("Money"), 12);
+}
+
+TEST_F(PreferenceStoreTest, WritesTraceLines) {
+  fs::path tracePath = dir_ / "trace.jsonl";
+  ASSERT_TRUE(trace::Open(tracePath.string()));
+  PreferenceStore::SetInt("Money", 5);
+  PreferenceStore::SetFloat("Volume", 0.5f);
+  PreferenceStore::SetString("Name", "Ann");
+  PreferenceStore::DeleteKey("Money");
+  PreferenceStore::DeleteAll();
+  trace::Close();
+  std::string text = ReadText(tracePath);
+  for (const char* line : {R"("kind":"pref","name":"Money","args":[5]})", R"("kind":"pref","name":"Volume","args":[0.5]})",
+                           R"("kind":"pref","name":"Name","args":["Ann"]})", R"("kind":"pref","name":"Money","args":[null]})",
+                           R"("kind":"pref_delete_all","name":"","args":[]})"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+}  // namespace
+}  // namespace engine
