@@ -213,8 +213,8 @@ bool PreferenceStore::Flush() {
   std::lock_guard lock(s.mutex);
   Loaded();
   std::string file = FilePath(s);
-  std::string folder = std::filesystem::path(file).parent_path().string();
-  if (folder.empty()) folder = ".";
+  std::filesystem::path folder = std::filesystem::path(file).parent_path();
+  if (folder.empty()) folder = std::filesystem::current_path();
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
 
@@ -240,7 +240,7 @@ bool PreferenceStore::Flush() {
     ::unlink(temp.c_str());
     return false;
   }
-  SyncFolder(folder);
+  SyncFolder(folder.string());
   return true;
 }
 
@@ -283,18 +283,22 @@ bool PreferenceStore::ApplyAssignment(std::string_view assignment, std::string* 
       value = value.substr(0, colon);
     }
   }
+  // Built by appending: g++ 12 at -O3 warns falsely on "'" + std::string(...).
+  std::string quoted = "'";
+  quoted += value;
+  quoted += "'";
   const char* begin = value.data();
   const char* end = value.data() + value.size();
   if (type == "int") {
     int n = 0;
     auto [p, ec] = std::from_chars(begin, end, n);
-    if (value.empty() || ec != std::errc() || p != end) return fail("'" + std::string(value) + "' is not an int");
+    if (value.empty() || ec != std::errc() || p != end) return fail(quoted + " is not an int");
     SetInt(key, n);
   } else if (type == "float") {
     float f = 0.0f;
     auto [p, ec] = std::from_chars(begin, end, f);
     if (value.empty() || ec != std::errc() || p != end || !std::isfinite(f))
-      return fail("'" + std::string(value) + "' is not a float");
+      return fail(quoted + " is not a float");
     SetFloat(key, f);
   } else {
     SetString(key, value);
