@@ -1,0 +1,170 @@
+#include "CommandLine.h"
+
+#include <algorithm>
+#include <charconv>
+#include <set>
+
+namespace {
+
+// Whole decimal numbers only: "12abc", "+3", " 4" and out-of-range values are refused.
+template <class T>
+std::optional<T> ParseUnsigned(std::string_view text, T max) {
+  if (text.empty() || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+  uint64_t v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || v > static_cast<uint64_t>(max)) return std::nullopt;
+  return static_cast<T>(v);
+}
+
+std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+std::string SetFrames(CommandLineOptions& o, std::string_view v) {
+  auto n = ParseUnsigned<int64_t>(v, 1'000'000'000);
+  if (!n) return "--frames takes a whole number of frames, not " + Quoted(v);
+  o.frames = *n;
+  return {};
+}
+
+std::string SetSeed(CommandLineOptions& o, std::string_view v) {
+  auto n = ParseUnsigned<uint32_t>(v, UINT32_MAX);
+  if (!n) return "--seed takes a whole number from 0 to 4294967295, not " + Quoted(v);
+  o.seed = *n;
+  return {};
+}
+
+std::string SetWindow(CommandLineOptions& o, std::string_view v) {
+  size_t x = v.find('x');
+  std::optional<int> w, h;
+  if (x != std::string_view::npos) {
+    w = ParseUnsigned<int>(v.substr(0, x), 16384);
+    h = ParseUnsigned<int>(v.substr(x + 1), 16384);
+  }
+  if (!w || !h || *w == 0 || *h == 0) return "--window takes WIDTHxHEIGHT in pixels such as 540x960, not " + Quoted(v);
+  o.windowWidth = *w;
+  o.windowHeight = *h;
+  return {};
+}
+
+std::string SetPref(CommandLineOptions& o, std::string_view v) {
+  size_t eq = v.find('=');
+  if (eq == std::string_view::npos || eq == 0) return "--set-pref takes KEY=VALUE[:int|:float|:string], not " + Quoted(v);
+  o.prefs.emplace_back(v);
+  return {};
+}
+
+std::string NonEmpty(std::string_view option, std::string_view v) {
+  return v.empty() ? std::string(option) + " needs a non-empty value" : std::string();
+}
+
+constexpr CommandLineOption kOptions[] = {
+    {"--help", "", "print this help and exit", false, [](CommandLineOptions& o, std::string_view) {
+       o.help = true;
+       return std::string();
+     }},
+    {"--headless", "", "no window, GL or sound; a fixed delta per frame", false,
+     [](CommandLineOptions& o, std::string_view) {
+       o.headless = true;
+       return std::string();
+     }},
+    {"--frames", "N", "run N frames, then quit", false, SetFrames},
+    {"--script", "FILE", "scripted input: a JSON list of pointer and key entries", false,
+     [](CommandLineOptions& o, std::string_view v) {
+       o.script = v;
+       return NonEmpty("--script", v);
+     }},
+    {"--trace", "FILE", "write the trace (JSON lines) to FILE", false,
+     [](CommandLineOptions& o, std::string_view v) {
+       o.trace = v;
+       return NonEmpty("--trace", v);
+     }},
+    {"--data-dir", "DIR", "keep saved data in DIR", false,
+     [](CommandLineOptions& o, std::string_view v) {
+       o.dataDir = v;
+       return NonEmpty("--data-dir", v);
+     }},
+    {"--seed", "N", "seed of the random numbers", false, SetSeed},
+    {"--set-pref", "KEY=VALUE", "set a preference before the game starts (suffix :int, :float, :string); repeatable",
+     true, SetPref},
+    {"--offline", "", "behave as if the internet were unreachable", false,
+     [](CommandLineOptions& o, std::string_view) {
+       o.offline = true;
+       return std::string();
+     }},
+    {"--window", "WxH", "window size in pixels (default 540x960); also the headless screen", false, SetWindow},
+    // Reserved: taken once the parts behind them exist.
+    {"--scene", "NAME", "start in scene NAME"},
+    {"--assets", "DIR", "read the game's data from DIR"},
+    {"--validate", "", "check every level and exit"},
+    {"--offscreen", "WxH", "render through EGL without a display"},
+    {"--screenshot", "FILE@FRAME", "write a PNG of frame FRAME (repeatable)", true},
+    {"--autoplay", "", "the bot plays"},
+    {"--services", "K=V,...", "settings of the outside-service stand-ins"},
+    {"--fullscreen", "", "open the window full screen"},
+};
+
+const CommandLineOption* Find(std::string_view name) {
+  for (const CommandLineOption& o : kOptions) {
+    if (o.name == name) return &o;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::span<const CommandLineOption> CommandLine::Options() { return kOptions; }
+
+bool CommandLine::Parse(std::span<const std::string> args, CommandLineOptions* options, std::string* error) {
+  auto fail = [&](std::string message) {
+    if (error) *error = std::move(message);
+    return false;
+  };
+  std::set<std::string_view> seen;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    if (!arg.starts_with("--")) return fail("unexpected argument " + Quoted(arg) + " (options start with --)");
+    std::string_view name = arg;
+    std::optional<std::string_view> inlineValue;
+    if (size_t eq = arg.find('='); eq != std::string_view::npos) {
+      name = arg.substr(0, eq);
+      inlineValue = arg.substr(eq + 1);
+    }
+    const CommandLineOption* option = Find(name);
+    if (!option) return fail("unknown option " + Quoted(name));
+    if (!option->apply) return fail("option " + std::string(name) + " is not available yet");
+    if (!option->repeatable && !seen.insert(option->name).second) {
+      return fail(std::string(name) + " is given more than once");
+    }
+    std::string_view value;
+    if (option->valueName.empty()) {
+      if (inlineValue) return fail(std::string(name) + " takes no value");
+    } else if (inlineValue) {
+      value = *inlineValue;
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      return fail(std::string(name) + " needs a value (" + std::string(option->valueName) + ")");
+    }
+    if (std::string message = option->apply(*options, value); !message.empty()) return fail(message);
+  }
+  return true;
+}
+
+bool CommandLine::Parse(int argc, const char* const* argv, CommandLineOptions* options, std::string* error) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return Parse(args, options, error);
+}
+
+std::string CommandLine::Usage() {
+  std::string out = "usage: skyrail [options]\n\noptions:\n";
+  std::string later;
+  for (const CommandLineOption& o : kOptions) {
+    std::string left = "  " + std::string(o.name);
+    if (!o.valueName.empty()) left += " " + std::string(o.valueName);
+    left.resize(std::max<size_t>(left.size() + 2, 26), ' ');
+    (o.apply ? out : later) += left + std::string(o.help) + "\n";
+  }
+  if (!later.empty()) out += "\nnot available yet:\n" + later;
+  out += "\nExit status: 0 on a normal end, 2 on bad arguments or data (the reason goes to standard error).\n";
+  return out;
+}

@@ -1,0 +1,44 @@
+// The command line of `skyrail`: one table row per option (name, value, help, how to store it), so a
+// new option is a new row and a new field. Bad input yields one line naming the option and the value.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct CommandLineOptions {
+  bool help = false;
+  bool headless = false;
+  int64_t frames = -1;  // < 0: until the game quits
+  std::string script;
+  std::string trace;
+  std::string dataDir;
+  std::optional<uint32_t> seed;
+  std::vector<std::string> prefs;  // --set-pref KEY=VALUE[:type], in order
+  bool offline = false;
+  int windowWidth = 540;
+  int windowHeight = 960;
+};
+
+struct CommandLineOption {
+  std::string_view name;       // "--frames"
+  std::string_view valueName;  // "N"; empty for a flag
+  std::string_view help;
+  bool repeatable = false;
+  // Stores the value (empty for a flag); returns an error, empty when the value is good. Null marks a
+  // reserved option that the game does not take yet.
+  std::string (*apply)(CommandLineOptions& options, std::string_view value) = nullptr;
+};
+
+class CommandLine {
+ public:
+  static std::span<const CommandLineOption> Options();
+  // Takes "--name value" and "--name=value". False with error set on an unknown or reserved
+  // option, a missing or bad value, a repeated single option or a stray argument.
+  static bool Parse(std::span<const std::string> args, CommandLineOptions* options, std::string* error);
+  static bool Parse(int argc, const char* const* argv, CommandLineOptions* options, std::string* error);
+  static std::string Usage();
+};
