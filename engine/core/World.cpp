@@ -41,6 +41,8 @@ namespace {
 World* current = nullptr;
 int64_t CurrentFrame() { return current ? current->GetTime().frameCount : 0; }
 double CurrentTime() { return current ? current->GetTime().time : 0.0; }
+// Frame deltas are floats summed into doubles: a wait of 0.05 s at 100 fps must end on the fifth frame.
+constexpr double kTimeSlack = 1e-5;
 enum ListSlot { kSlotFrame = 1, kSlotPhysics = 2, kSlotLate = 3 };
 }  // namespace
 
@@ -646,9 +648,9 @@ void World::ResumeList(std::vector<RoutineHandle>& list, RoutineWait kind) {
       if (s->suspendFrame >= time_.frameCount) {
         ready = false;
       } else if (s->wait == RoutineWait::Seconds) {
-        ready = time_.time + 1e-9 >= s->wakeAt;
+        ready = time_.time + kTimeSlack >= s->wakeAt;
       } else if (s->wait == RoutineWait::RealSeconds) {
-        ready = time_.unscaledTime + 1e-9 >= s->wakeAt;
+        ready = time_.unscaledTime + kTimeSlack >= s->wakeAt;
       } else if (s->wait == RoutineWait::Until) {
         ready = !s->until || s->until();
       }
@@ -702,7 +704,7 @@ void World::RunDueInvokes() {
   if (invokes_.empty()) return;
   std::vector<InvokeEntry*> due;
   for (auto& e : invokes_)
-    if (!e->done && e->due <= time_.time + 1e-9) due.push_back(e.get());
+    if (!e->done && e->due <= time_.time + kTimeSlack) due.push_back(e.get());
   std::sort(due.begin(), due.end(), [](const InvokeEntry* a, const InvokeEntry* b) {
     return a->due != b->due ? a->due < b->due : a->sequence < b->sequence;
   });

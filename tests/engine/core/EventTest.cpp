@@ -1,0 +1,95 @@
+// Events: listener order, removal while raising, listeners whose object died, traced names.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/Trace.h"
+#include "engine/core/World.h"
+
+using namespace engine;
+
+namespace {
+
+struct Listener : Component {
+  std::vector<std::string>* log = nullptr;
+  std::string name;
+  void Handle(int v) { log->push_back(name + std::to_string(v)); }
+};
+
+TEST(EventTest, ListenersRunInOrderAndMemberBindingsCompareEqual) {
+  World world;
+  std::vector<std::string> log;
+  auto& a = world.CreateObject("A").AddComponent<Listener>();
+  auto& b = world.CreateObject("B").AddComponent<Listener>();
+  a.log = b.log = &log;
+  a.name = "a";
+  b.name = "b";
+  Event<int> e;
+  e.AddListener(&a, &Listener::Handle);
+  ListenerId lambda = e.AddListener([&](int v) { log.push_back("l" + std::to_string(v)); });
+  e.AddListener(&b, &Listener::Handle);
+  e.Invoke(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"a1", "l1", "b1"}));
+  log.clear();
+  e.RemoveListener(&a, &Listener::Handle);
+  e.RemoveListener(lambda);
+  e.Invoke(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"b2"}));
+}
+
+TEST(EventTest, AddingAndRemovingWhileRaisingIsSafe) {
+  Event<> e;
+  std::vector<std::string> log;
+  ListenerId second = 0;
+  e.AddListener([&] {
+    log.push_back("first");
+    e.RemoveListener(second);                           // not yet called: skipped at once
+    e.AddListener([&] { log.push_back("added"); });     // waits for the next raise
+  });
+  second = e.AddListener([&] { log.push_back("second"); });
+  e.AddListener([&] { log.push_back("third"); });
+  e.Invoke();
+  EXPECT_EQ(log, (std::vector<std::string>{"first", "third"}));
+  log.clear();
+  e.RemoveAllListeners();
+  e.Invoke();
+  EXPECT_TRUE(log.empty());
+}
+
+TEST(EventTest, ADeadListenerIsSkippedAndDropped) {
+  World world;
+  std::vector<std::string> log;
+  auto& a = world.CreateObject("A").AddComponent<Listener>();
+  a.log = &log;
+  a.name = "a";
+  Event<int> e;
+  e.AddListener(&a, &Listener::Handle);
+  e.AddListener(a, [&](int) { log.push_back("owned"); });
+  EXPECT_EQ(e.ListenerCount(), 2);
+  Destroy(a.Object());
+  world.Frame(0.01f);
+  e.Invoke(3);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(e.ListenerCount(), 0);
+}
+
+TEST(EventTest, ANamedEventWritesATraceLine) {
+  World world;
+  std::string path = ::testing::TempDir() + "event-trace.jsonl";
+  ASSERT_TRUE(trace::Open(path));
+  Event<bool, int, std::string> e("StageManager.OnLevelEndEvent");
+  world.Frame(1.0f / 60);
+  e.Invoke(true, 3, "x\"y");
+  trace::Close();
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, R"({"frame":1,"time":0.0166666675,"kind":"event","name":"StageManager.OnLevelEndEvent","args":[true,3,"x\"y"]})");
+  std::remove(path.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+// Timed routines and delayed calls: when each kind of wait resumes, and who owns what.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/TypeBuilder.h"
+#include "engine/core/World.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> journal;
+
+struct Waiter : Component {
+  void OnPhysicsStep() override { journal.push_back("physics"); }
+  void OnFrame() override { journal.push_back("frame"); }
+  void OnLateFrame() override { journal.push_back("late"); }
+
+  Routine Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      journal.push_back("r" + std::to_string(i));
+      co_await NextFrame{};
+    }
+    journal.push_back("done");
+  }
+  Routine Physics() {
+    co_await NextPhysicsStep{};
+    journal.push_back("r.physics");
+  }
+  Routine End() {
+    co_await EndOfFrame{};
+    journal.push_back("r.end");
+  }
+  Routine Scaled(double s) {
+    co_await Seconds{s};
+    journal.push_back("r.seconds@" + std::to_string(Time::FrameCount()));
+  }
+  Routine Real(double s) {
+    co_await RealSeconds{s};
+    journal.push_back("r.real@" + std::to_string(Time::FrameCount()));
+  }
+  bool flag = false;
+  Routine WaitFlag() {
+    co_await Until{[this] { return flag; }};
+    journal.push_back("r.until@" + std::to_string(Time::FrameCount()));
+  }
+  Routine Child() {
+    journal.push_back("child.start");
+    co_await NextFrame{};
+    journal.push_back("child.end");
+  }
+  Routine Parent() {
+    co_await Child();
+    journal.push_back("parent.after");
+  }
+  void Fail() { journal.push_back("fail@" + std::to_string(Time::FrameCount())); }
+};
+
+class RoutineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    journal.clear();
+    world.GetTime().fixedDeltaTime = 0.02f;
+    waiter = &world.CreateObject("W").AddComponent<Waiter>();
+    world.Frame(0.001f);  // past its first frame
+    journal.clear();
+  }
+  World world;
+  Waiter* waiter = nullptr;
+};
+
+TEST_F(RoutineTest, RunsAtOnceToTheFirstWaitThenOncePerFrameAfterOnFrame) {
+  waiter->StartRoutine(waiter->Frames(2));
+  EXPECT_EQ(journal, (std::vector<std::string>{"r0"}));
+  journal.clear();
+  world.Frame(0.001f);
+  EXPECT_EQ(journal, (std::vector<std::string>{"frame", "r1", "late"}));
+  journal.clear();
+  world.Frame(0.001f);
+  EXPECT_EQ(journal, (std::vector<std::string>{"frame", "done", "late"}));
+}
+
+TEST_F(RoutineTest, EachAwaitableResumesAtItsPointOfTheFrame) {
+  waiter->StartRoutine(waiter->Physics());
+  waiter->StartRoutine(waiter->End());
+  world.Frame(0.02f);
+  EXPECT_EQ(journal, (std::vector<std::string>{"physics", "r.physics", "frame", "late", "r.end"}));
+}
+
+TEST_F(RoutineTest, ScaledSecondsFollowTheTimeScaleAndRealSecondsDoNot) {
+  world.GetTime().timeScale = 0.5f;
+  waiter->StartRoutine(waiter->Scaled(0.05));
+  waiter->StartRoutine(waiter->Real(0.05));
+  const int64_t start = Time::FrameCount();
+  for (int i = 0; i < 12; ++i) world.Frame(0.01f);
+  std::vector<std::string> marks;
+  for (auto& j : journal)
+    if (j.rfind("r.", 0) == 0) marks.push_back(j);
+  EXPECT_EQ(marks, (std::vector<std::string>{"r.real@" + std::to_string(start + 5),
+                                             "r.seconds@" + std::to_string(start + 10)}));
+}
+
+TEST_F(RoutineTest, UntilIsCheckedEveryFrame) {
+  waiter->StartRoutine(waiter->WaitFlag());
+  world.Frame(0.01f);
+  world.Frame(0.01f);
+  waiter->flag = true;
+  world.Frame(0.01f);
+  EXPECT_EQ(journal.back(), "late");
+  EXPECT_NE(std::find(journal.begin(), journal.end(), "r.until@" + std::to_string(Time::FrameCount())), journal.end());
+}
+
+TEST_F(RoutineTest, AwaitingARoutineRunsItAsAChild) {
+  waiter->StartRoutine(waiter->Parent());
+  world.Frame(0.001f);
+  EXPECT_EQ(journal, (std::vector<std::string>{"child.start", "frame", "child.end", "parent.after", "late"}));
+}
+
+TEST_F(RoutineTest, StopRoutineAndStopAll) {
+  auto a = waiter->StartRoutine(waiter->Frames(5));
+  waiter->StartRoutine(waiter->Frames(5));
+  EXPECT_TRUE(waiter->IsRunning(a));
+  waiter->StopRoutine(a);
+  EXPECT_FALSE(waiter->IsRunning(a));
+  journal.clear();
+  world.Frame(0.001f);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "r1"), 1);
+  waiter->StopAllRoutines();
+  journal.clear();
+  world.Frame(0.001f);
+  EXPECT_EQ(journal, (std::vector<std::string>{"frame", "late"}));
+}
+
+TEST_F(RoutineTest, RoutinesStopOnDeactivationButNotOnDisable) {
+  auto h = waiter->StartRoutine(waiter->Frames(10));
+  waiter->SetEnabled(false);
+  world.Frame(0.001f);
+  EXPECT_TRUE(waiter->IsRunning(h));
+  EXPECT_EQ(journal.back(), "r1");  // runs on while the component is disabled
+  waiter->Object().SetActive(false);
+  EXPECT_FALSE(waiter->IsRunning(h));
+}
+
+TEST_F(RoutineTest, RoutinesDieWithTheirComponent) {
+  auto h = waiter->StartRoutine(waiter->Frames(10));
+  Destroy(*waiter);
+  world.Frame(0.001f);
+  world.Frame(0.001f);
+  EXPECT_FALSE(waiter->Object().GetWorld().Objects().empty());
+  EXPECT_EQ(waiter->Object().GetWorld().Objects()[0]->Components().size(), 0u);
+  journal.clear();
+  world.Frame(0.001f);
+  EXPECT_TRUE(journal.empty());
+  (void)h;
+}
+
+TEST_F(RoutineTest, StartingOnAnInactiveObjectIsRefusedWithAWarning) {
+  std::string heard;
+  int id = logging::AddListener([&](LogType, std::string_view m) { heard = m; });
+  logging::SetConsoleEnabled(false);
+  waiter->Object().SetActive(false);
+  auto h = waiter->StartRoutine(waiter->Frames(2));
+  logging::SetConsoleEnabled(true);
+  logging::RemoveListener(id);
+  EXPECT_FALSE(h);
+  EXPECT_NE(heard.find("inactive"), std::string::npos);
+}
+
+// --- Delayed calls --------------------------------------------------------------------------
+
+struct Caller : Component {
+  void Fail() { journal.push_back("fail@" + std::to_string(Time::FrameCount())); }
+};
+
+class InvokeTest : public RoutineTest {};
+
+TEST_F(InvokeTest, DelayedCallsRunInScaledTimeAndCancelByName) {
+  const int64_t f = Time::FrameCount();
+  waiter->Invoke("A", 0.025f, [] { journal.push_back("A@" + std::to_string(Time::FrameCount())); });
+  waiter->Invoke("B", 0.025f, [] { journal.push_back("B"); });
+  EXPECT_TRUE(waiter->IsInvoking("B"));
+  waiter->CancelInvoke("B");
+  EXPECT_FALSE(waiter->IsInvoking("B"));
+  EXPECT_TRUE(waiter->IsInvoking());
+  for (int i = 0; i < 4; ++i) world.Frame(0.01f);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "B"), 0);
+  EXPECT_NE(std::find(journal.begin(), journal.end(), "A@" + std::to_string(f + 3)), journal.end());
+  EXPECT_FALSE(waiter->IsInvoking());
+}
+
+TEST_F(InvokeTest, RepeatingCallsRunOnWhileDisabledUntilCancelled) {
+  int count = 0;
+  waiter->InvokeRepeating("Tick", 0.0f, 0.02f, [&] { ++count; });
+  waiter->SetEnabled(false);
+  for (int i = 0; i < 9; ++i) world.Frame(0.01f);
+  EXPECT_EQ(count, 5);
+  waiter->CancelInvoke();
+  for (int i = 0; i < 10; ++i) world.Frame(0.01f);
+  EXPECT_EQ(count, 5);
+}
+
+TEST_F(InvokeTest, DelayedCallsEndWithTheComponentAndCallExposedMethodsByName) {
+  TypeBuilder<Caller>("InvokeTest.Caller").Expose("FailGame", &Caller::Fail);
+  auto& caller = world.CreateObject("C").AddComponent<Caller>();
+  caller.Invoke("FailGame", 0.0f);
+  world.Frame(0.01f);
+  EXPECT_NE(std::find(journal.begin(), journal.end(), "fail@" + std::to_string(Time::FrameCount())), journal.end());
+  int count = 0;
+  caller.InvokeRepeating("Tick", 0.0f, 0.01f, [&] { ++count; });
+  world.Frame(0.01f);
+  Destroy(caller);
+  world.Frame(0.01f);
+  world.Frame(0.01f);
+  EXPECT_EQ(count, 1);  // a component waiting for destruction gets no more calls
+}
+
+TEST_F(InvokeTest, ACallCanCancelItselfAndScheduleAnother) {
+  int count = 0;
+  waiter->InvokeRepeating("Loop", 0.0f, 0.01f, [&] {
+    if (++count == 2) {
+      waiter->CancelInvoke("Loop");
+      waiter->Invoke("Loop", 0.01f, [&] { count += 100; });
+    }
+  });
+  for (int i = 0; i < 5; ++i) world.Frame(0.01f);
+  EXPECT_EQ(count, 102);
+}
+
+}  // namespace
