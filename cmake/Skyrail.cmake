@@ -3,6 +3,10 @@
 # Our own code builds with every warning as an error; system headers are exempt.
 function(skyrail_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # GCC 12 reports string concatenation as overlapping memcpy at -O2 (a known false positive).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # skyrail_module(NAME engine_core DIR engine/core DEPS ...): a static library of every .cpp in the folder.
