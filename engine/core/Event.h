@@ -54,16 +54,21 @@ class Event {
   void RemoveListener(ListenerId id) {
     for (auto& l : listeners_)
       if (l.id == id) Drop(l);
+    for (auto& l : added_)
+      if (l.id == id) Drop(l);
     Compact();
   }
   template <class T>
   void RemoveListener(T* object, void (T::*method)(Args...)) {
     auto key = KeyOf(object, method);
     // Removes one binding, the earliest, as a listener list would.
-    for (auto& l : listeners_) {
-      if (l.live && l.key == key) {
-        Drop(l);
-        break;
+    bool found = false;
+    for (auto* list : {&listeners_, &added_}) {
+      for (auto& l : *list) {
+        if (!found && l.live && l.key == key) {
+          Drop(l);
+          found = true;
+        }
       }
     }
     Compact();
@@ -74,11 +79,13 @@ class Event {
   }
   void RemoveAllListeners() {
     for (auto& l : listeners_) Drop(l);
+    for (auto& l : added_) Drop(l);
     Compact();
   }
   int ListenerCount() const {
     int n = 0;
-    for (auto& l : listeners_) n += l.live && (!l.bound || handles::Alive(l.owner));
+    for (auto* list : {&listeners_, &added_})
+      for (auto& l : *list) n += l.live && (!l.bound || handles::Alive(l.owner));
     return n;
   }
 
@@ -89,7 +96,7 @@ class Event {
       trace::Write("event", name_, a);
     }
     ++raising_;
-    // Listeners added while raising wait for the next raise.
+    // The list does not move while raising: additions wait in added_, removals only mark.
     const size_t count = listeners_.size();
     for (size_t i = 0; i < count; ++i) {
       Listener& l = listeners_[i];
@@ -98,9 +105,7 @@ class Event {
         Drop(l);
         continue;
       }
-      // Copy: the listener may remove itself and the vector may grow.
-      auto fn = l.fn;
-      fn(args...);
+      l.fn(args...);
     }
     --raising_;
     Compact();
@@ -140,7 +145,12 @@ class Event {
   }
   ListenerId Push(std::function<void(Args...)> fn, HandleId owner, Key key) {
     ListenerId id = ++nextId_;
-    listeners_.push_back({std::move(fn), owner, key, id, owner.generation != 0, true});
+    Listener l{std::move(fn), owner, key, id, owner.generation != 0, true};
+    if (raising_ > 0) {
+      added_.push_back(std::move(l));
+    } else {
+      listeners_.push_back(std::move(l));
+    }
     return id;
   }
   void Drop(Listener& l) {
@@ -149,13 +159,21 @@ class Event {
     dirty_ = true;
   }
   void Compact() {
-    if (raising_ > 0 || !dirty_) return;
-    std::erase_if(listeners_, [](const Listener& l) { return !l.live; });
-    dirty_ = false;
+    if (raising_ > 0) return;
+    if (dirty_) {
+      std::erase_if(listeners_, [](const Listener& l) { return !l.live; });
+      std::erase_if(added_, [](const Listener& l) { return !l.live; });
+      dirty_ = false;
+    }
+    if (!added_.empty()) {
+      for (auto& l : added_) listeners_.push_back(std::move(l));
+      added_.clear();
+    }
   }
 
   std::string name_;
   std::vector<Listener> listeners_;
+  std::vector<Listener> added_;  // added while raising
   ListenerId nextId_ = 0;
   int raising_ = 0;
   bool dirty_ = false;
