@@ -35,7 +35,8 @@ class Component : public RefTarget {
   static constexpr int WakeOrder = 0;
 
   Component() = default;
-  Component(const Component&) = default;  // cloning copies fields, never lifecycle state
+  // A copy takes the enabled flag and nothing of the lifecycle: it is a new, unattached component.
+  Component(const Component& other) : RefTarget(other), enabled_(other.enabled_) {}
   Component& operator=(const Component&) = delete;
   ~Component() override;
 

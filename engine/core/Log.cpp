@@ -36,6 +36,7 @@ void LogMessage(LogType type, std::string_view message) {
   // Copy: a listener may add or remove listeners.
   auto listeners = Listeners();
   for (auto& l : listeners) l.fn(type, message);
+  if (logging::OnMessage().ListenerCount() > 0) logging::OnMessage().Invoke(type, std::string(message));
   --depth;
 }
 
@@ -44,6 +45,10 @@ void LogWarning(std::string_view message) { LogMessage(LogType::Warning, message
 void LogError(std::string_view message) { LogMessage(LogType::Error, message); }
 
 namespace logging {
+Event<LogType, const std::string&>& OnMessage() {
+  static Event<LogType, const std::string&> event;
+  return event;
+}
 int AddListener(Listener listener) {
   int id = nextId++;
   Listeners().push_back({id, std::move(listener)});

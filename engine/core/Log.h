@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Event.h"
+
 namespace engine {
 
 enum class LogType { Log = 0, Warning = 1, Error = 2 };
@@ -20,6 +22,9 @@ namespace logging {
 using Listener = std::function<void(LogType, std::string_view message)>;
 int AddListener(Listener listener);
 void RemoveListener(int id);
+// The same notification as an event, for components: a member listener bound to a component is
+// dropped when the component dies.
+Event<LogType, const std::string&>& OnMessage();
 // Tests silence the standard sinks; listeners still hear every line.
 void SetConsoleEnabled(bool enabled);
 bool ConsoleEnabled();

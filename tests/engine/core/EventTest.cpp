@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 
@@ -92,4 +93,25 @@ TEST(EventTest, ANamedEventWritesATraceLine) {
   std::remove(path.c_str());
 }
 
+}  // namespace
+
+namespace {
+struct LogListener : Component {
+  std::vector<std::string> heard;
+  void OnLog(LogType type, const std::string& m) { heard.push_back(std::to_string(static_cast<int>(type)) + m); }
+};
+
+TEST(EventTest, ComponentsHearLogLinesUntilTheyDie) {
+  World world;
+  auto& l = world.CreateObject("L").AddComponent<LogListener>();
+  logging::OnMessage().AddListener(&l, &LogListener::OnLog);
+  logging::SetConsoleEnabled(false);
+  LogWarning("low energy");
+  EXPECT_EQ(l.heard, (std::vector<std::string>{"1low energy"}));
+  Destroy(l.Object());
+  world.Frame(0.01f);
+  LogError("after");
+  logging::SetConsoleEnabled(true);
+  EXPECT_EQ(logging::OnMessage().ListenerCount(), 0);
+}
 }  // namespace
