@@ -1,0 +1,48 @@
+// The offscreen backend (`--offscreen WxH`): an OpenGL 3.3 core context on EGL without any display or
+// surface, drawing into a framebuffer of the asked size that the renderer treats as the screen. Frames
+// take the fixed real delta, as in headless runs, so an offscreen run and its screenshots repeat exactly.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/platform/GlContext.h"
+#include "engine/platform/PlatformBackend.h"
+
+namespace engine {
+
+class EglBackend : public PlatformBackend {
+ public:
+  EglBackend() = default;
+  ~EglBackend() override;
+  EglBackend(const EglBackend&) = delete;
+  EglBackend& operator=(const EglBackend&) = delete;
+
+  std::string_view Name() const override { return "offscreen"; }
+  RuntimePlatform Platform() const override { return RuntimePlatform::Linux; }
+  bool Create(const BackendConfig& config, std::string* error) override;
+  void Shutdown() override;
+  int Width() const override { return gl_.Target().width; }
+  int Height() const override { return gl_.Target().height; }
+  bool FixedDelta() const override { return true; }
+  bool HasGraphics() const override { return context_ != nullptr; }
+  void PollEvents(InputState& input, PlatformEvents& events) override;
+  void BeginFrame() override;
+  void EndFrame() override;
+
+  // Screen target, listener and screenshots; set them up before Create or after, both work.
+  GlContext& Gl() { return gl_; }
+  const GlContext& Gl() const { return gl_; }
+
+ private:
+  void Release();
+
+  GlContext gl_;
+  void* display_ = nullptr;  // EGLDisplay
+  void* context_ = nullptr;  // EGLContext
+  uint32_t framebuffer_ = 0;
+  uint32_t colorBuffer_ = 0;
+  uint32_t depthBuffer_ = 0;
+  int64_t lastFrame_ = 0;
+};
+
+}  // namespace engine
