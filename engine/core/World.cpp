@@ -76,6 +76,8 @@ World::World() {
 }
 
 World::~World() {
+  // Systems may already be gone (they are owned elsewhere) and tear down their own state.
+  systems_.clear();
   // End every lifecycle first so OnDestroy handlers still see a whole world.
   for (auto& o : objects_) {
     if (o->dead_ || o->transform_.Parent()) continue;

@@ -145,16 +145,14 @@ TEST_F(RoutineTest, RoutinesStopOnDeactivationButNotOnDisable) {
 }
 
 TEST_F(RoutineTest, RoutinesDieWithTheirComponent) {
-  auto h = waiter->StartRoutine(waiter->Frames(10));
+  SceneObject& object = waiter->Object();
+  waiter->StartRoutine(waiter->Frames(10));
   Destroy(*waiter);
   world.Frame(0.001f);
-  world.Frame(0.001f);
-  EXPECT_FALSE(waiter->Object().GetWorld().Objects().empty());
-  EXPECT_EQ(waiter->Object().GetWorld().Objects()[0]->Components().size(), 0u);
+  EXPECT_EQ(object.Components().size(), 0u);
   journal.clear();
   world.Frame(0.001f);
   EXPECT_TRUE(journal.empty());
-  (void)h;
 }
 
 TEST_F(RoutineTest, StartingOnAnInactiveObjectIsRefusedWithAWarning) {
