@@ -74,6 +74,11 @@ int AudioSource::OneShotsPlaying() const {
   return system ? system->OneShotsPlaying(*this) : 0;
 }
 
+float AudioSource::EffectiveVolume() const {
+  AudioSystem* system = AudioSystem::Current();
+  return system ? system->SourceGain(*this, 1.0f) : 0.0f;
+}
+
 void AudioSource::OnEnable() {
   if (playOnAwake && !clip.empty()) Play();
 }

@@ -43,6 +43,8 @@ class AudioSource : public Component {
   void PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale = 1.0f);
   void PlayOneShot(const std::string& assetPath, float volumeScale = 1.0f);
   int OneShotsPlaying() const;
+  // volume × the output group's gain along its parents (0 when muted or without an audio system).
+  float EffectiveVolume() const;
 
   void OnEnable() override;
   void OnDisable() override;

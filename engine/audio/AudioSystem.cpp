@@ -122,11 +122,15 @@ Mix_Chunk* AudioSystem::ChunkFor(const std::shared_ptr<AudioClip>& clip, float p
   return chunks_.emplace(key, std::move(c)).first->second.chunk;
 }
 
+float AudioSystem::SourceGain(const AudioSource& source, float scale) const {
+  if (source.mute) return 0.0f;
+  float volume = std::isnan(source.volume) ? 0.0f : std::clamp(source.volume, 0.0f, 1.0f);
+  return volume * std::max(0.0f, scale) * mixer_.Gain(source.outputGroup);
+}
+
 float AudioSystem::GainOf(const Voice& voice) const {
   AudioSource* s = voice.owner.Get();
-  if (!s || s->mute) return 0.0f;
-  float volume = std::isnan(s->volume) ? 0.0f : std::clamp(s->volume, 0.0f, 1.0f);
-  return volume * std::max(0.0f, voice.volumeScale) * mixer_.Gain(s->outputGroup);
+  return s ? SourceGain(*s, voice.volumeScale) : 0.0f;
 }
 
 void AudioSystem::ApplyVolume(const Voice& voice) const {

@@ -48,6 +48,8 @@ class AudioSystem : public WorldSystem {
   bool IsPlaying(const AudioSource& owner) const;
   double PlaybackTime(const AudioSource& owner) const;
   int OneShotsPlaying(const AudioSource& owner) const;
+  // The source's volume × its group chain × scale; 0 when muted.
+  float SourceGain(const AudioSource& source, float scale) const;
   int ActiveVoices() const { return static_cast<int>(voices_.size()); }
 
   void OnAfterFrame() override;
