@@ -60,8 +60,9 @@ bool EglBackend::Create(const BackendConfig& config, std::string* error) {
   }
   if (!eglBindAPI(EGL_OPENGL_API)) return fail("EGL offers no desktop OpenGL (" + EglErrorText() + ")");
 
-  const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
-                                     EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_NONE};
+  // Without a surface the configuration only has to render; the default would ask for window surfaces.
+  const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_DONT_CARE, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                                     EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_NONE};
   EGLConfig eglConfig = nullptr;
   EGLint configCount = 0;
   if (!eglChooseConfig(display, configAttributes, &eglConfig, 1, &configCount) || configCount < 1) {
@@ -96,6 +97,7 @@ bool EglBackend::Create(const BackendConfig& config, std::string* error) {
   Log("offscreen: EGL " + std::to_string(major) + "." + std::to_string(minor) + ", OpenGL " + GlContext::Describe() +
       ", " + std::to_string(config.width) + "x" + std::to_string(config.height));
   lastFrame_ = 0;
+  gl_.ContextCreated();
   gl_.SetTarget({framebuffer_, config.width, config.height});
   return true;
 }

@@ -31,12 +31,19 @@ struct ScreenshotRequest {
 class GlContext {
  public:
   using TargetListener = std::function<void(const ScreenTarget&)>;
+  using ContextListener = std::function<void()>;
 
   const ScreenTarget& Target() const { return target_; }
   // Tells the listener when the target changes (context made, window resized).
   void SetTarget(const ScreenTarget& target);
   // Hears the current target at once, then every change.
   void SetTargetListener(TargetListener listener);
+  // Hears each new context, once it is current and before its first target: GPU objects made under an
+  // earlier context are gone.
+  void SetContextListener(ContextListener listener) { contextListener_ = std::move(listener); }
+  void ContextCreated() {
+    if (contextListener_) contextListener_();
+  }
 
   void AddScreenshot(ScreenshotRequest request);
   const std::vector<ScreenshotRequest>& Screenshots() const { return screenshots_; }
@@ -62,6 +69,7 @@ class GlContext {
  private:
   ScreenTarget target_;
   TargetListener listener_;
+  ContextListener contextListener_;
   std::vector<ScreenshotRequest> screenshots_;
   int failures_ = 0;
 };

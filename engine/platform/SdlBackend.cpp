@@ -78,6 +78,7 @@ bool SdlBackend::Create(const BackendConfig& config, std::string* error) {
   if (SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) refreshRate_ = mode.refresh_rate;
   float ddpi = 0;
   if (SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) dpi_ = ddpi;
+  gl_.ContextCreated();
   RefreshGeometry(nullptr);
   ApplySwapInterval(Time::VSyncCount());
   lastPresent_ = {};
