@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 #include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
@@ -29,12 +30,20 @@ class TypeBuilder {
       info_.fromComponent = [](Component* c) -> void* { return static_cast<T*>(c); };
     }
     if constexpr (HasVisit<T>) info_.visit = [](void* self, FieldVisitor& v) { static_cast<T*>(self)->Visit(v); };
+    TypeRegistry::Instance().SetCppType(info_, typeid(T));
+    if constexpr (!std::is_base_of_v<Component, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+      info_.create = []() -> void* { return new T(); };
+      info_.destroy = [](void* p) { delete static_cast<T*>(p); };
+    }
+    if constexpr (std::is_base_of_v<RefTarget, T>)
+      info_.asRefTarget = [](void* p) -> RefTarget* { return static_cast<T*>(p); };
   }
 
   template <class B>
   TypeBuilder& Base() {
     static_assert(std::is_base_of_v<B, T>);
     info_.base = RegisteredTypeOf<B>();
+    info_.toBase = [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); };
     return *this;
   }
 

@@ -15,6 +15,20 @@ const ExposedMethod* TypeInfo::FindMethod(std::string_view method) const {
   return nullptr;
 }
 
+void* TypeInfo::CastTo(void* self, const TypeInfo& target) const {
+  for (const TypeInfo* t = this; t && self; t = t->base) {
+    if (t == &target) return self;
+    if (!t->base || !t->toBase) return nullptr;
+    self = t->toBase(self);
+  }
+  return nullptr;
+}
+
+void* TypeInfo::CreateAs(const TypeInfo& target) const {
+  if (!create || !IsA(target)) return nullptr;
+  return CastTo(create(), target);
+}
+
 TypeRegistry& TypeRegistry::Instance() {
   static TypeRegistry registry;
   return registry;
@@ -32,6 +46,16 @@ TypeInfo& TypeRegistry::Add(std::string name) {
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
   auto it = types_.find(std::string(name));
   return it == types_.end() ? nullptr : it->second.get();
+}
+
+const TypeInfo* TypeRegistry::Find(const std::type_info& type) const {
+  auto it = byCppType_.find(std::type_index(type));
+  return it == byCppType_.end() ? nullptr : it->second;
+}
+
+void TypeRegistry::SetCppType(TypeInfo& info, const std::type_info& type) {
+  info.cppType = &type;
+  byCppType_[std::type_index(type)] = &info;
 }
 
 std::vector<const TypeInfo*> TypeRegistry::All() const {

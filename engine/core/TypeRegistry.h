@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <typeindex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +16,7 @@ namespace engine {
 
 class Component;
 class FieldVisitor;
+class RefTarget;
 struct ComponentTraits;
 
 // The one argument a method bound from data may take.
@@ -41,7 +43,22 @@ struct TypeInfo {
   // Casts a Component* of this type to void* of the most-derived type.
   std::function<void*(Component*)> fromComponent;
 
+  // Types that are not components (settings blocks, owned state objects, configuration assets):
+  // a fresh instance as void* of this type, and its deletion. Null for abstract types.
+  std::function<void*()> create;
+  std::function<void(void*)> destroy;
+  // This type's pointer cast to its registered base, so an instance can be handed out as any base.
+  std::function<void*(void*)> toBase;
+  // The instance seen as a handle target (assets), or null when the type is not one.
+  std::function<RefTarget*(void*)> asRefTarget;
+  const std::type_info* cppType = nullptr;
+
   bool IsA(const TypeInfo& other) const;
+  // A fresh instance cast to `target` (this type or one of its bases); null when the type cannot be
+  // made or is not a `target`.
+  void* CreateAs(const TypeInfo& target) const;
+  // `self` (this type) cast to one of its bases; null when `target` is not a base.
+  void* CastTo(void* self, const TypeInfo& target) const;
   // Searches this type, then its bases.
   const ExposedMethod* FindMethod(std::string_view method) const;
 };
@@ -51,10 +68,14 @@ class TypeRegistry {
   static TypeRegistry& Instance();
   TypeInfo& Add(std::string name);
   const TypeInfo* Find(std::string_view name) const;
+  // The registered type of a C++ type (the dynamic type of a polymorphic object: typeid(*p)).
+  const TypeInfo* Find(const std::type_info& type) const;
+  void SetCppType(TypeInfo& info, const std::type_info& type);
   std::vector<const TypeInfo*> All() const;
 
  private:
   std::unordered_map<std::string, std::unique_ptr<TypeInfo>> types_;
+  std::unordered_map<std::type_index, TypeInfo*> byCppType_;
 };
 
 template <class T>

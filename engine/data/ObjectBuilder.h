@@ -1,0 +1,92 @@
+// Builds object trees from template and scene data in two phases: make the whole tree (objects,
+// components, fields; nothing wakes), then resolve references. A reference without a leading "/"
+// is resolved inside the file it is written in once that file's tree is whole; one with a leading
+// "/" searches the root objects of every loaded scene once the whole load is built. On any error
+// Finish destroys what was built, unwoken, and the errors say where and why.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/data/AssetDatabase.h"
+#include "engine/data/AssetReader.h"
+
+namespace engine {
+
+class ObjectBuilder final : public ReferenceSink {
+ public:
+  ObjectBuilder(World& world, AssetDatabase& database);
+  ObjectBuilder(const ObjectBuilder&) = delete;
+  ObjectBuilder& operator=(const ObjectBuilder&) = delete;
+
+  // Root objects are moved to `scene` as they are made (a scene load builds them aside this way).
+  void SetParkingScene(Scene* scene) { parking_ = scene; }
+  // Where references with a leading "/" look; default: every loaded scene.
+  void SetGlobalScenes(std::vector<Scene*> scenes) { globalScenes_ = std::move(scenes); }
+
+  // Call inside a World::BuildScope. An instance of `t` under `parent` (null: a root object).
+  SceneObject* BuildTemplate(const Template& t, Transform* parent);
+  // The root objects of a scene file ({"objects": [...]}), in order.
+  void BuildScene(const Json& scene, const std::string& file);
+
+  // Resolves the "/" references. False when anything went wrong: then every built object is destroyed.
+  bool Finish();
+
+  // The objects this builder made at the top (roots, or the children of the given parent), in order.
+  const std::vector<SceneObject*>& Tops() const { return tops_; }
+  // Template instances made at the scene root, with their template path (for spawn traces).
+  const std::vector<std::pair<SceneObject*, std::string>>& RootInstances() const { return rootInstances_; }
+  const std::vector<DataError>& Errors() const { return errors_; }
+
+  // ReferenceSink.
+  void AddObjectRef(const ObjectRefSlot& slot, std::string path, std::string component, std::string errorPath,
+                    std::string fieldPath) override;
+  void ResetField(std::string_view fieldPath) override;
+
+ private:
+  struct Context;
+  struct Pending {
+    ObjectRefSlot slot;
+    std::string path;
+    std::string component;
+    std::string errorPath;
+    std::string fieldPath;
+    Component* owner;
+    std::string file;
+  };
+
+  SceneObject* BuildObject(const Json& node, const std::string& path, Transform* parent, Context& ctx);
+  SceneObject* BuildInstance(const Json& node, const std::string& path, Transform* parent, Context& ctx);
+  SceneObject* BuildTemplateIn(const Template& t, Transform* parent);
+  SceneObject* MakeObject(std::string name, Transform* parent);
+  void ApplyFields(const Json& node, const std::string& path, SceneObject& object, Context& ctx, bool onInstance);
+  void ReadComponent(const Json& data, const std::string& path, Component& component, Context& ctx);
+  void CheckKeys(const Json& node, const std::string& path, const Context& ctx,
+                 std::initializer_list<std::string_view> allowed);
+  void Resolve(Context& ctx);
+  void ResolveOne(const Pending& p, SceneObject* target, std::string reason);
+  void Error(const std::string& file, std::string path, std::string reason);
+
+  World& world_;
+  AssetDatabase& database_;
+  Scene* parking_ = nullptr;
+  std::vector<Scene*> globalScenes_;
+  std::vector<SceneObject*> tops_;
+  std::vector<std::pair<SceneObject*, std::string>> rootInstances_;
+  std::vector<DataError> errors_;
+  std::vector<Pending> global_;
+  Context* context_ = nullptr;
+  Component* owner_ = nullptr;
+  Transform* topParent_ = nullptr;
+  bool topSet_ = false;
+  int depth_ = 0;
+};
+
+// Finds an object below `from` by a path of child names ("Arm/Hand"; "." is `from` itself).
+// Null with the reason ("no object 'Hand' in this template", "ambiguous path: ...") otherwise.
+SceneObject* FindByPath(SceneObject& from, std::string_view path, std::string_view where, std::string* reason);
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+// Project settings from assets/project.json: the 32 named layers, the tags, which layers collide,
+// the fixed step, whether queries hit triggers, the interface's reference resolution and the first
+// scene. A plain data object; the application hands the physics part to the physics world.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/FieldVisitor.h"
+#include "engine/core/Vector2.h"
+#include "engine/data/DataError.h"
+#include "engine/data/JsonText.h"
+
+namespace engine {
+
+class ProjectSettings {
+ public:
+  static constexpr int kLayerCount = 32;
+
+  ProjectSettings();
+
+  // Reads project.json's parsed text; `file` names it in errors. On error the settings stay as they were.
+  bool Read(const Json& json, const std::string& file, std::vector<DataError>& errors);
+
+  // Layer index by name, or -1. Empty slots have no name.
+  int LayerIndex(std::string_view name) const;
+  const std::string& LayerName(int layer) const;
+  const std::array<std::string, kLayerCount>& Layers() const { return layers_; }
+  bool HasTag(std::string_view tag) const;
+  const std::vector<std::string>& Tags() const { return tags_; }
+  bool LayersCollide(int a, int b) const;
+  // The layers that layer `layer` collides with, one bit per layer.
+  uint32_t CollisionMask(int layer) const;
+  float FixedTimestep() const { return fixedTimestep_; }
+  bool QueriesHitTriggers() const { return queriesHitTriggers_; }
+  Vector2 ReferenceResolution() const { return referenceResolution_; }
+  const std::string& FirstScene() const { return firstScene_; }
+
+ private:
+  std::array<std::string, kLayerCount> layers_;
+  std::vector<std::string> tags_;
+  std::array<uint32_t, kLayerCount> collisionMasks_;
+  float fixedTimestep_ = 0.02f;
+  bool queriesHitTriggers_ = true;
+  Vector2 referenceResolution_{1080, 1920};
+  std::string firstScene_;
+};
+
+}  // namespace engine

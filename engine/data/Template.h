@@ -1,0 +1,38 @@
+// Object templates: a tree of objects (name, tag, layer, active, transform, components, children)
+// loaded from a JSON file under assets/ and instanced by scenes, by other templates and by
+// Instantiate. The database owns them; fields hold them as TemplateRef ({"template": "templates/X"}).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/data/Asset.h"
+#include "engine/data/DataError.h"
+#include "engine/data/JsonText.h"
+
+namespace engine {
+
+class AssetDatabase;
+
+class Template final : public Asset {
+ public:
+  // The parsed file: the root object.
+  const Json& Root() const { return json_; }
+  // "templates/Bullet.json", for messages.
+  const std::string& File() const { return file_; }
+  AssetDatabase& Database() const { return *database_; }
+  // False when the file or a template it instances could not be loaded; Errors() says why.
+  bool Ok() const { return ok_; }
+  const std::vector<DataError>& Errors() const { return errors_; }
+
+ private:
+  friend class AssetDatabase;
+  Json json_;
+  std::string file_;
+  AssetDatabase* database_ = nullptr;
+  bool ok_ = false;
+  bool loading_ = false;
+  std::vector<DataError> errors_;
+};
+
+}  // namespace engine
