@@ -1,0 +1,132 @@
+// Every kind of load error names the file, the JSON path and the reason, and a load that fails
+// leaves nothing behind: nothing wakes, the running scene stays.
+#include <gtest/gtest.h>
+
+#include "DataTestTypes.h"
+#include "engine/data/Instantiate.h"
+#include "engine/data/ObjectBuilder.h"
+
+using namespace datatest;
+
+namespace {
+
+class DataErrorsTest : public DataFixture {};
+
+struct ErrorCase {
+  const char* what;
+  std::vector<std::pair<const char*, const char*>> files;
+  const char* load;  // a template path, or "scene:Name"
+  const char* message;
+};
+
+TEST_F(DataErrorsTest, EachErrorNamesFilePathAndReason) {
+  const ErrorCase cases[] = {
+      {"malformed JSON", {{"templates/A.json", "{\n  \"name\": \"A\",\n  \"children\": [,]\n}"}}, "templates/A",
+       "templates/A.json: line 3, column 16: syntax error while parsing value - unexpected ','; expected '[', '{', or a literal"},
+      {"unknown type", {{"templates/A.json", R"({"components": [{"type": "Nope"}]})"}}, "templates/A",
+       "templates/A.json: /components/0/type: unknown type 'Nope'"},
+      {"not a component", {{"templates/A.json", R"({"components": [{"type": "TestState"}]})"}}, "templates/A",
+       "templates/A.json: /components/0/type: 'TestState' is not a component type"},
+      {"unknown field", {{"templates/A.json", R"({"components": [{"type": "TestProbe", "valeu": 1}]})"}}, "templates/A",
+       "templates/A.json: /components/0/valeu: unknown field"},
+      {"unknown object field", {{"templates/A.json", R"({"nmae": "A"})"}}, "templates/A",
+       "templates/A.json: /nmae: unknown field"},
+      {"wrong value kind", {{"templates/A.json", R"({"components": [{"type": "TestKinds", "jump": {"height": "high"}}]})"}},
+       "templates/A", "templates/A.json: /components/0/jump/height: expected a number, found a string"},
+      {"enumeration out of range", {{"templates/A.json", R"({"components": [{"type": "TestKinds", "lane": 7}]})"}},
+       "templates/A", "templates/A.json: /components/0/lane: 7 is not a datatest::Lane value"},
+      {"unknown enumeration name", {{"templates/A.json", R"({"components": [{"type": "TestKinds", "byLane": {"Up": 1}}]})"}},
+       "templates/A", "templates/A.json: /components/0/byLane/Up: 'Up' is not a key of this map (one of Left, Middle, Right)"},
+      {"missing reference",
+       {{"levels/Level03.json",
+         R"({"children": [{}, {}, {}, {}, {"components": [{}, {"type": "TestKinds", "jump": {"path": {"ref": "Path_B"}}}]}]})"}},
+       "levels/Level03", "levels/Level03.json: /children/4/components/1/jump/path: no object 'Path_B' in this template"},
+      {"missing nested object", {{"templates/A.json", R"({"components": [{"type": "TestKinds", "target": {"ref": "Rail/End"}}], "children": [{"name": "Rail"}]})"}},
+       "templates/A", "templates/A.json: /components/0/target: no object 'Rail/End' in this template"},
+      {"missing component", {{"templates/A.json", R"({"components": [{"type": "TestKinds", "probe": {"ref": "."}}]})"}},
+       "templates/A", "templates/A.json: /components/0/probe: no TestProbe on '.'"},
+      {"ambiguous path",
+       {{"templates/A.json", R"({"components": [{"type": "TestKinds", "target": {"ref": "Twin"}}], "children": [{"name": "Twin"}, {"name": "Twin"}]})"}},
+       "templates/A", "templates/A.json: /components/0/target: ambiguous path: 2 objects named 'Twin' under 'Object'"},
+      {"missing world object", {{"scenes/S.json", R"({"objects": [{"components": [{"type": "TestKinds", "target": {"ref": "/Gone"}}]}]})"}},
+       "scene:S", "scenes/S.json: /objects/0/components/0/target: no object 'Gone' in this world"},
+      {"template cycle",
+       {{"templates/A.json", R"({"children": [{"template": "templates/B"}]})"},
+        {"templates/B.json", R"({"children": [{"children": [{"template": "templates/A"}]}]})"}},
+       "templates/A", "templates/B.json: /children/0/children/0/template: template cycle: templates/A -> templates/B -> templates/A"},
+      {"missing template", {{"scenes/S.json", R"({"objects": [{"template": "templates/Nope"}]})"}}, "scene:S",
+       "scenes/S.json: /objects/0/template: no template 'templates/Nope'"},
+      {"path outside the root", {{"scenes/S.json", R"({"objects": [{"template": "../secret"}]})"}}, "scene:S",
+       "scenes/S.json: /objects/0/template: bad asset path '../secret': paths stay inside the asset root"},
+      {"override of a missing child", {{"templates/B.json", R"({"name": "B"})"}, {"scenes/S.json", R"({"objects": [{"template": "templates/B", "overrides": {"Arm": {}}}]})"}},
+       "scene:S", "scenes/S.json: /objects/0/overrides/Arm: no object 'Arm' in this instance of templates/B"},
+      {"unknown tag", {{"templates/A.json", R"({"tag": "Boss"})"}}, "templates/A",
+       "templates/A.json: /tag: unknown tag 'Boss' (project.json lists the tags)"},
+      {"unknown layer in a mask", {{"templates/A.json", R"({"components": [{"type": "TestKinds", "mask": ["Player", "Lava"]}]})"}},
+       "templates/A", "templates/A.json: /components/0/mask/1: unknown layer 'Lava'"},
+      {"owned object of the wrong base",
+       {{"templates/A.json", R"({"components": [{"type": "TestKinds", "states": {"Left": {"type": "TestProbe"}}}]})"}}, "templates/A",
+       "templates/A.json: /components/0/states/Left/type: 'TestProbe' is not a TestState"},
+      {"asset of the wrong type",
+       {{"config/C.json", R"({"type": "TestState"})"}, {"templates/A.json", R"({"components": [{"type": "TestKinds", "config": {"asset": "config/C"}}]})"}},
+       "templates/A", "config/C.json: /type: 'TestState' is not a configuration asset type (they derive from engine::Asset)"},
+      {"reference in an asset", {{"config/C.json", R"({"type": "TestConfig", "fallback": {"ref": "X"}})"}, {"templates/A.json", R"({"components": [{"type": "TestKinds", "config": {"asset": "config/C"}}]})"}},
+       "templates/A", "config/C.json: /fallback: expected an asset reference {\"asset\": \"config/Name\"} or null"},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    AssetDatabase db("/nonexistent-asset-root");
+    db.SetMemoryFile("project.json", kProject);
+    std::vector<DataError> errors;
+    ASSERT_TRUE(db.LoadProject(errors));
+    for (auto& [file, text] : c.files) db.SetMemoryFile(file, text);
+    std::string load = c.load;
+    size_t objectsBefore = world.ActiveScene().RootObjects().size();
+    if (load.rfind("scene:", 0) == 0) {
+      SceneManager scenes(world, db);
+      EXPECT_FALSE(scenes.LoadScene(load.substr(6), &errors));
+    } else {
+      Template* t = db.LoadTemplate(load, errors);
+      ASSERT_NE(t, nullptr);
+      if (t->Ok()) {
+        ObjectBuilder builder(world, db);
+        {
+          World::BuildScope scope(world);
+          builder.BuildTemplate(*t, nullptr);
+        }
+        EXPECT_FALSE(builder.Finish());
+        errors = builder.Errors();
+      }
+    }
+    bool found = false;
+    for (const DataError& e : errors) found |= e.Message() == c.message;
+    EXPECT_TRUE(found) << "expected: " << c.message << "\ngot:\n" << Messages(errors);
+    world.Frame(0.01f);  // destroyed builds go at the end of the frame
+    EXPECT_EQ(world.ActiveScene().RootObjects().size(), objectsBefore);
+  }
+  EXPECT_TRUE(Journal().empty());  // nothing that failed ever woke
+}
+
+TEST_F(DataErrorsTest, ABrokenSceneLeavesTheRunningSceneAsItWas) {
+  File("scenes/Good.json", R"({"objects": [{"name": "Here", "components": [{"type": "TestProbe"}]}]})");
+  File("scenes/Bad.json", R"({"objects": [{"name": "Early", "components": [{"type": "TestProbe"}]},
+                                          {"components": [{"type": "TestKinds", "target": {"ref": "Nobody"}}]}]})");
+  SceneManager scenes(world, database);
+  ASSERT_TRUE(scenes.LoadScene("Good"));
+  EXPECT_FALSE(scenes.LoadScene("Bad"));
+  world.Frame(0.01f);
+  EXPECT_EQ(scenes.ActiveSceneName(), "Good");
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"Here.create"}));
+  EXPECT_NE(world.Find("Here"), nullptr);
+  EXPECT_EQ(world.Find("Early"), nullptr);
+  // A broken template at run time: null, nothing made.
+  File("templates/Broken.json", R"({"name": "Broken", "components": [{"type": "TestProbe", "value": "x"}]})");
+  std::vector<DataError> errors;
+  Template* broken = database.LoadTemplate("templates/Broken", errors);
+  ASSERT_NE(broken, nullptr);
+  EXPECT_EQ(Instantiate(*broken), nullptr);
+  world.Frame(0.01f);
+  EXPECT_EQ(world.Find("Broken"), nullptr);
+}
+
+}  // namespace
