@@ -46,6 +46,7 @@ bool EglBackend::Create(const BackendConfig& config, std::string* error) {
     return fail("the size " + std::to_string(config.width) + "x" + std::to_string(config.height) +
                 " is out of range (1 to " + std::to_string(kMaxSide) + " pixels a side)");
   }
+  DriverAllocationScope driverSetup;
   const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
   if (!HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
     return fail("EGL has no surfaceless platform (EGL_MESA_platform_surfaceless); is Mesa's libEGL installed?");

@@ -12,7 +12,26 @@
 
 #include "engine/core/Log.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SKYRAIL_LEAK_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SKYRAIL_LEAK_CHECKS 1
+#endif
+#endif
+#ifdef SKYRAIL_LEAK_CHECKS
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace engine {
+
+#ifdef SKYRAIL_LEAK_CHECKS
+DriverAllocationScope::DriverAllocationScope() { __lsan_disable(); }
+DriverAllocationScope::~DriverAllocationScope() { __lsan_enable(); }
+#else
+DriverAllocationScope::DriverAllocationScope() = default;
+DriverAllocationScope::~DriverAllocationScope() = default;
+#endif
 
 std::optional<ScreenshotRequest> ScreenshotRequest::Parse(std::string_view text, std::string* error) {
   auto fail = [&](std::string_view why) -> std::optional<ScreenshotRequest> {

@@ -28,6 +28,17 @@ struct ScreenshotRequest {
   static std::optional<ScreenshotRequest> Parse(std::string_view text, std::string* error);
 };
 
+// Graphics drivers and the system libraries under SDL keep some allocations until the process ends
+// (Mesa's shader compiler, D-Bus). While one of these lives, sanitizer builds do not count what is
+// allocated as our leaks; elsewhere it does nothing.
+class DriverAllocationScope {
+ public:
+  DriverAllocationScope();
+  ~DriverAllocationScope();
+  DriverAllocationScope(const DriverAllocationScope&) = delete;
+  DriverAllocationScope& operator=(const DriverAllocationScope&) = delete;
+};
+
 class GlContext {
  public:
   using TargetListener = std::function<void(const ScreenTarget&)>;

@@ -47,6 +47,7 @@ bool SdlBackend::Create(const BackendConfig& config, std::string* error) {
   if (config.width <= 0 || config.height <= 0) {
     return fail("the size " + std::to_string(config.width) + "x" + std::to_string(config.height) + " is not positive");
   }
+  DriverAllocationScope driverSetup;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     return fail(std::string("cannot start SDL video (is there a display?): ") + SDL_GetError());
   }
