@@ -170,6 +170,8 @@ void SdlBackend::Dispatch(const SDL_Event& event, const Geometry& g, InputState&
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
+      // Touches SDL makes from the mouse would press the pointer twice: the mouse already is the pointer.
+      if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
       const bool up = event.type == SDL_FINGERUP;
       // A finger already down when the window appeared shows up first as a motion.
       int id = FingerIndex(event.tfinger.fingerId, !up);
