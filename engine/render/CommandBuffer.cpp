@@ -1,0 +1,40 @@
+#include "engine/render/CommandBuffer.h"
+
+#include "engine/render/RenderContext.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Shader.h"
+
+namespace engine {
+
+void CommandBuffer::GetTemporaryRT(int nameId, int width, int height, FilterMode filter, bool depth) {
+  commands_.push_back([=](RenderContext& c) { c.GetTemporaryRT(nameId, width, height, filter, depth); });
+}
+void CommandBuffer::ReleaseTemporaryRT(int nameId) {
+  commands_.push_back([=](RenderContext& c) { c.ReleaseTemporaryRT(nameId); });
+}
+void CommandBuffer::SetRenderTarget(RenderTargetId target) {
+  commands_.push_back([=](RenderContext& c) { c.SetRenderTarget(target); });
+}
+void CommandBuffer::ClearRenderTarget(bool depth, bool color, Color background) {
+  commands_.push_back([=](RenderContext& c) { c.ClearRenderTarget(depth, color, background); });
+}
+void CommandBuffer::DrawRenderers(LayerMask layers, Material* overrideMaterial, int overridePass, QueueRange range) {
+  commands_.push_back(
+      [=](RenderContext& c) { c.DrawRenderers(layers, overrideMaterial, overridePass, range); });
+}
+void CommandBuffer::Blit(RenderTargetId src, RenderTargetId dst, Material* material, int pass) {
+  commands_.push_back([=](RenderContext& c) { c.Blit(src, dst, material, pass); });
+}
+void CommandBuffer::DrawMesh(Mesh& mesh, const Matrix4x4& matrix, Material& material, int pass) {
+  Mesh* m = &mesh;
+  Material* mat = &material;
+  commands_.push_back([=](RenderContext& c) { c.DrawMesh(*m, matrix, *mat, pass); });
+}
+void CommandBuffer::SetGlobalTexture(int nameId, RenderTargetId texture) {
+  commands_.push_back([=](RenderContext& c) { Shader::SetGlobalTexture(nameId, c.Resolve(texture)); });
+}
+void CommandBuffer::SetGlobalVector(int nameId, Vector4 value) {
+  commands_.push_back([=](RenderContext&) { Shader::SetGlobalVector(nameId, value); });
+}
+
+}  // namespace engine

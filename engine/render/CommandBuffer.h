@@ -1,0 +1,54 @@
+// Recorded drawing commands that a pass hands to the context to run: render targets, clears,
+// temporary render textures, drawing the visible renderers of some layers with another material,
+// blits through a material pass and single meshes.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/core/Matrix4x4.h"
+#include "engine/data/LayerMask.h"
+#include "engine/render/RenderTargetId.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+class Material;
+class Mesh;
+class RenderContext;
+
+enum class QueueRange { All, Opaque, Transparent };
+
+class CommandBuffer {
+ public:
+  explicit CommandBuffer(std::string name = "Commands") : name_(std::move(name)) {}
+  const std::string& Name() const { return name_; }
+  void Clear() { commands_.clear(); }
+  bool Empty() const { return commands_.empty(); }
+
+  // Width or height of 0 or less: the camera target's.
+  void GetTemporaryRT(int nameId, int width, int height, FilterMode filter = FilterMode::Bilinear, bool depth = false);
+  void ReleaseTemporaryRT(int nameId);
+  void SetRenderTarget(RenderTargetId target);
+  void ClearRenderTarget(bool depth, bool color, Color background);
+  // The renderers this camera sees on the given layers; overrideMaterial (may be null: their own)
+  // draws them instead, with overridePass.
+  void DrawRenderers(LayerMask layers, Material* overrideMaterial, int overridePass = 0,
+                     QueueRange range = QueueRange::All);
+  // Copies src to dst through a material pass (src bound as _MainTex), or plainly without one.
+  void Blit(RenderTargetId src, RenderTargetId dst, Material* material = nullptr, int pass = 0);
+  void DrawMesh(Mesh& mesh, const Matrix4x4& matrix, Material& material, int pass = 0);
+  void SetGlobalTexture(int nameId, RenderTargetId texture);
+  void SetGlobalVector(int nameId, Vector4 value);
+  void SetGlobalColor(int nameId, Color value) { SetGlobalVector(nameId, {value.r, value.g, value.b, value.a}); }
+  void SetGlobalFloat(int nameId, float value) { SetGlobalVector(nameId, {value, 0, 0, 0}); }
+
+ private:
+  friend class RenderContext;
+  std::string name_;
+  std::vector<std::function<void(RenderContext&)>> commands_;
+};
+
+}  // namespace engine

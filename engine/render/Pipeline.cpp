@@ -1,0 +1,314 @@
+#include "engine/render/Pipeline.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/MathUtil.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Gl.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
+#include "engine/render/ShaderLibrary.h"
+
+namespace engine {
+
+namespace {
+
+const Pipeline* lastPresented = nullptr;
+
+struct Plane {
+  Vector3 n;
+  float d;
+};
+
+// The six planes of the clip volume -w <= x, y, z <= w, pointing inwards.
+void FrustumPlanes(const Matrix4x4& m, Plane out[6]) {
+  Vector4 r0 = m.GetRow(0), r1 = m.GetRow(1), r2 = m.GetRow(2), r3 = m.GetRow(3);
+  Vector4 p[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+  for (int i = 0; i < 6; ++i) out[i] = {p[i].XYZ(), p[i].w};
+}
+
+bool Intersects(const Plane planes[6], const Bounds& b) {
+  for (int i = 0; i < 6; ++i) {
+    const Plane& p = planes[i];
+    float r = std::fabs(p.n.x) * b.extents.x + std::fabs(p.n.y) * b.extents.y + std::fabs(p.n.z) * b.extents.z;
+    if (Vector3::Dot(p.n, b.center) + p.d < -r) return false;
+  }
+  return true;
+}
+
+struct Ids {
+  int viewProj = Shader::PropertyToId("_ViewProj");
+  int view = Shader::PropertyToId("_View");
+  int projection = Shader::PropertyToId("_Projection");
+  int cameraPosition = Shader::PropertyToId("_CameraPosition");
+  int lightDirection = Shader::PropertyToId("_LightDirection");
+  int lightColor = Shader::PropertyToId("_LightColor");
+  int ambient = Shader::PropertyToId("_AmbientColor");
+  int fogColor = Shader::PropertyToId("_FogColor");
+  int fogParams = Shader::PropertyToId("_FogParams");
+  int time = Shader::PropertyToId("_Time");
+  int screenParams = Shader::PropertyToId("_ScreenParams");
+  int skyTop = Shader::PropertyToId("_SkyTop");
+  int skyBottom = Shader::PropertyToId("_SkyBottom");
+};
+const Ids& I() {
+  static Ids ids;
+  return ids;
+}
+
+}  // namespace
+
+Pipeline::Pipeline() : context_(*this) {
+  blitMaterial_ = std::make_unique<Material>(ShaderLibrary::Instance().Find("Hidden/Blit"));
+  skyMaterial_ = std::make_unique<Material>(ShaderLibrary::Instance().Find("Hidden/Sky"));
+}
+
+Pipeline::~Pipeline() {
+  if (lastPresented == this) lastPresented = nullptr;
+}
+
+const Pipeline* Pipeline::LastPresented() { return lastPresented; }
+
+void Pipeline::SetRenderScale(float scale) { renderScale_ = Clamp(scale, 0.1f, 2.0f); }
+
+void Pipeline::AddFeature(std::shared_ptr<RendererFeature> feature) {
+  if (!feature) return;
+  feature->Create();
+  features_.push_back(std::move(feature));
+}
+
+void Pipeline::RemoveFeature(const RendererFeature& feature) {
+  std::erase_if(features_, [&](const auto& f) { return f.get() == &feature; });
+}
+
+void Pipeline::EnqueuePass(RenderPass& pass) { queued_.push_back(&pass); }
+
+int Pipeline::AddOverlay(Overlay overlay) {
+  overlays_.emplace_back(nextOverlay_, std::move(overlay));
+  return nextOverlay_++;
+}
+
+void Pipeline::RemoveOverlay(int id) {
+  std::erase_if(overlays_, [id](const auto& o) { return o.first == id; });
+}
+
+RenderTexture* Pipeline::AcquireTemporary(int nameId, int width, int height, FilterMode filter, bool depth) {
+  ReleaseTemporary(nameId);
+  std::unique_ptr<RenderTexture> tex;
+  for (auto it = freeTemporaries_.begin(); it != freeTemporaries_.end(); ++it) {
+    if ((*it)->Width() == width && (*it)->Height() == height && (*it)->HasDepth() == depth) {
+      tex = std::move(*it);
+      freeTemporaries_.erase(it);
+      break;
+    }
+  }
+  if (!tex) tex = std::make_unique<RenderTexture>(width, height, depth);
+  tex->SetFilter(filter);
+  RenderTexture* raw = tex.get();
+  temporaries_.push_back({nameId, std::move(tex)});
+  Shader::SetGlobalTexture(nameId, raw);
+  return raw;
+}
+
+void Pipeline::ReleaseTemporary(int nameId) {
+  for (auto it = temporaries_.begin(); it != temporaries_.end(); ++it) {
+    if (it->nameId != nameId) continue;
+    if (Shader::GlobalTexture(nameId) == it->texture.get()) Shader::SetGlobalTexture(nameId, nullptr);
+    freeTemporaries_.push_back(std::move(it->texture));
+    temporaries_.erase(it);
+    // A few spares cover the passes of a frame; more would only hold memory.
+    if (freeTemporaries_.size() > 8) freeTemporaries_.erase(freeTemporaries_.begin());
+    return;
+  }
+}
+
+RenderTexture* Pipeline::FindTemporary(int nameId) const {
+  for (const Temporary& t : temporaries_)
+    if (t.nameId == nameId) return t.texture.get();
+  return nullptr;
+}
+
+void Pipeline::ReleaseAllTemporaries() {
+  while (!temporaries_.empty()) ReleaseTemporary(temporaries_.back().nameId);
+}
+
+void Pipeline::Render(const FrameInput& frame) {
+  profiler_.BeginFrame();
+  if (frame.width > 0 && frame.height > 0) {
+    ProfileScope total(profiler_, "Render");
+    Camera::SetScreenSize(frame.width, frame.height);
+    outputFramebuffer_ = frame.framebuffer;
+    outputWidth_ = frame.width;
+    outputHeight_ = frame.height;
+    batcher_.Invalidate();
+    glFrontFace(GL_CW);  // left-handed space: front faces wind clockwise on screen
+    glVertexAttrib4f(Mesh::kColor, 1, 1, 1, 1);
+    glVertexAttrib3f(Mesh::kNormal, 0, 0, 0);
+
+    scaledWidth_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(frame.width) * renderScale_)));
+    scaledHeight_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(frame.height) * renderScale_)));
+    if (!colorTarget_) {
+      colorTarget_ = std::make_unique<RenderTexture>(scaledWidth_, scaledHeight_, true);
+    } else {
+      colorTarget_->Resize(scaledWidth_, scaledHeight_);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, colorTarget_->GlFramebuffer());
+    glViewport(0, 0, scaledWidth_, scaledHeight_);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (frame.renderers)
+      for (Renderer* r : *frame.renderers) r->SetVisible(false);
+    std::vector<Camera*> cameras = frame.cameras;
+    std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->Depth() < b->Depth(); });
+    for (Camera* camera : cameras) {
+      if (!camera || !camera->IsActiveAndEnabled()) continue;
+      RenderTexture* own = camera->TargetTexture().get();
+      RenderCamera(*camera, frame, own ? *own : *colorTarget_);
+    }
+    Present(frame);
+    ReleaseAllTemporaries();
+    lastPresented = this;
+  }
+  profiler_.EndFrame();
+}
+
+void Pipeline::SetGlobals(const Camera& camera, const Matrix4x4& view, const Matrix4x4& projection,
+                          const FrameInput& frame) {
+  const Ids& ids = I();
+  Shader::SetGlobalMatrix(ids.viewProj, projection * view);
+  Shader::SetGlobalMatrix(ids.view, view);
+  Shader::SetGlobalMatrix(ids.projection, projection);
+  Shader::SetGlobalVector(ids.cameraPosition, Vector4(camera.GetTransform().Position(), 1));
+  if (frame.light) {
+    Color c = frame.light->GetColor() * frame.light->Intensity();
+    Shader::SetGlobalVector(ids.lightDirection, Vector4(frame.light->Direction(), 0));
+    Shader::SetGlobalColor(ids.lightColor, c);
+  } else {
+    Shader::SetGlobalVector(ids.lightDirection, {0, -1, 0, 0});
+    Shader::SetGlobalColor(ids.lightColor, Color::Black());
+  }
+  const RenderSettings& s = frame.settings ? *frame.settings : RenderSettings::Current();
+  Shader::SetGlobalColor(ids.ambient, s.ambientColor);
+  Shader::SetGlobalColor(ids.fogColor, s.fogColor);
+  float mode = s.fog ? 1.0f + static_cast<float>(static_cast<int>(s.fogMode)) : 0.0f;
+  Shader::SetGlobalVector(ids.fogParams, {mode, s.fogDensity, s.fogStartDistance, s.fogEndDistance});
+  float t = static_cast<float>(frame.time);
+  Shader::SetGlobalVector(ids.time, {t / 20.0f, t, t * 2.0f, t * 3.0f});
+  Shader::SetGlobalVector(ids.screenParams, {static_cast<float>(context_.TargetWidth()),
+                                             static_cast<float>(context_.TargetHeight()), frame.deltaTime, 0});
+}
+
+void Pipeline::Cull(Camera& camera, const Matrix4x4& viewProjection, const FrameInput& frame) {
+  ProfileScope scope(profiler_, "Cull");
+  Plane planes[6];
+  FrustumPlanes(viewProjection, planes);
+  const Transform& t = camera.GetTransform();
+  drawList_.Begin(t.Position(), t.Forward());
+  LayerMask mask = camera.CullingMask();
+  if (frame.renderers) {
+    for (Renderer* r : *frame.renderers) {
+      if (!r->IsActiveAndEnabled() || !mask.Contains(r->Layer())) continue;
+      Bounds b = r->WorldBounds();
+      if (!Intersects(planes, b)) {
+        ++profiler_.Counters().culled;
+        continue;
+      }
+      r->SetVisible(true);
+      drawList_.SetRenderer(r, b.center, r->SortingOrder(), r->Layer());
+      r->Submit(drawList_, camera);
+    }
+  }
+  context_.Draws().swap(drawList_.Items());
+  context_.SetTransparentStart(Batcher::Sort(context_.Draws()));
+}
+
+void Pipeline::RunPasses(RenderPassEvent from, RenderPassEvent to) {
+  bool ran = false;
+  for (RenderPass* pass : queued_) {
+    if (pass->Event() < from || pass->Event() > to) continue;
+    ProfileScope scope(profiler_, pass->Name());
+    pass->Execute(context_);
+    ran = true;
+  }
+  if (ran) {
+    context_.BindCameraTarget();
+    batcher_.Invalidate();
+  }
+}
+
+void Pipeline::RenderCamera(Camera& camera, const FrameInput& frame, RenderTexture& target) {
+  ProfileScope scope(profiler_, "Camera");
+  currentCamera_ = &camera;
+  Matrix4x4 view = camera.WorldToCameraMatrix();
+  Matrix4x4 projection = camera.ProjectionMatrix();
+  context_.Begin(camera, target, view, projection);
+  SetGlobals(camera, view, projection, frame);
+  context_.BindCameraTarget();
+  switch (camera.ClearFlags()) {
+    case CameraClear::SolidColor:
+      context_.ClearRenderTarget(true, true, camera.BackgroundColor());
+      break;
+    case CameraClear::Sky:
+      context_.ClearRenderTarget(true, false, Color::Black());
+      skyMaterial_->SetColor(I().skyTop, camera.SkyTopColor());
+      skyMaterial_->SetColor(I().skyBottom, camera.SkyBottomColor());
+      context_.DrawFullScreen(*skyMaterial_);
+      break;
+    case CameraClear::Depth:
+      context_.ClearRenderTarget(true, false, Color::Black());
+      break;
+    case CameraClear::Nothing:
+      break;
+  }
+  Cull(camera, projection * view, frame);
+
+  queued_.clear();
+  for (auto& feature : features_)
+    if (feature->IsActive()) feature->AddPasses(*this);
+  std::stable_sort(queued_.begin(), queued_.end(),
+                   [](const RenderPass* a, const RenderPass* b) { return a->Event() < b->Event(); });
+
+  std::vector<DrawItem>& draws = context_.Draws();
+  size_t split = context_.TransparentStart();
+  RunPasses(RenderPassEvent::BeforeRendering, RenderPassEvent::BeforeOpaque);
+  {
+    ProfileScope s(profiler_, "Opaque");
+    batcher_.Draw(draws, 0, split, nullptr, 0, profiler_);
+  }
+  RunPasses(RenderPassEvent::AfterOpaque, RenderPassEvent::BeforeTransparent);
+  {
+    ProfileScope s(profiler_, "Transparent");
+    batcher_.Draw(draws, split, draws.size(), nullptr, 0, profiler_);
+  }
+  RunPasses(RenderPassEvent::AfterTransparent, RenderPassEvent::AfterRendering);
+  queued_.clear();
+  currentCamera_ = nullptr;
+}
+
+void Pipeline::Present(const FrameInput& frame) {
+  {
+    ProfileScope scope(profiler_, "Present");
+    glBindFramebuffer(GL_FRAMEBUFFER, frame.framebuffer);
+    glViewport(0, 0, frame.width, frame.height);
+    batcher_.DrawFullScreen(*blitMaterial_, 0, colorTarget_.get(), profiler_);
+  }
+  if (overlays_.empty()) return;
+  ProfileScope scope(profiler_, "Overlay");
+  for (auto& [id, overlay] : overlays_) {
+    batcher_.Invalidate();
+    glBindFramebuffer(GL_FRAMEBUFFER, frame.framebuffer);
+    glViewport(0, 0, frame.width, frame.height);
+    overlay(frame.width, frame.height);
+  }
+  batcher_.Invalidate();
+}
+
+}  // namespace engine

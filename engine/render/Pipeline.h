@@ -1,0 +1,117 @@
+// The render pipeline: every camera's 3D image drawn at a render scale (0.1..2) into the pipeline's
+// own target, then scaled onto the screen, then the overlays (the interface) drawn at full size.
+// Renderer features add passes at named points of each camera's frame.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/render/Batcher.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/RenderPass.h"
+#include "engine/render/RenderProfiler.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/RendererFeature.h"
+
+namespace engine {
+
+class Camera;
+class Light;
+class Material;
+class Renderer;
+struct RenderSettings;
+
+// One frame's input: the screen target, the cameras (drawn in depth order), the renderers, light,
+// settings and time.
+struct FrameInput {
+  unsigned framebuffer = 0;
+  int width = 0;
+  int height = 0;
+  std::vector<Camera*> cameras;
+  const std::vector<Renderer*>* renderers = nullptr;
+  const Light* light = nullptr;
+  const RenderSettings* settings = nullptr;
+  double time = 0;
+  float deltaTime = 0;
+};
+
+class Pipeline {
+ public:
+  using Overlay = std::function<void(int width, int height)>;
+
+  Pipeline();
+  ~Pipeline();
+  Pipeline(const Pipeline&) = delete;
+  Pipeline& operator=(const Pipeline&) = delete;
+
+  // Clamped to 0.1..2; takes effect at the next frame.
+  float RenderScale() const { return renderScale_; }
+  void SetRenderScale(float scale);
+  // The 3D target of the last frame (null before the first).
+  RenderTexture* ColorTarget() const { return colorTarget_.get(); }
+  int ScaledWidth() const { return scaledWidth_; }
+  int ScaledHeight() const { return scaledHeight_; }
+
+  void AddFeature(std::shared_ptr<RendererFeature> feature);
+  void RemoveFeature(const RendererFeature& feature);
+  const std::vector<std::shared_ptr<RendererFeature>>& Features() const { return features_; }
+  // From RendererFeature::AddPasses: runs the pass for the camera being drawn. The feature owns it.
+  void EnqueuePass(RenderPass& pass);
+  Camera* CurrentCamera() const { return currentCamera_; }
+
+  // Called after the scaled 3D image is on the screen, with the screen bound at full size.
+  int AddOverlay(Overlay overlay);
+  void RemoveOverlay(int id);
+
+  RenderProfiler& Profiler() { return profiler_; }
+  Batcher& GetBatcher() { return batcher_; }
+
+  void Render(const FrameInput& frame);
+
+  // Framebuffer and size of the last finished frame (screenshots read it).
+  unsigned OutputFramebuffer() const { return outputFramebuffer_; }
+  int OutputWidth() const { return outputWidth_; }
+  int OutputHeight() const { return outputHeight_; }
+  static const Pipeline* LastPresented();
+
+  // Temporary render textures (through RenderContext).
+  RenderTexture* AcquireTemporary(int nameId, int width, int height, FilterMode filter, bool depth);
+  void ReleaseTemporary(int nameId);
+  RenderTexture* FindTemporary(int nameId) const;
+
+ private:
+  void RenderCamera(Camera& camera, const FrameInput& frame, RenderTexture& target);
+  void SetGlobals(const Camera& camera, const Matrix4x4& view, const Matrix4x4& projection, const FrameInput& frame);
+  void Cull(Camera& camera, const Matrix4x4& viewProjection, const FrameInput& frame);
+  void RunPasses(RenderPassEvent from, RenderPassEvent to);
+  void Present(const FrameInput& frame);
+  void ReleaseAllTemporaries();
+
+  float renderScale_ = 1.0f;
+  int scaledWidth_ = 0;
+  int scaledHeight_ = 0;
+  std::unique_ptr<RenderTexture> colorTarget_;
+  std::vector<std::shared_ptr<RendererFeature>> features_;
+  std::vector<RenderPass*> queued_;
+  Camera* currentCamera_ = nullptr;
+  std::vector<std::pair<int, Overlay>> overlays_;
+  int nextOverlay_ = 1;
+  RenderProfiler profiler_;
+  Batcher batcher_;
+  RenderContext context_;
+  DrawList drawList_;
+  std::unique_ptr<Material> blitMaterial_;
+  std::unique_ptr<Material> skyMaterial_;
+  struct Temporary {
+    int nameId;
+    std::unique_ptr<RenderTexture> texture;
+  };
+  std::vector<Temporary> temporaries_;
+  std::vector<std::unique_ptr<RenderTexture>> freeTemporaries_;
+  unsigned outputFramebuffer_ = 0;
+  int outputWidth_ = 0;
+  int outputHeight_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,223 @@
+#include "engine/render/ShaderLibrary.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+const char* kStandardVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_Position;
+layout(location = 1) in vec3 a_Normal;
+layout(location = 2) in vec2 a_Uv;
+layout(location = 3) in vec4 a_Color;
+layout(location = 4) in mat4 a_Model;
+uniform mat4 _ViewProj;
+uniform vec4 _MainTex_ST;
+out vec3 v_WorldPos;
+out vec3 v_Normal;
+out vec2 v_Uv;
+out vec4 v_Color;
+void main() {
+  vec4 world = a_Model * vec4(a_Position, 1.0);
+  v_WorldPos = world.xyz;
+  v_Normal = transpose(inverse(mat3(a_Model))) * a_Normal;
+  v_Uv = a_Uv * _MainTex_ST.xy + _MainTex_ST.zw;
+  v_Color = a_Color;
+  gl_Position = _ViewProj * world;
+}
+)";
+
+const char* kFullScreenVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_Position;
+layout(location = 2) in vec2 a_Uv;
+out vec2 v_Uv;
+void main() {
+  v_Uv = a_Uv;
+  gl_Position = vec4(a_Position.xy, 0.0, 1.0);
+}
+)";
+
+// Lighting and fog shared by the lit and unlit fragment stages. _FogParams: x mode (0 off,
+// 1 linear, 2 exponential, 3 exponential squared), y density, z start, w end.
+const char* kSurfaceFragment = R"(#version 330 core
+in vec3 v_WorldPos;
+in vec3 v_Normal;
+in vec2 v_Uv;
+in vec4 v_Color;
+uniform sampler2D _MainTex;
+uniform vec4 _BaseColor;
+uniform vec4 _EmissionColor;
+uniform vec3 _LightDirection;
+uniform vec4 _LightColor;
+uniform vec4 _AmbientColor;
+uniform vec4 _FogColor;
+uniform vec4 _FogParams;
+uniform vec3 _CameraPosition;
+layout(location = 0) out vec4 o_Color;
+
+vec3 ApplyFog(vec3 color) {
+  float mode = _FogParams.x;
+  if (mode < 0.5) return color;
+  float d = length(v_WorldPos - _CameraPosition);
+  float keep;
+  if (mode < 1.5) {
+    keep = clamp((_FogParams.w - d) / max(_FogParams.w - _FogParams.z, 0.0001), 0.0, 1.0);
+  } else if (mode < 2.5) {
+    keep = exp(-_FogParams.y * d);
+  } else {
+    float k = _FogParams.y * d;
+    keep = exp(-k * k);
+  }
+  return mix(_FogColor.rgb, color, keep);
+}
+
+void main() {
+  vec4 albedo = texture(_MainTex, v_Uv) * _BaseColor * v_Color;
+#ifdef LIGHTING
+  vec3 n = v_Normal;
+  float len = length(n);
+  n = len > 0.0001 ? n / len : vec3(0.0, 1.0, 0.0);
+  float ndl = max(dot(n, -_LightDirection), 0.0);
+  vec3 color = albedo.rgb * (_AmbientColor.rgb + _LightColor.rgb * ndl);
+#else
+  vec3 color = albedo.rgb;
+#endif
+#ifdef _EMISSION
+  color += _EmissionColor.rgb;
+#endif
+  o_Color = vec4(ApplyFog(color), albedo.a);
+}
+)";
+
+const char* kBeamFragment = R"(#version 330 core
+in vec2 v_Uv;
+in vec4 v_Color;
+uniform sampler2D _MainTex;
+uniform vec4 _BaseColor;
+uniform vec4 _ScrollSpeed;
+uniform vec4 _Time;
+uniform float _Intensity;
+layout(location = 0) out vec4 o_Color;
+void main() {
+  vec2 uv = v_Uv + _ScrollSpeed.xy * _Time.y;
+  vec4 c = texture(_MainTex, uv) * _BaseColor * v_Color;
+  o_Color = vec4(c.rgb * _Intensity, c.a);
+}
+)";
+
+const char* kBlitFragment = R"(#version 330 core
+in vec2 v_Uv;
+uniform sampler2D _MainTex;
+layout(location = 0) out vec4 o_Color;
+void main() { o_Color = texture(_MainTex, v_Uv); }
+)";
+
+const char* kSkyFragment = R"(#version 330 core
+in vec2 v_Uv;
+uniform vec4 _SkyTop;
+uniform vec4 _SkyBottom;
+layout(location = 0) out vec4 o_Color;
+void main() { o_Color = mix(_SkyBottom, _SkyTop, v_Uv.y); }
+)";
+
+std::vector<ShaderProperty> SurfaceProperties() {
+  return {
+      {"_BaseColor", ShaderPropertyType::Color, {1, 1, 1, 1}, {}},
+      {"_MainTex", ShaderPropertyType::Texture, {}, "white"},
+      {"_MainTex_ST", ShaderPropertyType::Vector, {1, 1, 0, 0}, {}},
+      {"_EmissionColor", ShaderPropertyType::Color, {0, 0, 0, 1}, {}},
+  };
+}
+
+ShaderSource Surface(const char* name, bool lit, bool transparent) {
+  ShaderSource s;
+  s.name = name;
+  ShaderPass pass{"Forward", kStandardVertex, kSurfaceFragment, {}, {}};
+  if (lit) pass.defines.push_back("LIGHTING");
+  if (transparent) {
+    pass.state.blend = BlendMode::Alpha;
+    pass.state.zWrite = false;
+  }
+  s.passes.push_back(pass);
+  s.properties = SurfaceProperties();
+  s.keywords = {"_EMISSION"};
+  s.renderQueue = transparent ? kDefaultTransparentQueue : kGeometryQueue;
+  return s;
+}
+
+}  // namespace
+
+const char* ShaderLibrary::StandardVertex() { return kStandardVertex; }
+const char* ShaderLibrary::FullScreenVertex() { return kFullScreenVertex; }
+
+ShaderLibrary& ShaderLibrary::Instance() {
+  static ShaderLibrary library;
+  return library;
+}
+
+ShaderLibrary::ShaderLibrary() {
+  Register(Surface("Lit", true, false));
+  Register(Surface("Unlit", false, false));
+  Register(Surface("Transparent/Lit", true, true));
+  Register(Surface("Transparent/Unlit", false, true));
+
+  ShaderSource beam;
+  beam.name = "ScrollingBeam";
+  RenderState additive;
+  additive.blend = BlendMode::Additive;
+  additive.zWrite = false;
+  additive.cull = CullMode::Off;
+  beam.passes.push_back({"Forward", kStandardVertex, kBeamFragment, additive, {}});
+  beam.properties = {
+      {"_BaseColor", ShaderPropertyType::Color, {1, 1, 1, 1}, {}},
+      {"_MainTex", ShaderPropertyType::Texture, {}, "white"},
+      {"_MainTex_ST", ShaderPropertyType::Vector, {1, 1, 0, 0}, {}},
+      {"_ScrollSpeed", ShaderPropertyType::Vector, {0, 1, 0, 0}, {}},
+      {"_Intensity", ShaderPropertyType::Float, {1, 0, 0, 0}, {}},
+  };
+  beam.renderQueue = kDefaultTransparentQueue;
+  Register(beam);
+
+  RenderState fullScreen;
+  fullScreen.zWrite = false;
+  fullScreen.zTest = false;
+  fullScreen.cull = CullMode::Off;
+  ShaderSource blit;
+  blit.name = "Hidden/Blit";
+  blit.passes.push_back({"Copy", kFullScreenVertex, kBlitFragment, fullScreen, {}});
+  blit.properties = {{"_MainTex", ShaderPropertyType::Texture, {}, "white"}};
+  Register(blit);
+
+  ShaderSource sky;
+  sky.name = "Hidden/Sky";
+  sky.passes.push_back({"Gradient", kFullScreenVertex, kSkyFragment, fullScreen, {}});
+  sky.properties = {{"_SkyTop", ShaderPropertyType::Color, {0.3f, 0.5f, 0.9f, 1}, {}},
+                    {"_SkyBottom", ShaderPropertyType::Color, {0.8f, 0.9f, 1, 1}, {}}};
+  sky.renderQueue = kBackgroundQueue;
+  Register(sky);
+}
+
+Shader* ShaderLibrary::Find(std::string_view name) {
+  auto it = shaders_.find(std::string(name));
+  return it == shaders_.end() ? nullptr : it->second.get();
+}
+
+Shader* ShaderLibrary::Register(ShaderSource source) {
+  std::string name = source.name;
+  auto shader = std::make_shared<Shader>(std::move(source));
+  Shader* raw = shader.get();
+  auto it = shaders_.find(name);
+  if (it != shaders_.end()) retired_.push_back(std::move(it->second));  // materials may still point at it
+  shaders_[name] = std::move(shader);
+  return raw;
+}
+
+std::vector<std::string> ShaderLibrary::Names() const {
+  std::vector<std::string> out;
+  for (auto& [name, s] : shaders_) out.push_back(name);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+#include "engine/render/TextureLibrary.h"
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+TextureLibrary& TextureLibrary::Instance() {
+  static TextureLibrary library;
+  return library;
+}
+
+std::shared_ptr<Texture> TextureLibrary::Find(std::string_view path) {
+  std::string key(path);
+  auto it = textures_.find(key);
+  if (it != textures_.end()) return it->second;
+  std::shared_ptr<Texture> tex;
+  // Data names files inside the data folder only.
+  if (key.empty() || key[0] == '/' || key.find("..") != std::string::npos) {
+    LogError("texture '" + key + "': path must be relative to the data folder");
+  } else {
+    std::string error;
+    tex = Texture2D::LoadPng(root_.empty() ? key : root_ + "/" + key, &error);
+    if (!tex) LogError("texture " + error);
+  }
+  textures_[key] = tex;  // a missing file is reported once
+  return tex;
+}
+
+void TextureLibrary::Register(std::string path, std::shared_ptr<Texture> texture) {
+  textures_[std::move(path)] = std::move(texture);
+}
+
+void TextureLibrary::Clear() { textures_.clear(); }
+
+}  // namespace engine
