@@ -1,0 +1,69 @@
+// The physics world of one engine World: steps the Bullet simulation in the frame's physics phase,
+// keeps bodies and transforms in step, and delivers trigger and collision callbacks after each step.
+// Made when the first physics component of a World wakes; project-wide settings (gravity, the layer
+// collision matrix, whether queries hit triggers) are static and shared by every world.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/Vector3.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+class Collider;
+class RigidBody;
+class Joint;
+struct PhysicsWorldImpl;
+
+class PhysicsWorld : public WorldSystem {
+ public:
+  ~PhysicsWorld() override;
+
+  // The physics world of `world`, or null while it has no physics component.
+  static PhysicsWorld* Of(const World& world);
+  // That of the current world.
+  static PhysicsWorld* Current();
+
+  // Project-wide settings.
+  static Vector3 Gravity();
+  static void SetGravity(const Vector3& gravity);
+  static void SetLayerCollision(int a, int b, bool collide);
+  static bool GetIgnoreLayerCollision(int a, int b);
+  static bool LayersCollide(int a, int b) { return !GetIgnoreLayerCollision(a, b); }
+  static void SetQueriesHitTriggers(bool hit);
+  static bool QueriesHitTriggers();
+  // Back to the defaults: gravity (0, -9.81, 0), every layer colliding, queries hitting triggers.
+  static void ResetSettings();
+
+  // Counts for tools and tests.
+  int BodyCount() const;
+  int ColliderCount() const;
+  int ContactPairCount() const;
+
+  World& GetWorld() const { return *world_; }
+  PhysicsWorldImpl& Impl() const { return *impl_; }
+
+  void OnPhysicsWorldStep(float fixedDelta) override;
+  void OnSceneUnloaded(Scene& scene) override;
+
+ private:
+  friend class Collider;
+  friend class RigidBody;
+  friend class Joint;
+  friend struct PhysicsWorldImpl;
+  explicit PhysicsWorld(World& world);
+  // Components register on their first OnEnable and leave in OnDestroy; the Bullet world exists
+  // while at least one is registered.
+  static PhysicsWorld& Acquire(World& world);
+  void Release();
+  void DropBulletWorldIfUnused();
+
+  World* world_;
+  std::unique_ptr<PhysicsWorldImpl> impl_;
+  int users_ = 0;
+  int stepping_ = 0;
+};
+
+}  // namespace engine
