@@ -155,6 +155,12 @@ inline const char* kProject = R"({
   "firstScene": "Main"
 })";
 
+inline std::string Messages(const std::vector<DataError>& errors) {
+  std::string out;
+  for (const DataError& e : errors) out += e.Message() + "\n";
+  return out;
+}
+
 // A world and a database of files held in memory.
 class DataFixture : public ::testing::Test {
  protected:
@@ -169,12 +175,6 @@ class DataFixture : public ::testing::Test {
   ~DataFixture() override { logging::SetConsoleEnabled(true); }
 
   void File(const std::string& file, const std::string& text) { database.SetMemoryFile(file, text); }
-
-  static std::string Messages(const std::vector<DataError>& errors) {
-    std::string out;
-    for (const DataError& e : errors) out += e.Message() + "\n";
-    return out;
-  }
 
   World world;
   AssetDatabase database;

@@ -29,7 +29,7 @@ class TemplateOverridesTest : public DataFixture {
       {"template": "templates/Turret", "name": "T1", "transform": {"position": [1, 2, 3]},
        "overrides": {
          "LeftGun/Barrel": {"active": false, "components": [{"type": "TestProbe", "value": 3}]},
-         "RightGun": {"layer": "Enemy", "components": [{"type": "TestKinds", "count": 7, "target": {"ref": "Player"}, "targets": []}]}
+         "RightGun": {"layer": "Enemy", "components": [{"type": "TestKinds", "count": 7, "target": {"ref": "Player"}, "targets": [null, {"ref": "Player"}]}]}
        },
        "children": [{"name": "Extra", "tag": "Enemy"}]},
       {"name": "Player", "tag": "Player",
@@ -86,7 +86,11 @@ TEST_F(TemplateOverridesTest, OutermostOverrideWinsAndReferencesResolveWhereThey
   EXPECT_EQ(turretKinds->probe.Get(), rightBarrel.GetComponent<TestProbe>());
   // The scene's references: relative to the scene's roots, and "/" into the persistent scene.
   EXPECT_EQ(rightKinds->target.Get(), &player);
-  EXPECT_TRUE(rightKinds->targets.empty());  // the list was replaced; Gun's "/Keeper" went with it
+  // The list was replaced, and Gun's "/Keeper" inside it went with it (the sanitizer pass sees a
+  // stale write otherwise).
+  ASSERT_EQ(rightKinds->targets.size(), 2u);
+  EXPECT_FALSE(rightKinds->targets[0]);
+  EXPECT_EQ(rightKinds->targets[1].Get(), &player);
   auto* playerKinds = player.GetComponent<TestKinds>();
   EXPECT_EQ(playerKinds->target.Get(), &keeper);
   EXPECT_EQ(playerKinds->probe.Get(), leftBarrel.GetComponent<TestProbe>());
