@@ -1,7 +1,6 @@
-// The window backend: an SDL2 window (resizable, optionally fullscreen, high-DPI aware) with an OpenGL
-// 3.3 core context, its devices fed into the input state (the mouse as the primary pointer, touches,
-// keys), minimise/restore as pause, focus changes and closing as quit; frames paced by vsync or the
-// target frame rate, and timed by the clock.
+// The window backend: an SDL2 window (resizable, fullscreen on request, high-DPI aware) with a GL 3.3
+// core context; mouse, touches and keys into the input state, minimise as pause, focus, close as quit,
+// and frames paced by vsync or the target frame rate.
 #pragma once
 
 #include <chrono>
