@@ -1,0 +1,194 @@
+// Rigid bodies: forces and their modes, the step length, kinematic pushes, teleports, constraints,
+// joints, and the registered fields.
+#include "PhysicsFixture.h"
+
+#include <cmath>
+
+#include "engine/core/TypeRegistry.h"
+#include "engine/physics/CharacterJoint.h"
+#include "engine/physics/FixedJoint.h"
+#include "engine/physics/PhysicsTypes.h"
+
+namespace physics_test {
+
+struct ForceCase {
+  const char* name;
+  ForceMode mode;
+  float expectedVelocityX;  // mass 2, push 10 along x, one step of 0.02 s
+};
+class ForceTest : public PhysicsTest, public ::testing::WithParamInterface<ForceCase> {};
+
+TEST_P(ForceTest, PushGivesTheExpectedVelocity) {
+  SceneObject& o = Ball("Ball", {0, 0, 0}, 0.5f);
+  auto* body = o.GetComponent<RigidBody>();
+  body->SetMass(2);
+  body->SetUseGravity(false);
+  body->SetAngularDrag(0);
+  body->AddForce({10, 0, 0}, GetParam().mode);
+  Run(1);
+  EXPECT_NEAR(body->Velocity().x, GetParam().expectedVelocityX, 1e-4f);
+  EXPECT_NEAR(body->Velocity().y, 0, 1e-6f);
+  // A force lasts one step only.
+  Run(1);
+  EXPECT_NEAR(body->Velocity().x, GetParam().expectedVelocityX, 1e-4f);
+  EXPECT_NEAR(o.GetTransform().Position().x, 2 * 0.02f * GetParam().expectedVelocityX, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ForceTest,
+                         ::testing::Values(ForceCase{"Impulse", ForceMode::Impulse, 5},
+                                           ForceCase{"VelocityChange", ForceMode::VelocityChange, 10},
+                                           ForceCase{"Force", ForceMode::Force, 0.1f},
+                                           ForceCase{"Acceleration", ForceMode::Acceleration, 0.2f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, ANewStepLengthTakesEffectAtTheNextStep) {
+  SceneObject& o = Ball("Ball", {0, 10, 0}, 0.5f);
+  auto* body = o.GetComponent<RigidBody>();
+  body->SetDrag(0);
+  Run(1);
+  EXPECT_NEAR(body->Velocity().y, -9.81f * 0.02f, 1e-4f);
+  Time::SetFixedDeltaTime(0.05f);
+  world.Frame(0.05f);  // exactly one step of the new length
+  EXPECT_NEAR(body->Velocity().y, -9.81f * 0.07f, 1e-4f);
+  // Gravity is a project setting and reaches running bodies.
+  PhysicsWorld::SetGravity({0, 0, 0});
+  world.Frame(0.05f);
+  EXPECT_NEAR(body->Velocity().y, -9.81f * 0.07f, 1e-4f);
+}
+
+TEST_F(PhysicsTest, KinematicMovePushesDynamicBodiesAndTransformsTeleport) {
+  Box("Ground", {0, 0, 0}, {40, 1, 40});
+  SceneObject& crate = Box("Crate", {0, 1, 0}, {1, 1, 1});
+  crate.AddComponent<RigidBody>();
+  SceneObject& pusher = Box("Pusher", {-2, 1, 0}, {1, 1, 1});
+  auto& kinematic = pusher.AddComponent<RigidBody>();
+  kinematic.SetIsKinematic(true);
+  Run(10);
+  for (int i = 1; i <= 50; ++i) {
+    kinematic.MovePosition({-2 + 0.05f * i, 1, 0});
+    world.Frame(0.02f);
+  }
+  EXPECT_NEAR(pusher.GetTransform().Position().x, 0.5f, 1e-4f);
+  EXPECT_GT(crate.GetTransform().Position().x, 1.4f);  // pushed ahead of the pusher's face
+  // Moving a dynamic body's transform places it there; it keeps its speed (one step's worth of drift).
+  crate.GetTransform().SetPosition({10, 5, 10});
+  Run(1);
+  EXPECT_NEAR(crate.GetTransform().Position().x, 10, 0.1f);
+  EXPECT_NEAR(crate.GetTransform().Position().y, 5, 0.05f);
+  // And so does a kinematic body's transform, without flinging what it lands next to.
+  pusher.GetTransform().SetPosition({10, 1, 12});
+  Run(1);
+  EXPECT_NEAR(kinematic.Position().z, 12, 1e-4f);
+}
+
+TEST_F(PhysicsTest, ConstraintsFreezeAxesAndSwitchAtRunTime) {
+  SceneObject& o = Ball("Ball", {0, 5, 0}, 0.5f);
+  auto* body = o.GetComponent<RigidBody>();
+  body->SetConstraints(RigidBodyConstraints::FreezePositionY | RigidBodyConstraints::FreezeRotation);
+  body->SetVelocity({1, 0, 0});
+  body->AddTorque({0, 0, 5}, ForceMode::VelocityChange);
+  Run(25);
+  EXPECT_NEAR(o.GetTransform().Position().y, 5, 1e-4f);
+  EXPECT_NEAR(o.GetTransform().Position().x, 0.5f, 0.02f);
+  EXPECT_TRUE(o.GetTransform().Rotation() == Quaternion::Identity());
+  body->SetConstraints(RigidBodyConstraints::None);
+  body->SetUseGravity(false);
+  body->SetIsKinematic(true);
+  Run(5);
+  EXPECT_NEAR(o.GetTransform().Position().y, 5, 1e-4f);
+  body->SetIsKinematic(false);
+  body->SetUseGravity(true);
+  Run(5);
+  EXPECT_LT(o.GetTransform().Position().y, 4.99f);
+}
+
+template <class J>
+void JoinChain(std::vector<SceneObject*>& links) {
+  for (size_t i = 1; i < links.size(); ++i) {
+    auto& joint = links[i]->AddComponent<J>();
+    joint.SetAnchor({-0.5f, 0, 0});  // the shared face with the previous link
+    joint.SetConnectedBody(links[i - 1]->GetComponent<RigidBody>());
+  }
+}
+
+class JointTest : public PhysicsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(JointTest, AThreeBodyChainFallsAndStaysJointed) {
+  std::vector<SceneObject*> links;
+  for (int i = 0; i < 3; ++i) {
+    SceneObject& link = Box("Link" + std::to_string(i), {float(i), 20, 0}, {0.9f, 0.2f, 0.2f});
+    link.AddComponent<RigidBody>();
+    links.push_back(&link);
+  }
+  if (GetParam()) JoinChain<CharacterJoint>(links);
+  else JoinChain<FixedJoint>(links);
+  links[0]->GetComponent<RigidBody>()->AddForce({0, 3, 2}, ForceMode::VelocityChange);  // a tumble
+  Run(60);
+  for (size_t i = 1; i < links.size(); ++i) {
+    Vector3 here = links[i]->GetTransform().TransformPoint({-0.5f, 0, 0});
+    Vector3 there = links[i - 1]->GetTransform().TransformPoint({0.5f, 0, 0});
+    EXPECT_LT(Vector3::Distance(here, there), 0.05f) << "joint " << i;
+  }
+  float fallen = 20 - links[1]->GetTransform().Position().y;
+  EXPECT_GT(fallen, 0.5f * 9.81f * 1.2f * 1.2f - 3.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, JointTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "CharacterJoint" : "FixedJoint"); });
+
+// Lists the fields a visitor sees, by name.
+struct NameLister : FieldVisitor {
+  std::vector<std::string> names;
+  bool IsReading() const override { return false; }
+  void Note(std::string_view n) { names.emplace_back(n); }
+  void VisitBool(std::string_view n, bool&) override { Note(n); }
+  void VisitInt(std::string_view n, int&) override { Note(n); }
+  void VisitInt64(std::string_view n, int64_t&) override { Note(n); }
+  void VisitFloat(std::string_view n, float&) override { Note(n); }
+  void VisitDouble(std::string_view n, double&) override { Note(n); }
+  void VisitString(std::string_view n, std::string&) override { Note(n); }
+  void VisitEnum(std::string_view n, const EnumField&) override { Note(n); }
+  void VisitFloats(std::string_view n, float*, size_t) override { Note(n); }
+  void VisitList(std::string_view n, ListAccess&) override { Note(n); }
+  void VisitMap(std::string_view n, MapAccess&) override { Note(n); }
+  bool BeginObject(std::string_view n) override {
+    Note(n);
+    return false;
+  }
+  void EndObject() override {}
+  void VisitCustom(std::string_view n, const CustomField&) override { Note(n); }
+};
+
+TEST_F(PhysicsTest, TypesRegisterWithTheirDesignerFields) {
+  RegisterPhysicsTypes();
+  struct Expect {
+    const char* type;
+    std::vector<std::string> fields;
+  };
+  const Expect cases[] = {
+      {"RigidBody", {"mass", "drag", "angularDrag", "useGravity", "isKinematic", "constraints"}},
+      {"BoxCollider", {"isTrigger", "center", "size"}},
+      {"SphereCollider", {"isTrigger", "center", "radius"}},
+      {"CapsuleCollider", {"isTrigger", "center", "radius", "height", "direction"}},
+      {"MeshCollider", {"isTrigger", "convex", "mesh"}},
+      {"CharacterJoint",
+       {"connectedBody", "anchor", "axis", "enableCollision", "swingAxis", "lowTwistLimit", "highTwistLimit",
+        "swing1Limit", "swing2Limit"}},
+      {"FixedJoint", {"connectedBody", "anchor", "axis", "enableCollision"}},
+  };
+  for (const Expect& e : cases) {
+    const TypeInfo* type = TypeRegistry::Instance().Find(e.type);
+    ASSERT_NE(type, nullptr) << e.type;
+    ASSERT_TRUE(type->createComponent) << e.type;
+    auto component = type->createComponent();
+    NameLister lister;
+    type->visit(type->fromComponent(component.get()), lister);
+    EXPECT_EQ(lister.names, e.fields) << e.type;
+  }
+  const TypeInfo* box = TypeRegistry::Instance().Find("BoxCollider");
+  const TypeInfo* collider = TypeRegistry::Instance().Find("Collider");
+  ASSERT_NE(collider, nullptr);
+  EXPECT_TRUE(box->IsA(*collider));
+}
+
+}  // namespace physics_test
