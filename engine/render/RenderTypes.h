@@ -1,0 +1,9 @@
+// Registers the renderer's components (MeshRenderer, SkinnedMeshRenderer, Camera, Light) and its
+// data blocks (Material, ProceduralTexture, RenderSettings) with the type registry, once.
+#pragma once
+
+namespace engine {
+
+void RegisterRenderTypes();
+
+}  // namespace engine
