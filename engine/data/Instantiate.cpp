@@ -68,7 +68,9 @@ struct Cloner {
   }
 
   void CopyFields() {
-    for (auto& [from, to] : order) {
+    for (auto& pair : order) {
+      const Component* from = pair.first;
+      Component* to = pair.second;
       CopyTargets targets;
       JsonValueWriter writer(&targets);
       writer.WriteObject(const_cast<Component&>(*from));

@@ -80,8 +80,6 @@ class ObjectBuilder final : public ReferenceSink {
   std::vector<Pending> global_;
   Context* context_ = nullptr;
   Component* owner_ = nullptr;
-  Transform* topParent_ = nullptr;
-  bool topSet_ = false;
   int depth_ = 0;
 };
 
