@@ -528,6 +528,7 @@ void PhysicsWorldImpl::ApplyBodyProperties(BodyState& b) {
   rb.setAngularFactor(btVector3(HasAny(c, RC::FreezeRotationX) ? 0 : 1, HasAny(c, RC::FreezeRotationY) ? 0 : 1,
                                 HasAny(c, RC::FreezeRotationZ) ? 0 : 1));
   rb.updateInertiaTensor();
+  rb.setSleepingThresholds(body.SleepThreshold(), body.SleepThreshold() * 1.25f);
   // Drag is ours (see SyncPoses): Bullet's damping has another law.
   rb.setDamping(0, 0);
   if (body.UseGravity()) {

@@ -14,6 +14,7 @@ RigidBody::RigidBody(const RigidBody& o)
       angularDrag_(o.angularDrag_),
       isKinematic_(o.isKinematic_),
       useGravity_(o.useGravity_),
+      sleepThreshold_(o.sleepThreshold_),
       constraints_(o.constraints_) {}
 
 RigidBody::~RigidBody() {
@@ -58,6 +59,11 @@ void RigidBody::SetIsKinematic(bool kinematic) {
 
 void RigidBody::SetUseGravity(bool use) {
   useGravity_ = use;
+  PropertiesChanged();
+}
+
+void RigidBody::SetSleepThreshold(float threshold) {
+  sleepThreshold_ = threshold < 0 ? 0 : threshold;
   PropertiesChanged();
 }
 
@@ -173,6 +179,7 @@ void RigidBody::Visit(FieldVisitor& v) {
   v.Field("angularDrag", angularDrag_);
   v.Field("useGravity", useGravity_);
   v.Field("isKinematic", isKinematic_);
+  v.Field("sleepThreshold", sleepThreshold_);
   int constraints = static_cast<int>(constraints_);
   v.Field("constraints", constraints);
   if (v.IsReading()) {

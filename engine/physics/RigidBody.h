@@ -84,6 +84,10 @@ class RigidBody : public Component {
   void Sleep();
   void WakeUp();
   bool IsSleeping() const;
+  // Below this speed (m/s; turning speed in the same proportion as Bullet's defaults) a body may
+  // fall asleep; 0 keeps it awake.
+  float SleepThreshold() const { return sleepThreshold_; }
+  void SetSleepThreshold(float threshold);
 
   void Visit(FieldVisitor& v) override;
   void OnEnable() override;
@@ -102,6 +106,7 @@ class RigidBody : public Component {
   float angularDrag_ = 0.05f;
   bool isKinematic_ = false;
   bool useGravity_ = true;
+  float sleepThreshold_ = 0.8f;
   RigidBodyConstraints constraints_ = RigidBodyConstraints::None;
   BodyState* state_ = nullptr;
 };

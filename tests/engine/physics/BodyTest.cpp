@@ -166,7 +166,7 @@ TEST_F(PhysicsTest, TypesRegisterWithTheirDesignerFields) {
     std::vector<std::string> fields;
   };
   const Expect cases[] = {
-      {"RigidBody", {"mass", "drag", "angularDrag", "useGravity", "isKinematic", "constraints"}},
+      {"RigidBody", {"mass", "drag", "angularDrag", "useGravity", "isKinematic", "sleepThreshold", "constraints"}},
       {"BoxCollider", {"isTrigger", "center", "size"}},
       {"SphereCollider", {"isTrigger", "center", "radius"}},
       {"CapsuleCollider", {"isTrigger", "center", "radius", "height", "direction"}},
