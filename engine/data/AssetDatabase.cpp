@@ -170,7 +170,7 @@ Template* AssetDatabase::LoadTemplate(std::string_view path, std::vector<DataErr
     if (!t->json_.is_object())
       own.push_back({file, "/", "expected an object (the template's root object)"});
     else
-      CollectNestedTemplates(*t, t->json_, "", own);
+      CollectNestedTemplates(*t, t->json_, "", own, 0);
   }
   loadingTemplates_.pop_back();
   t->loading_ = false;
@@ -181,8 +181,9 @@ Template* AssetDatabase::LoadTemplate(std::string_view path, std::vector<DataErr
 }
 
 void AssetDatabase::CollectNestedTemplates(Template& t, const Json& object, const std::string& path,
-                                           std::vector<DataError>& errors) {
-  if (!object.is_object()) return;
+                                           std::vector<DataError>& errors, int depth) {
+  // The builder reports trees this deep; there is nothing below worth loading.
+  if (!object.is_object() || depth > 256) return;
   auto it = object.find("template");
   if (it != object.end() && it->is_string()) {
     const std::string& nested = it->get_ref<const std::string&>();
@@ -204,7 +205,7 @@ void AssetDatabase::CollectNestedTemplates(Template& t, const Json& object, cons
   auto children = object.find("children");
   if (children != object.end() && children->is_array())
     for (size_t i = 0; i < children->size(); ++i)
-      CollectNestedTemplates(t, (*children)[i], path + "/children/" + std::to_string(i), errors);
+      CollectNestedTemplates(t, (*children)[i], path + "/children/" + std::to_string(i), errors, depth + 1);
 }
 
 void AssetDatabase::Clear() {

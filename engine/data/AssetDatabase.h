@@ -62,7 +62,8 @@ class AssetDatabase {
     bool failed = false;
   };
   bool ReadText(std::string_view file, std::string& text) const;
-  void CollectNestedTemplates(Template& t, const Json& object, const std::string& path, std::vector<DataError>& errors);
+  void CollectNestedTemplates(Template& t, const Json& object, const std::string& path, std::vector<DataError>& errors,
+                              int depth);
 
   std::string root_;
   ProjectSettings project_;

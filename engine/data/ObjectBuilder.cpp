@@ -11,6 +11,8 @@
 namespace engine {
 namespace {
 constexpr int kMaxNesting = 32;
+// Deeper object trees are surely broken data, and the builder recurses once per level.
+constexpr int kMaxObjectDepth = 256;
 
 struct TransformFields {
   Vector3 position;
@@ -179,6 +181,15 @@ SceneObject* ObjectBuilder::BuildObject(const Json& node, const std::string& pat
     Error(ctx.file, path, "expected an object");
     return nullptr;
   }
+  if (objectDepth_ >= kMaxObjectDepth) {
+    Error(ctx.file, path, "objects nested more than " + std::to_string(kMaxObjectDepth) + " deep");
+    return nullptr;
+  }
+  struct Deeper {
+    int& depth;
+    explicit Deeper(int& d) : depth(++d) {}
+    ~Deeper() { --depth; }
+  } deeper(objectDepth_);
   if (node.contains("template")) return BuildInstance(node, path, parent, ctx);
   CheckKeys(node, path, ctx, {"name", "tag", "layer", "active", "transform", "components", "children"});
   auto name = node.find("name");

@@ -81,6 +81,7 @@ class ObjectBuilder final : public ReferenceSink {
   Context* context_ = nullptr;
   Component* owner_ = nullptr;
   int depth_ = 0;
+  int objectDepth_ = 0;
 };
 
 // Finds an object below `from` by a path of child names ("Arm/Hand"; "." is `from` itself).

@@ -14,16 +14,17 @@ void Report(const std::vector<DataError>& errors, std::vector<DataError>* out) {
 }
 
 // Loads the templates a scene instances, so activation has only building left to do.
-void Preload(AssetDatabase& database, const Json& node, std::vector<DataError>& errors) {
+void Preload(AssetDatabase& database, const Json& node, std::vector<DataError>& errors, int depth = 0) {
+  if (depth > 512) return;  // the build reports trees this deep
   if (node.is_array()) {
-    for (const Json& each : node) Preload(database, each, errors);
+    for (const Json& each : node) Preload(database, each, errors, depth + 1);
     return;
   }
   if (!node.is_object()) return;
   if (auto t = node.find("template"); t != node.end() && t->is_string() && AssetDatabase::CheckPath(t->get<std::string>(), nullptr))
     database.LoadTemplate(t->get<std::string>(), errors);
   for (const char* key : {"objects", "children"})
-    if (auto list = node.find(key); list != node.end()) Preload(database, *list, errors);
+    if (auto list = node.find(key); list != node.end()) Preload(database, *list, errors, depth + 1);
 }
 }  // namespace
 

@@ -14,13 +14,26 @@ class DataErrorsTest : public DataFixture {};
 
 struct ErrorCase {
   const char* what;
-  std::vector<std::pair<const char*, const char*>> files;
-  const char* load;  // a template path, or "scene:Name"
-  const char* message;
+  std::vector<std::pair<std::string, std::string>> files;
+  std::string load;  // a template path, or "scene:Name"
+  std::string message;
 };
 
+// Objects nested `levels` deep below the root, and the path of the deepest.
+std::pair<std::string, std::string> Nested(int levels) {
+  std::string text = "{}", path;
+  for (int i = 0; i < levels; ++i) {
+    text = R"({"children": [)" + text + "]}";
+    path += "/children/0";
+  }
+  return {text, path};
+}
+
 TEST_F(DataErrorsTest, EachErrorNamesFilePathAndReason) {
+  auto [deep, deepPath] = Nested(300);
   const ErrorCase cases[] = {
+      {"objects nested too deep", {{"templates/Deep.json", deep}}, "templates/Deep",
+       "templates/Deep.json: " + deepPath.substr(0, 256 * 11) + ": objects nested more than 256 deep"},
       {"malformed JSON", {{"templates/A.json", "{\n  \"name\": \"A\",\n  \"children\": [,]\n}"}}, "templates/A",
        "templates/A.json: line 3, column 16: syntax error while parsing value - unexpected ','; expected '[', '{', or a literal"},
       {"unknown type", {{"templates/A.json", R"({"components": [{"type": "Nope"}]})"}}, "templates/A",
