@@ -785,6 +785,11 @@ void PhysicsWorldImpl::CollectContacts() {
     const Actor* a1 = ActorOf(m->getBody1());
     if (!a0 || !a1 || (a0->kind == ActorKind::Static && a1->kind == ActorKind::Static)) continue;
     const bool trigger = a0->trigger || a1->trigger;
+    // Without compounds every point of a manifold belongs to the same two colliders.
+    const bool single = !(a0->body && a0->kind == ActorKind::Body && a0->body->useCompound) &&
+                        !(a1->body && a1->kind == ActorKind::Body && a1->body->useCompound);
+    uint64_t lastKey = 0;
+    uint32_t lastIndex = 0;
     for (int k = 0; k < n; ++k) {
       const btManifoldPoint& pt = m->getContactPoint(k);
       if (trigger && pt.getDistance() > kTriggerSlop) continue;
@@ -792,7 +797,12 @@ void PhysicsWorldImpl::CollectContacts() {
       ColliderState* c1 = a1->ColliderAt(pt.m_index1);
       if (!c0 || !c1 || c0 == c1) continue;
       uint64_t key = PairKey(c0->id, c1->id);
-      auto [it, added] = pairIndex.try_emplace(key, static_cast<uint32_t>(pairs.size()));
+      auto [it, added] = single && key == lastKey
+                             ? std::pair{pairIndex.end(), false}
+                             : pairIndex.try_emplace(key, static_cast<uint32_t>(pairs.size()));
+      const uint32_t index = it == pairIndex.end() ? lastIndex : it->second;
+      lastKey = key;
+      lastIndex = index;
       if (added) {
         ContactPair p;
         p.key = key;
@@ -805,7 +815,7 @@ void PhysicsWorldImpl::CollectContacts() {
         p.idB = hi->id;
         pairs.push_back(std::move(p));
       }
-      ContactPair& p = pairs[it->second];
+      ContactPair& p = pairs[index];
       if (p.lastSeen != stepIndex) {
         p.fresh = p.lastSeen == 0;
         p.lastSeen = stepIndex;
