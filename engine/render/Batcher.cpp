@@ -105,8 +105,9 @@ ShaderProgram* Batcher::Bind(Material& material, int pass, Texture* mainTexture,
   ShaderProgram* program = shader->Program(pass, material.KeywordMask());
   if (!program) return nullptr;
   static const int mainTexId = Shader::PropertyToId("_MainTex");
-  glUseProgram(program->id);
-  for (const ShaderProgram::Uniform& u : program->uniforms) {
+  if (program != boundProgram_) glUseProgram(program->id);
+  bool globalsFresh = program->globalsVersion == globals;
+  for (ShaderProgram::Uniform& u : program->uniforms) {
     int id = u.propertyId;
     if (u.type == GL_SAMPLER_2D) {
       Texture* t = (mainTexture && id == mainTexId) ? mainTexture : material.FindTexture(id);
@@ -120,14 +121,18 @@ ShaderProgram* Batcher::Bind(Material& material, int pass, Texture* mainTexture,
       glBindTexture(GL_TEXTURE_2D, name);
       continue;
     }
+    Vector4 v;
+    bool fromMaterial = material.FindValue(id, v);
+    // Globals the program already holds need no upload unless a material had put its own value there.
+    if (!u.declared && !fromMaterial && !u.overridden && globalsFresh) continue;
     if (u.type == GL_FLOAT_MAT4) {
       const Matrix4x4* m = Shader::GlobalMatrix(id);
       Matrix4x4 identity = Matrix4x4::Identity();
       glUniformMatrix4fv(u.location, 1, GL_FALSE, (m ? m : &identity)->Data());
       continue;
     }
-    Vector4 v;
-    if (!material.FindValue(id, v) && !Shader::GlobalVector(id, v)) {
+    if (!u.declared) u.overridden = fromMaterial;
+    if (!fromMaterial && !Shader::GlobalVector(id, v)) {
       const ShaderProperty* p = shader->FindProperty(id);
       v = p ? p->value : Vector4();
     }
@@ -141,6 +146,7 @@ ShaderProgram* Batcher::Bind(Material& material, int pass, Texture* mainTexture,
       default: break;
     }
   }
+  program->globalsVersion = globals;
   GlStateCache::Apply(material.PassState(pass));
   ++profiler.Counters().setPasses;
   boundMaterial_ = &material;

@@ -193,6 +193,8 @@ ShaderProgram* Shader::Program(int pass, uint32_t mask) {
   if (!prog.failed) {
     GLint count = 0;
     glGetProgramiv(prog.id, GL_ACTIVE_UNIFORMS, &count);
+    GLint previous = 0;  // binders keep track of the current program: leave it as it was
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
     glUseProgram(prog.id);
     int unit = 0;
     for (GLint i = 0; i < count; ++i) {
@@ -205,12 +207,14 @@ ShaderProgram* Shader::Program(int pass, uint32_t mask) {
       if (u.location < 0) continue;  // uniform blocks and built-ins
       u.propertyId = PropertyToId(name);
       u.type = type;
+      u.declared = FindProperty(u.propertyId) != nullptr;
       if (type == GL_SAMPLER_2D) {
         u.unit = unit++;
         glUniform1i(u.location, u.unit);
       }
       prog.uniforms.push_back(u);
     }
+    glUseProgram(static_cast<GLuint>(previous));
   }
   variants_.push_back(std::move(variant));
   return prog.failed ? nullptr : &prog;

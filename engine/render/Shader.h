@@ -50,9 +50,13 @@ struct ShaderProgram {
     int propertyId = -1;
     unsigned type = 0;  // GL type enum
     int unit = -1;      // texture unit for samplers
+    bool declared = false;    // a shader property: materials set it
+    bool overridden = false;  // a material set it though the shader does not declare it
   };
   unsigned id = 0;
   bool failed = false;
+  // The shader globals these uniforms last got: undeclared uniforms upload only when they change.
+  uint64_t globalsVersion = 0;
   std::vector<Uniform> uniforms;
 };
 
