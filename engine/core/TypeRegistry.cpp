@@ -26,7 +26,10 @@ void* TypeInfo::CastTo(void* self, const TypeInfo& target) const {
 
 void* TypeInfo::CreateAs(const TypeInfo& target) const {
   if (!create || !IsA(target)) return nullptr;
-  return CastTo(create(), target);
+  void* self = create();
+  void* cast = CastTo(self, target);
+  if (!cast && destroy) destroy(self);
+  return cast;
 }
 
 TypeRegistry& TypeRegistry::Instance() {
