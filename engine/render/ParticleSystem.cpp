@@ -158,8 +158,9 @@ void ParticleSystem::Simulate(float dt) {
       particles_.pop_back();
       continue;
     }
+    // Exact under constant gravity, so the path does not depend on the frame rate.
+    p.position += p.velocity * dt + g * (0.5f * dt * dt);
     p.velocity += g * dt;
-    p.position += p.velocity * dt;
     ++i;
   }
 
