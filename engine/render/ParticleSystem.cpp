@@ -41,9 +41,9 @@ void ParticleSystem::Restart() {
 }
 
 void ParticleSystem::Play(bool withChildren) {
-  bool resumed = paused_ && playing_;
   paused_ = false;
-  if (!playing_ && !resumed) Restart();
+  // A finished one-shot whose particles still fly starts a new cycle: hit sparks replay at once.
+  if (!playing_ || !emitting_) Restart();
   if (withChildren)
     for (ParticleSystem* child : ChildSystems()) child->Play(false);
 }

@@ -1,8 +1,6 @@
-// Particle effects (sparks, smoke, explosions, pickups): a component that emits particles by rate
-// and in bursts from a shape, moves them under gravity in local or world space, and draws them as
-// camera-facing quads batched into one dynamic mesh, blended as its material says. Play, Stop and
-// Clear reach the systems on child objects too. Random choices come from the system's own stream,
-// seeded from the world's, so a run with the same seed looks the same.
+// Particle effects (sparks, smoke, explosions): emission by rate and bursts from a shape, motion
+// under gravity in local or world space, camera-facing quads in one dynamic mesh per system. Play,
+// Stop and Clear reach child systems; randomness comes from a stream seeded by the world's.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +46,7 @@ class ParticleSystem : public Renderer {
   uint32_t RandomSeed() const { return randomSeed_; }
   void SetRandomSeed(uint32_t seed);
 
-  // Starts a cycle from the beginning (resumes when paused; nothing when already playing).
+  // Starts a cycle from the beginning; resumes when paused, and does nothing while a cycle emits.
   void Play(bool withChildren = true);
   // Freezes emission and particles until Play.
   void Pause(bool withChildren = true);

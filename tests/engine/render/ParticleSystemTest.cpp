@@ -5,7 +5,9 @@
 
 #include <memory>
 
+#include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
+#include "engine/render/EffectTypes.h"
 #include "engine/render/ParticleSystem.h"
 #include "tests/engine/render/RenderFixture.h"
 
@@ -108,6 +110,23 @@ TEST(ParticleSystem, ACycleThatDoesNotLoopStopsPlayingWhenItsParticlesDie) {
   EXPECT_EQ(s.ps->ParticleCount(), 0);
   EXPECT_FALSE(s.ps->IsPlaying());
   EXPECT_FALSE(s.ps->IsAlive());
+
+  // Played again while the last cycle's particles still fly, it starts over; paused, it holds.
+  s.ps->Main().startDelay = 0.0f;
+  s.ps->Play();
+  s.Run(1.1f);
+  ASSERT_FALSE(s.ps->IsEmitting());
+  s.ps->Play();
+  EXPECT_TRUE(s.ps->IsEmitting());
+  EXPECT_FLOAT_EQ(s.ps->Time(), 0.0f);
+  s.Run(0.2f);
+  s.ps->Pause();
+  int held = s.ps->ParticleCount();
+  float at = s.ps->Time();
+  s.Run(1.0f);
+  EXPECT_EQ(s.ps->ParticleCount(), held);
+  s.ps->Play();
+  EXPECT_FLOAT_EQ(s.ps->Time(), at);
 }
 
 TEST(ParticleSystem, ChildrenFollowTheParentsPlayStopAndClear) {
@@ -258,6 +277,21 @@ TEST(ParticleSystem, AdditiveParticleBrightensWhatIsBehindIt) {
   EXPECT_GT(centre.r, 230);
   EXPECT_NEAR(centre.g, corner.g, 3);  // added to the background, not painted over it
   EXPECT_LT(corner.r, 70);
+}
+
+TEST(EffectTypes, RegisterAsRenderersThatDataCanMake) {
+  RegisterEffectTypes();
+  RegisterEffectTypes();
+  const TypeInfo* renderer = TypeRegistry::Instance().Find("Renderer");
+  ASSERT_NE(renderer, nullptr);
+  for (const char* name : {"LineRenderer", "TrailRenderer", "ParticleSystem"}) {
+    const TypeInfo* type = TypeRegistry::Instance().Find(name);
+    ASSERT_NE(type, nullptr) << name;
+    EXPECT_TRUE(type->IsA(*renderer)) << name;
+    EXPECT_TRUE(type->createComponent) << name;
+    EXPECT_TRUE(type->visit) << name;
+  }
+  EXPECT_NE(TypeRegistry::Instance().Find("TrailRenderer")->FindMethod("Clear"), nullptr);
 }
 
 }  // namespace
