@@ -173,7 +173,7 @@ ShaderLibrary::ShaderLibrary() {
       {"_BaseColor", ShaderPropertyType::Color, {1, 1, 1, 1}, {}},
       {"_MainTex", ShaderPropertyType::Texture, {}, "white"},
       {"_MainTex_ST", ShaderPropertyType::Vector, {1, 1, 0, 0}, {}},
-      {"_ScrollSpeed", ShaderPropertyType::Vector, {0, 1, 0, 0}, {}},
+      {"_ScrollSpeed", ShaderPropertyType::Vector, {1, 0, 0, 0}, {}},
       {"_Intensity", ShaderPropertyType::Float, {1, 0, 0, 0}, {}},
   };
   beam.renderQueue = kDefaultTransparentQueue;
