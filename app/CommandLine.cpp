@@ -91,10 +91,22 @@ constexpr CommandLineOption kOptions[] = {
        return std::string();
      }},
     {"--window", "WxH", "window size in pixels (default 540x960); also the headless screen", false, SetWindow},
+    {"--scene", "NAME", "start in scene NAME (assets/scenes/NAME.json) instead of the first scene", false,
+     [](CommandLineOptions& o, std::string_view v) {
+       o.scene = v;
+       return NonEmpty("--scene", v);
+     }},
+    {"--assets", "DIR", "read the game's data from DIR (default: the repository's assets/)", false,
+     [](CommandLineOptions& o, std::string_view v) {
+       o.assetsDir = v;
+       return NonEmpty("--assets", v);
+     }},
+    {"--validate", "", "load every asset, template, level and scene, print every error and exit", false,
+     [](CommandLineOptions& o, std::string_view) {
+       o.validate = true;
+       return std::string();
+     }},
     // Reserved: taken once the parts behind them exist.
-    {"--scene", "NAME", "start in scene NAME"},
-    {"--assets", "DIR", "read the game's data from DIR"},
-    {"--validate", "", "check every level and exit"},
     {"--offscreen", "WxH", "render through EGL without a display"},
     {"--screenshot", "FILE@FRAME", "write a PNG of frame FRAME (repeatable)", true},
     {"--autoplay", "", "the bot plays"},

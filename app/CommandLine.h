@@ -19,6 +19,9 @@ struct CommandLineOptions {
   std::optional<uint32_t> seed;
   std::vector<std::string> prefs;  // --set-pref KEY=VALUE[:type], in order
   bool offline = false;
+  std::string scene;      // empty: the first scene of project.json
+  std::string assetsDir;  // empty: the repository's assets/
+  bool validate = false;
   int windowWidth = 540;
   int windowHeight = 960;
 };

@@ -4,14 +4,19 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "CommandLine.h"
+#include "GameData.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
+#include "engine/data/AssetDatabase.h"
+#include "engine/data/AssetValidator.h"
 #include "engine/data/DataFolder.h"
 #include "engine/data/PreferenceStore.h"
+#include "engine/data/SceneManager.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/HeadlessBackend.h"
 #include "engine/platform/InputScript.h"
@@ -21,6 +26,21 @@ namespace {
 int Fail(const std::string& message) {
   std::fprintf(stderr, "skyrail: %s\n", message.c_str());
   return 2;
+}
+
+std::string Lines(const std::vector<engine::DataError>& errors) {
+  std::string out;
+  for (const engine::DataError& e : errors) out += (out.empty() ? "" : "\n") + e.Message();
+  return out;
+}
+
+int Validate(const std::string& assets) {
+  std::vector<engine::DataError> errors;
+  engine::ValidateAssets(assets, errors);
+  for (const engine::DataError& e : errors) std::fprintf(stderr, "%s\n", e.Message().c_str());
+  if (!errors.empty()) return Fail(std::to_string(errors.size()) + " problem(s) in " + assets);
+  std::printf("skyrail: every asset under %s is valid\n", assets.c_str());
+  return 0;
 }
 
 }  // namespace
@@ -35,6 +55,9 @@ int main(int argc, char** argv) {
     std::fputs(CommandLine::Usage().c_str(), stdout);
     return 0;
   }
+  RegisterGameTypes();
+  const std::string assets = options.assetsDir.empty() ? SKYRAIL_ASSETS_DIR : options.assetsDir;
+  if (options.validate) return Validate(assets);
 
   std::optional<engine::InputScript> script;
   if (!options.script.empty()) {
@@ -50,7 +73,18 @@ int main(int argc, char** argv) {
   }
   if (options.seed) engine::Random::InitState(*options.seed);
 
+  engine::AssetDatabase database(assets);
+  std::vector<engine::DataError> dataErrors;
+  if (!database.LoadProject(dataErrors)) return Fail(Lines(dataErrors));
+  const std::string scene = options.scene.empty() ? database.Project().FirstScene() : options.scene;
+  if (scene.empty()) return Fail(assets + "/project.json names no first scene (\"firstScene\")");
+  std::string sceneFile = "scenes/" + scene + ".json";
+  if (!engine::AssetDatabase::CheckPath(sceneFile, &error)) return Fail("--scene: " + error);
+  if (!database.Exists(sceneFile)) return Fail("no scene '" + scene + "' (" + assets + "/" + sceneFile + ")");
+
   engine::World world;
+  ApplyProjectSettings(database.Project(), world);
+  engine::SceneManager scenes(world, database);
   if (!options.trace.empty() && !engine::trace::Open(options.trace)) {
     return Fail("cannot write the trace file '" + options.trace + "'");
   }
@@ -64,10 +98,23 @@ int main(int argc, char** argv) {
   config.offline = options.offline;
   config.dataPath = engine::DataFolder::Resolve();
 
-  int status;
+  int status = 0;
   {
     engine::Application app(std::make_unique<engine::HeadlessBackend>(), config);
-    status = app.Run(world, &error);
+    if (!app.Start(world, &error)) {
+      status = 2;
+    } else {
+      // The scene loads once the application runs, so its trace lines follow the start.
+      // A broken scene logs each problem with its file and place.
+      if (scenes.LoadScene(scene)) {
+        while (app.Step()) {
+        }
+      } else {
+        status = 2;
+        error = "cannot open scene '" + scene + "'";
+      }
+      app.Finish();
+    }
   }
   engine::trace::Close();
   if (status != 0) return Fail(error);

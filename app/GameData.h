@@ -1,0 +1,11 @@
+// Start-up glue between the data and the engine modules: registers every type the asset files may
+// name, and hands the project settings to the modules that use them (physics layers and matrix,
+// the fixed step).
+#pragma once
+
+#include "engine/core/World.h"
+#include "engine/data/ProjectSettings.h"
+
+// Every registered type of the engine modules (and, as it grows, the game). Safe to call twice.
+void RegisterGameTypes();
+void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World& world);
