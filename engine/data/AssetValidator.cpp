@@ -25,6 +25,7 @@ void Check(AssetDatabase& database, World& world, std::vector<DataError>& errors
       Template* t = database.LoadTemplate(path, errors);
       if (!t || !t->Ok()) continue;
       ObjectBuilder builder(world, database);
+      builder.SetGlobalTargetsOptional(true);
       {
         World::BuildScope scope(world);
         builder.BuildTemplate(*t, nullptr);
@@ -35,6 +36,7 @@ void Check(AssetDatabase& database, World& world, std::vector<DataError>& errors
       Json json;
       if (!database.ReadFile(file, json, errors)) continue;
       ObjectBuilder builder(world, database);
+      builder.SetGlobalTargetsOptional(true);
       {
         World::BuildScope scope(world);
         builder.BuildScene(json, file);

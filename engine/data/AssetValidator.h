@@ -1,6 +1,8 @@
 // `skyrail --validate`: loads every configuration asset (config/), template (templates/, levels/)
 // and scene (scenes/) under an asset root, builds each in a scratch world without waking it, and
-// collects every error with its file, JSON path and reason. Component types must be registered first.
+// collects every error with its file, JSON path and reason. References with a leading "/" may name
+// objects that only a running game has, so those are checked only where they find something.
+// Component types must be registered first.
 #pragma once
 
 #include <string>

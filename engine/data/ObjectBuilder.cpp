@@ -447,6 +447,7 @@ bool ObjectBuilder::Finish() {
     std::string_view path = std::string_view(p.path).substr(1);
     SceneObject* target = path.empty() ? nullptr : FindAmong(roots, path, "world", &reason);
     if (path.empty()) reason = "expected a path after '/'";
+    if (!target && globalTargetsOptional_ && !path.empty()) continue;
     ResolveOne(p, target, std::move(reason));
   }
   global_.clear();

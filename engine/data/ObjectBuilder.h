@@ -26,6 +26,9 @@ class ObjectBuilder final : public ReferenceSink {
   void SetParkingScene(Scene* scene) { parking_ = scene; }
   // Where references with a leading "/" look; default: every loaded scene.
   void SetGlobalScenes(std::vector<Scene*> scenes) { globalScenes_ = std::move(scenes); }
+  // The validator builds files alone, without the objects a running game keeps: "/" references
+  // that find nothing are left empty instead of failing the build.
+  void SetGlobalTargetsOptional(bool optional) { globalTargetsOptional_ = optional; }
 
   // Call inside a World::BuildScope. An instance of `t` under `parent` (null: a root object).
   SceneObject* BuildTemplate(const Template& t, Transform* parent);
@@ -80,6 +83,7 @@ class ObjectBuilder final : public ReferenceSink {
   std::vector<Pending> global_;
   Context* context_ = nullptr;
   Component* owner_ = nullptr;
+  bool globalTargetsOptional_ = false;
   int depth_ = 0;
   int objectDepth_ = 0;
 };

@@ -3,8 +3,23 @@
 #include <string>
 
 namespace engine {
+namespace {
+// An owned type may own one of its own kind (a state with a sub-state), so only the data bounds
+// the nesting; each level is a C++ call.
+constexpr int kMaxNesting = 64;
+int nesting = 0;
+struct Nest {
+  Nest() { ++nesting; }
+  ~Nest() { --nesting; }
+};
+}  // namespace
 
 void OwnedObjectSlot::Structure(FieldVisitor& v, std::string_view name, OwnedObjectSlot& slot) {
+  Nest nest;
+  if (nesting > kMaxNesting) {
+    v.ReportError(name, "owned objects nested more than " + std::to_string(kMaxNesting) + " deep");
+    return;
+  }
   const TypeInfo* current = slot.dynamicType(slot.field);
   if (!v.IsReading()) {
     void* self = slot.get(slot.field);

@@ -34,6 +34,8 @@ TEST(DataValidatorTest, ReportsEveryProblemOnceAndLeavesTheCurrentWorldCurrent) 
   write("templates/UsesShared.json", R"({"children": [{"template": "templates/Shared"}]})");
   write("levels/Level01.json", R"({"children": [{"template": "templates/Shared"}, {"layer": "Sky"}]})");
   write("scenes/Main.json", R"({"objects": [{"name": "Ok"}], "extra": 1})");
+  // Objects a running game keeps are not there to find: not an error here.
+  write("templates/Hud.json", R"({"components": [{"type": "TestKinds", "target": {"ref": "/GameManager"}}]})");
   write("sounds/list.json", R"({"not": "ours"})");
 
   World world;
