@@ -4,6 +4,8 @@
 #include <charconv>
 #include <set>
 
+#include "engine/platform/GlContext.h"
+
 namespace {
 
 // Whole decimal numbers only: "12abc", "+3", " 4" and out-of-range values are refused.
@@ -32,16 +34,36 @@ std::string SetSeed(CommandLineOptions& o, std::string_view v) {
   return {};
 }
 
-std::string SetWindow(CommandLineOptions& o, std::string_view v) {
+bool ParseSize(std::string_view v, int& width, int& height) {
   size_t x = v.find('x');
   std::optional<int> w, h;
   if (x != std::string_view::npos) {
     w = ParseUnsigned<int>(v.substr(0, x), 16384);
     h = ParseUnsigned<int>(v.substr(x + 1), 16384);
   }
-  if (!w || !h || *w == 0 || *h == 0) return "--window takes WIDTHxHEIGHT in pixels such as 540x960, not " + Quoted(v);
-  o.windowWidth = *w;
-  o.windowHeight = *h;
+  if (!w || !h || *w == 0 || *h == 0) return false;
+  width = *w;
+  height = *h;
+  return true;
+}
+
+std::string SetWindow(CommandLineOptions& o, std::string_view v) {
+  if (!ParseSize(v, o.windowWidth, o.windowHeight))
+    return "--window takes WIDTHxHEIGHT in pixels such as 540x960, not " + Quoted(v);
+  return {};
+}
+
+std::string SetOffscreen(CommandLineOptions& o, std::string_view v) {
+  if (!ParseSize(v, o.offscreenWidth, o.offscreenHeight))
+    return "--offscreen takes WIDTHxHEIGHT in pixels such as 540x960, not " + Quoted(v);
+  o.offscreen = true;
+  return {};
+}
+
+std::string AddScreenshot(CommandLineOptions& o, std::string_view v) {
+  std::string error;
+  if (!engine::ScreenshotRequest::Parse(v, &error)) return "--screenshot: " + error;
+  o.screenshots.emplace_back(v);
   return {};
 }
 
@@ -106,12 +128,17 @@ constexpr CommandLineOption kOptions[] = {
        o.validate = true;
        return std::string();
      }},
+    {"--offscreen", "WxH", "render through EGL without a display, at WxH pixels", false, SetOffscreen},
+    {"--screenshot", "FILE@FRAME", "write a PNG of frame FRAME (repeatable; needs a window or --offscreen)", true,
+     AddScreenshot},
+    {"--fullscreen", "", "open the window full screen", false,
+     [](CommandLineOptions& o, std::string_view) {
+       o.fullscreen = true;
+       return std::string();
+     }},
     // Reserved: taken once the parts behind them exist.
-    {"--offscreen", "WxH", "render through EGL without a display"},
-    {"--screenshot", "FILE@FRAME", "write a PNG of frame FRAME (repeatable)", true},
     {"--autoplay", "", "the bot plays"},
     {"--services", "K=V,...", "settings of the outside-service stand-ins"},
-    {"--fullscreen", "", "open the window full screen"},
 };
 
 const CommandLineOption* Find(std::string_view name) {

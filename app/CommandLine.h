@@ -24,6 +24,11 @@ struct CommandLineOptions {
   bool validate = false;
   int windowWidth = 540;
   int windowHeight = 960;
+  bool offscreen = false;  // EGL without a display, at offscreenWidth x offscreenHeight
+  int offscreenWidth = 540;
+  int offscreenHeight = 960;
+  std::vector<std::string> screenshots;  // FILE@FRAME, in order
+  bool fullscreen = false;
 };
 
 struct CommandLineOption {

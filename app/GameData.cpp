@@ -4,6 +4,10 @@
 #include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/core/Log.h"
+#include "engine/data/JsonReader.h"
+#include "engine/render/EffectTypes.h"
+#include "engine/render/MaterialLibrary.h"
 #include "engine/render/RenderTypes.h"
 
 void RegisterGameTypes() {
@@ -12,6 +16,7 @@ void RegisterGameTypes() {
   done = true;
   engine::RegisterPhysicsTypes();
   engine::RegisterRenderTypes();
+  engine::RegisterEffectTypes();
   engine::RegisterAudioTypes();
 }
 
@@ -23,4 +28,41 @@ void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World
       engine::PhysicsWorld::SetLayerCollision(a, b, settings.LayersCollide(a, b));
   engine::PhysicsWorld::SetQueriesHitTriggers(settings.QueriesHitTriggers());
   world.GetTime().fixedDeltaTime = settings.FixedTimestep();
+}
+
+std::shared_ptr<engine::Material> LoadMaterial(engine::AssetDatabase& database, std::string_view path,
+                                               std::vector<engine::DataError>& errors) {
+  std::string reason;
+  const std::string file = std::string(path) + ".json";
+  if (!engine::AssetDatabase::CheckPath(file, &reason)) {
+    errors.push_back({file, "", reason});
+    return nullptr;
+  }
+  engine::Json json;
+  if (!database.ReadFile(file, json, errors)) return nullptr;
+  auto material = std::make_shared<engine::Material>();
+  engine::JsonReadOptions options;
+  options.reportUnknownFields = true;
+  engine::JsonReader reader(json, options);
+  if (!reader.ReadObject(*material)) {
+    for (auto& e : reader.Errors()) errors.push_back({file, e.path, e.reason});
+    return nullptr;
+  }
+  return material;
+}
+
+void InstallMaterialLoader(engine::AssetDatabase& database) {
+  engine::MaterialLibrary::Instance().SetLoader([&database](std::string_view path) {
+    std::vector<engine::DataError> errors;
+    auto material = LoadMaterial(database, path, errors);
+    for (auto& e : errors) engine::LogError(e.Message());
+    return material;
+  });
+}
+
+void ValidateMaterials(engine::AssetDatabase& database, std::vector<engine::DataError>& errors) {
+  for (const std::string& file : database.ListFiles()) {
+    if (file.rfind("materials/", 0) != 0) continue;
+    LoadMaterial(database, file.substr(0, file.size() - 5), errors);
+  }
 }

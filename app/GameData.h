@@ -4,8 +4,15 @@
 #pragma once
 
 #include "engine/core/World.h"
+#include "engine/data/AssetDatabase.h"
 #include "engine/data/ProjectSettings.h"
 
 // Every registered type of the engine modules (and, as it grows, the game). Safe to call twice.
 void RegisterGameTypes();
 void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World& world);
+
+// Renderers name shared materials by asset path ("materials/Red"): they load from
+// materials/<Name>.json under the asset root, once; a broken file is logged with its place.
+void InstallMaterialLoader(engine::AssetDatabase& database);
+// Every materials/*.json under the asset root, for --validate.
+void ValidateMaterials(engine::AssetDatabase& database, std::vector<engine::DataError>& errors);

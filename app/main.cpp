@@ -17,15 +17,37 @@
 #include "engine/data/DataFolder.h"
 #include "engine/data/PreferenceStore.h"
 #include "engine/data/SceneManager.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/EglBackend.h"
 #include "engine/platform/HeadlessBackend.h"
 #include "engine/platform/InputScript.h"
+#include "engine/platform/SdlBackend.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Gl.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/TextureLibrary.h"
 
 namespace {
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "skyrail: %s\n", message.c_str());
   return 2;
+}
+
+// The window, the offscreen surface, or nothing; gl is the backend's context when it has one.
+std::unique_ptr<engine::PlatformBackend> MakeBackend(const CommandLineOptions& options, engine::GlContext*& gl) {
+  gl = nullptr;
+  if (options.headless) return std::make_unique<engine::HeadlessBackend>();
+  if (options.offscreen) {
+    auto backend = std::make_unique<engine::EglBackend>();
+    gl = &backend->Gl();
+    return backend;
+  }
+  auto backend = std::make_unique<engine::SdlBackend>();
+  gl = &backend->Gl();
+  return backend;
 }
 
 std::string Lines(const std::vector<engine::DataError>& errors) {
@@ -36,6 +58,10 @@ std::string Lines(const std::vector<engine::DataError>& errors) {
 
 int Validate(const std::string& assets) {
   std::vector<engine::DataError> errors;
+  engine::AssetDatabase database(assets);
+  ValidateMaterials(database, errors);
+  // Scenes name materials; they load through the same loader and report into the same list.
+  InstallMaterialLoader(database);
   engine::ValidateAssets(assets, errors);
   for (const engine::DataError& e : errors) std::fprintf(stderr, "%s\n", e.Message().c_str());
   if (!errors.empty()) return Fail(std::to_string(errors.size()) + " problem(s) in " + assets);
@@ -58,6 +84,8 @@ int main(int argc, char** argv) {
   RegisterGameTypes();
   const std::string assets = options.assetsDir.empty() ? SKYRAIL_ASSETS_DIR : options.assetsDir;
   if (options.validate) return Validate(assets);
+  if (options.headless && options.offscreen) return Fail("--headless and --offscreen exclude each other");
+  if (options.headless && !options.screenshots.empty()) return Fail("--screenshot needs a window or --offscreen");
 
   std::optional<engine::InputScript> script;
   if (!options.script.empty()) {
@@ -88,11 +116,14 @@ int main(int argc, char** argv) {
   if (!options.trace.empty() && !engine::trace::Open(options.trace)) {
     return Fail("cannot write the trace file '" + options.trace + "'");
   }
-  if (!options.headless) engine::Log("no window backend yet: running headless");
+  engine::TextureLibrary::Instance().SetRoot(assets);
+  engine::AudioClip::SetAssetsRoot(assets);
+  InstallMaterialLoader(database);
 
   engine::ApplicationConfig config;
-  config.backend.width = options.windowWidth;
-  config.backend.height = options.windowHeight;
+  config.backend.width = options.offscreen ? options.offscreenWidth : options.windowWidth;
+  config.backend.height = options.offscreen ? options.offscreenHeight : options.windowHeight;
+  config.backend.fullscreen = options.fullscreen;
   config.frames = options.frames;
   config.script = script ? &*script : nullptr;
   config.offline = options.offline;
@@ -100,21 +131,37 @@ int main(int argc, char** argv) {
 
   int status = 0;
   {
-    engine::Application app(std::make_unique<engine::HeadlessBackend>(), config);
+    engine::RenderSystem render(world);
+    engine::AudioSystem audio(world);
+    // Sound only where a person listens: not headless, not offscreen.
+    audio.SetHeadless(options.headless || options.offscreen);
+    engine::Camera::SetScreenSize(config.backend.width, config.backend.height);
+    engine::GlContext* gl = nullptr;
+    engine::Application app(MakeBackend(options, gl), config);
+    if (gl) {
+      for (const std::string& shot : options.screenshots) gl->AddScreenshot(*engine::ScreenshotRequest::Parse(shot, &error));
+      gl->SetContextListener([] { engine::gl::BeginContextEpoch(); });
+      gl->SetTargetListener([&render](const engine::ScreenTarget& t) { render.SetTarget(t.framebuffer, t.width, t.height); });
+    }
     if (!app.Start(world, &error)) {
       status = 2;
+      if (!options.offscreen && !options.headless) error += " (no display? try --offscreen WxH or --headless)";
     } else {
       // The scene loads once the application runs, so its trace lines follow the start.
       // A broken scene logs each problem with its file and place.
       if (scenes.LoadScene(scene)) {
-        while (app.Step()) {
-        }
+        while (app.Step()) audio.SetPaused(engine::Application::IsPaused());
       } else {
         status = 2;
         error = "cannot open scene '" + scene + "'";
       }
+      if (gl && gl->ScreenshotFailures() > 0 && status == 0) {
+        status = 2;
+        error = std::to_string(gl->ScreenshotFailures()) + " screenshot(s) could not be written";
+      }
       app.Finish();
     }
+    render.ClearTarget();
   }
   engine::trace::Close();
   if (status != 0) return Fail(error);

@@ -30,7 +30,6 @@ def read_trace(path):
 def case_headless_trace(binary, tmp):
     r = run(binary, ["--headless", "--frames", "120", "--trace", "t.jsonl", "--data-dir", "data"], tmp)
     check(r.returncode == 0, "a headless run ends with status 0", r)
-    check("no window backend" not in r.stdout, "a headless run does not mention the window", r)
     lines = read_trace(os.path.join(tmp, "t.jsonl"))
     check(len(lines) >= 2, f"the trace has the start and the quit, got {lines}")
     start, quit_ = lines[0], lines[-1]
@@ -39,10 +38,9 @@ def case_headless_trace(binary, tmp):
     check(abs(quit_["time"] - 2.0) < 1e-3, f"120 frames at 1/60 s take 2 s of game time: {quit_}")
 
 
-def case_window_fallback(binary, tmp):
-    r = run(binary, ["--frames", "5", "--window", "300x500", "--trace", "t.jsonl"], tmp)
-    check(r.returncode == 0, "a run without --headless still ends with status 0", r)
-    check(r.stdout.count("no window backend yet: running headless") == 1, "says once that it runs headless", r)
+def case_window_size(binary, tmp):
+    r = run(binary, ["--headless", "--frames", "5", "--window", "300x500", "--trace", "t.jsonl"], tmp)
+    check(r.returncode == 0, "a headless run with --window ends with status 0", r)
     start = next(l for l in read_trace(os.path.join(tmp, "t.jsonl")) if l["name"] == "Application.Start")
     check(start["args"] == ["Headless", 300, 500], f"--window sets the virtual screen: {start}")
 
@@ -68,7 +66,12 @@ BAD_OPTIONS = [
     (["--headless=yes"], "--headless takes no value"),
     (["--frames", "1", "--frames", "2"], "--frames is given more than once"),
     (["stray"], "unexpected argument 'stray'"),
-    (["--scene", "Main"], "--scene is not available yet"),
+    (["--scene", "Nowhere"], "no scene 'Nowhere'"),
+    (["--scene", "../etc/passwd"], "--scene:"),
+    (["--headless", "--screenshot", "a.png@3"], "--screenshot needs a window or --offscreen"),
+    (["--screenshot", "a.png"], "--screenshot"),
+    (["--offscreen", "12"], "--offscreen takes WIDTHxHEIGHT"),
+    (["--headless", "--offscreen", "64x64"], "--headless and --offscreen exclude each other"),
     (["--autoplay"], "--autoplay is not available yet"),
     (["--trace", "missing-dir/t.jsonl", "--headless", "--frames", "1"], "cannot write the trace file"),
 ]
