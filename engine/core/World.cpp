@@ -521,33 +521,29 @@ void World::FlushDestroyed() {
 
 // --- Application notifications ----------------------------------------------------------------
 
-void World::SendApplicationPause(bool paused) {
+// Collects the receivers first: a handler may create, destroy or deactivate objects.
+std::vector<Ref<Component>> World::Receivers(bool liveOnly) const {
   std::vector<Ref<Component>> targets;
-  for (auto& o : objects_)
-    if (!o->dead_ && o->activeInHierarchy_)
-      for (auto& c : o->components_)
-        if (c->live_) targets.emplace_back(c.get());
-  for (auto& t : targets)
+  for (auto& o : objects_) {
+    if (o->dead_ || (liveOnly && !o->activeInHierarchy_)) continue;
+    for (auto& c : o->components_)
+      if (liveOnly ? c->live_ : c->created_) targets.emplace_back(c.get());
+  }
+  return targets;
+}
+
+void World::SendApplicationPause(bool paused) {
+  for (auto& t : Receivers(true))
     if (t) t->OnApplicationPause(paused);
 }
 
 void World::SendApplicationFocus(bool focused) {
-  std::vector<Ref<Component>> targets;
-  for (auto& o : objects_)
-    if (!o->dead_ && o->activeInHierarchy_)
-      for (auto& c : o->components_)
-        if (c->live_) targets.emplace_back(c.get());
-  for (auto& t : targets)
+  for (auto& t : Receivers(true))
     if (t) t->OnApplicationFocus(focused);
 }
 
 void World::SendApplicationQuit() {
-  std::vector<Ref<Component>> targets;
-  for (auto& o : objects_)
-    if (!o->dead_)
-      for (auto& c : o->components_)
-        if (c->created_) targets.emplace_back(c.get());
-  for (auto& t : targets)
+  for (auto& t : Receivers(false))
     if (t) t->OnApplicationQuit();
 }
 

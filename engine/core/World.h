@@ -154,6 +154,8 @@ class World {
   void RunDueInvokes();
 
   static bool SortByWake(const Component* a, const Component* b);
+  // Live components (pause, focus) or every woken one (quit).
+  std::vector<Ref<Component>> Receivers(bool liveOnly) const;
 
   TimeState time_;
   std::vector<WorldSystem*> systems_;

@@ -5,26 +5,9 @@ usage: command_line.py SKYRAIL CASE
 """
 import json
 import os
-import subprocess
 import sys
-import tempfile
 
-
-def run(binary, args, cwd):
-    return subprocess.run([binary, *args], cwd=cwd, capture_output=True, text=True, timeout=60)
-
-
-def check(condition, message, result=None):
-    if not condition:
-        detail = ""
-        if result is not None:
-            detail = f"\n  exit {result.returncode}\n  stdout: {result.stdout!r}\n  stderr: {result.stderr!r}"
-        raise AssertionError(message + detail)
-
-
-def read_trace(path):
-    with open(path, encoding="utf-8") as f:
-        return [json.loads(line) for line in f if line.strip()]
+from scenario import check, main, read_trace, run
 
 
 def case_headless_trace(binary, tmp):
@@ -124,17 +107,5 @@ def case_scripted_run(binary, tmp):
     check(read_trace(os.path.join(tmp, "t.jsonl"))[-1]["frame"] == 30, "the run lasts its 30 frames")
 
 
-def main():
-    binary, case = sys.argv[1], sys.argv[2]
-    with tempfile.TemporaryDirectory(prefix="skyrail-scenario-") as tmp:
-        try:
-            globals()["case_" + case](binary, tmp)
-        except AssertionError as e:
-            print(f"FAIL {case}: {e}", file=sys.stderr)
-            return 1
-    print(f"ok {case}")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(globals()))

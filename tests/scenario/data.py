@@ -7,23 +7,12 @@ usage: data.py SKYRAIL CASE
 import json
 import os
 import shutil
-import subprocess
 import sys
-import tempfile
+
+from scenario import check, main, run
+
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
-
-
-def run(binary, args, cwd):
-    return subprocess.run([binary, *args], cwd=cwd, capture_output=True, text=True, timeout=60)
-
-
-def check(condition, message, result=None):
-    if not condition:
-        detail = ""
-        if result is not None:
-            detail = f"\n  exit {result.returncode}\n  stdout: {result.stdout!r}\n  stderr: {result.stderr!r}"
-        raise AssertionError(message + detail)
 
 
 def case_validate_shipped(binary, tmp):
@@ -69,17 +58,5 @@ def case_scene_trace(binary, tmp):
     check(any(s.get("path") == "templates/CameraRig" for s in spawns), f"template instances are traced: {spawns}")
 
 
-def main():
-    binary, case = sys.argv[1], sys.argv[2]
-    with tempfile.TemporaryDirectory(prefix="skyrail-scenario-") as tmp:
-        try:
-            globals()["case_" + case](binary, tmp)
-        except AssertionError as e:
-            print(f"FAIL {case}: {e}", file=sys.stderr)
-            return 1
-    print(f"ok {case}")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(globals()))

@@ -5,23 +5,10 @@ usage: rendering.py SKYRAIL CASE
 """
 import os
 import shutil
-import subprocess
 import sys
-import tempfile
 
 from pictures import read_png
-
-
-def run(command, cwd):
-    return subprocess.run(command, cwd=cwd, capture_output=True, text=True, timeout=120)
-
-
-def check(condition, message, result=None):
-    if not condition:
-        detail = ""
-        if result is not None:
-            detail = f"\n  exit {result.returncode}\n  stdout: {result.stdout!r}\n  stderr: {result.stderr!r}"
-        raise AssertionError(message + detail)
+from scenario import check, main, run
 
 
 def looks_like(pixel, name):
@@ -45,10 +32,10 @@ def check_demo(path, width, height):
 
 
 def case_offscreen_demo(binary, tmp):
-    r = run([binary, "--offscreen", "540x960", "--frames", "30", "--screenshot", "s.png@20", "--scene", "Demo"], tmp)
+    r = run(binary, ["--offscreen", "540x960", "--frames", "30", "--screenshot", "s.png@20", "--scene", "Demo"], tmp)
     check(r.returncode == 0, "an offscreen run ends with status 0", r)
     check_demo(os.path.join(tmp, "s.png"), 540, 960)
-    r = run([binary, "--offscreen", "270x480", "--frames", "3", "--screenshot", "small.png@2", "--scene", "Demo"], tmp)
+    r = run(binary, ["--offscreen", "270x480", "--frames", "3", "--screenshot", "small.png@2", "--scene", "Demo"], tmp)
     check(r.returncode == 0, "a smaller offscreen run ends with status 0", r)
     check_demo(os.path.join(tmp, "small.png"), 270, 480)
 
@@ -57,22 +44,10 @@ def case_window_demo(binary, tmp):
     if not shutil.which("xvfb-run"):
         print("skipped: no xvfb-run")
         return
-    r = run(["xvfb-run", "-a", binary, "--frames", "30", "--screenshot", "w.png@20", "--scene", "Demo"], tmp)
+    r = run("xvfb-run", ["-a", binary, "--frames", "30", "--screenshot", "w.png@20", "--scene", "Demo"], tmp)
     check(r.returncode == 0, "a window run under a virtual display ends with status 0", r)
     check_demo(os.path.join(tmp, "w.png"), 540, 960)
 
 
-def main():
-    binary, case = sys.argv[1], sys.argv[2]
-    with tempfile.TemporaryDirectory(prefix="skyrail-scenario-") as tmp:
-        try:
-            globals()["case_" + case](binary, tmp)
-        except AssertionError as e:
-            print(f"FAIL {case}: {e}", file=sys.stderr)
-            return 1
-    print(f"ok {case}")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(globals()))

@@ -12,12 +12,8 @@ using namespace datatest;
 
 namespace {
 
-TEST(DataValidatorTest, ShippedAssetsAreClean) {
-  RegisterTestTypes();
-  std::vector<DataError> errors;
-  // The tests run from the repository root.
-  EXPECT_TRUE(ValidateAssets("assets", errors)) << Messages(errors);
-}
+// The shipped assets name the engine's render and physics types, which only the app registers:
+// tests/scenario/data.py validates them through the real binary.
 
 TEST(DataValidatorTest, ReportsEveryProblemOnceAndLeavesTheCurrentWorldCurrent) {
   RegisterTestTypes();

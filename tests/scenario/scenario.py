@@ -1,0 +1,36 @@
+"""What every scenario driver shares: running the binary, checks with the run's output, and the
+entry point that runs one named case in a fresh temporary folder."""
+import json
+import subprocess
+import sys
+import tempfile
+
+
+def run(program, args, cwd, timeout=120):
+    return subprocess.run([program, *args], cwd=cwd, capture_output=True, text=True, timeout=timeout)
+
+
+def check(condition, message, result=None):
+    if not condition:
+        detail = ""
+        if result is not None:
+            detail = f"\n  exit {result.returncode}\n  stdout: {result.stdout!r}\n  stderr: {result.stderr!r}"
+        raise AssertionError(message + detail)
+
+
+def read_trace(path):
+    with open(path, encoding="utf-8") as f:
+        return [json.loads(line) for line in f if line.strip()]
+
+
+def main(cases):
+    """usage: DRIVER SKYRAIL CASE; cases maps a case name to fn(binary, tmp)."""
+    binary, case = sys.argv[1], sys.argv[2]
+    with tempfile.TemporaryDirectory(prefix="skyrail-scenario-") as tmp:
+        try:
+            cases["case_" + case](binary, tmp)
+        except AssertionError as e:
+            print(f"FAIL {case}: {e}", file=sys.stderr)
+            return 1
+    print(f"ok {case}")
+    return 0
