@@ -5,11 +5,10 @@
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "engine/render/Camera.h"
 
 namespace engine {
 
-LineRenderer::LineRenderer() : mesh_(std::make_unique<Mesh>("Line")) { mesh_->MarkDynamic(); }
+LineRenderer::LineRenderer() : RibbonRenderer("Line") {}
 
 void LineRenderer::SetPositionCount(int count) {
   Vector3 fill = positions_.empty() ? Vector3::Zero() : positions_.back();
@@ -26,35 +25,16 @@ void LineRenderer::SetPosition(int index, Vector3 position) {
   positions_[static_cast<size_t>(index)] = position;
 }
 
-float LineRenderer::WidthAt(float t) const {
-  if (widthCurve_.Length() > 0) return widthCurve_.Evaluate(t) * widthMultiplier_;
-  return (startWidth_ + (endWidth_ - startWidth_) * Clamp01(t)) * widthMultiplier_;
-}
-
-void LineRenderer::SetStartColor(Color c) { SetEnds(c, EndColor()); }
-void LineRenderer::SetEndColor(Color c) { SetEnds(StartColor(), c); }
-
-void LineRenderer::SetEnds(Color start, Color end) {
-  colorGradient_.SetKeys({{start, 0.0f}, {end, 1.0f}}, {{start.a, 0.0f}, {end.a, 1.0f}});
-}
-
 const Mesh& LineRenderer::BuildMesh(const RibbonView& view) {
-  points_.clear();
+  strip_.clear();
   Matrix4x4 toWorld = useWorldSpace_ ? Matrix4x4::Identity() : GetTransform().LocalToWorldMatrix();
   for (const Vector3& p : positions_) {
-    RibbonPoint& r = points_.emplace_back();
+    RibbonPoint& r = strip_.emplace_back();
     r.position = useWorldSpace_ ? p : toWorld.MultiplyPoint3x4(p);
   }
-  bool closed = loop_ && points_.size() > 2;
-  if (closed) points_.push_back(points_.front());
-  RibbonBuilder::TexCoords(points_, textureMode_, along_);
-  for (size_t i = 0; i < points_.size(); ++i) {
-    points_[i].width = WidthAt(along_[i]);
-    points_[i].color = Color32::FromColor(colorGradient_.Evaluate(along_[i]));
-  }
-  Vector3 facing = -GetTransform().Forward();
-  builder_.Build(points_, view, alignment_ == LineAlignment::TransformZ ? &facing : nullptr, closed, *mesh_);
-  return *mesh_;
+  bool closed = loop_ && strip_.size() > 2;
+  if (closed) strip_.push_back(strip_.front());
+  return BuildStrip(view, nullptr, closed);
 }
 
 Bounds LineRenderer::WorldBounds() const {
@@ -63,30 +43,16 @@ Bounds LineRenderer::WorldBounds() const {
   Bounds b(toWorld.MultiplyPoint3x4(positions_[0]), Vector3::Zero());
   for (const Vector3& p : positions_) b.Encapsulate(toWorld.MultiplyPoint3x4(p));
   float widest = std::max({WidthAt(0.0f), WidthAt(0.5f), WidthAt(1.0f)});
-  for (const Keyframe& k : widthCurve_.Keys()) widest = std::max(widest, k.value * widthMultiplier_);
+  for (const Keyframe& k : WidthCurve().Keys()) widest = std::max(widest, k.value * WidthMultiplier());
   b.extents += Vector3::One() * (std::fabs(widest) * 0.5f);
   return b;
-}
-
-void LineRenderer::Submit(DrawList& list, const Camera& camera) {
-  if (positions_.size() < 2) return;
-  const Mesh& mesh = BuildMesh(RibbonView::Of(camera));
-  if (mesh.IndexCount() == 0) return;
-  for (auto& material : materials_)
-    if (material) list.Add(*mesh_, *material, Matrix4x4::Identity());
 }
 
 void LineRenderer::Visit(FieldVisitor& v) {
   v.Field("positions", positions_);
   v.Field("useWorldSpace", useWorldSpace_);
   v.Field("loop", loop_);
-  v.Field("startWidth", startWidth_);
-  v.Field("endWidth", endWidth_);
-  v.Field("widthCurve", widthCurve_);
-  v.Field("widthMultiplier", widthMultiplier_);
-  v.Field("colorGradient", colorGradient_);
-  v.Field("textureMode", textureMode_);
-  v.Field("alignment", alignment_);
+  VisitRibbonFields(v);
   Renderer::Visit(v);
 }
 
