@@ -14,6 +14,8 @@
 #include "engine/data/AssetValidator.h"
 #include "engine/data/Instantiate.h"
 #include "engine/data/RefField.h"
+#include "engine/render/MaterialLibrary.h"
+#include "GameData.h"
 
 namespace {
 using namespace engine;
@@ -104,11 +106,15 @@ void InstantiateFiveHundredObjects(benchmark::State& state) {
 BENCHMARK(InstantiateFiveHundredObjects)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ValidateShippedAssets(benchmark::State& state) {
-  Register();
+  RegisterGameTypes();
   logging::SetConsoleEnabled(false);
-  // ./benchmark runs from the repository root.
+  // ./benchmark runs from the repository root. As --validate does: the shared materials, then the rest.
+  AssetDatabase database("assets");
+  InstallMaterialLoader(database);
   for (auto _ : state) {
     std::vector<DataError> errors;
+    engine::MaterialLibrary::Instance().Clear();
+    ValidateMaterials(database, errors);
     if (!ValidateAssets("assets", errors)) {
       state.SkipWithError(errors.empty() ? "validation failed" : errors.front().Message().c_str());
       break;
