@@ -24,11 +24,18 @@ def looks_like(pixel, name):
 def check_demo(path, width, height):
     w, h, rows = read_png(path)
     check((w, h) == (width, height), f"the screenshot is {width}x{height}, got {w}x{h}")
-    at = lambda fx, fy: rows[int(fy * h)][int(fx * w)]
-    check(looks_like(at(0.5, 0.05), "sky"), f"the top of the picture is sky, got {at(0.5, 0.05)}")
-    check(looks_like(at(0.5, 0.9), "ground"), f"the bottom of the picture is ground, got {at(0.5, 0.9)}")
-    check(looks_like(at(0.12, 0.55), "red"), f"the red box stands on the left, got {at(0.12, 0.55)}")
-    check(looks_like(at(0.79, 0.50), "blue"), f"the blue sphere stands on the right, got {at(0.79, 0.50)}")
+
+    # Most of a small patch, so a passing spark does not decide it.
+    def patch(fx, fy, name):
+        cx, cy, r = int(fx * w), int(fy * h), max(2, w // 60)
+        pixels = [rows[y][x] for y in range(cy - r, cy + r + 1) for x in range(cx - r, cx + r + 1)]
+        share = sum(looks_like(p, name) for p in pixels) / len(pixels)
+        check(share > 0.6, f"around ({fx}, {fy}) the picture is {name}: only {share:.0%}, e.g. {rows[cy][cx]}")
+
+    patch(0.5, 0.05, "sky")
+    patch(0.5, 0.9, "ground")
+    patch(0.12, 0.55, "red")    # the box on the left
+    patch(0.79, 0.50, "blue")   # the sphere on the right
 
 
 def case_offscreen_demo(binary, tmp):
