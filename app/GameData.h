@@ -11,8 +11,9 @@
 void RegisterGameTypes();
 void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World& world);
 
-// Renderers name shared materials by asset path ("materials/Red"): they load from
-// materials/<Name>.json under the asset root, once; a broken file is logged with its place.
-void InstallMaterialLoader(engine::AssetDatabase& database);
-// Every materials/*.json under the asset root, for --validate.
-void ValidateMaterials(engine::AssetDatabase& database, std::vector<engine::DataError>& errors);
+// Renderers name shared materials by asset path ("materials/Red"), materials name textures
+// ("textures/Checker" for a procedural texture asset, "….png" for an image): they load from
+// <path>.json under the asset root, once; a broken file is logged with its place.
+void InstallRenderAssetLoaders(engine::AssetDatabase& database);
+// Every materials/*.json and textures/*.json under the asset root, for --validate.
+void ValidateRenderAssets(engine::AssetDatabase& database, std::vector<engine::DataError>& errors);

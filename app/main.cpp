@@ -59,9 +59,9 @@ std::string Lines(const std::vector<engine::DataError>& errors) {
 int Validate(const std::string& assets) {
   std::vector<engine::DataError> errors;
   engine::AssetDatabase database(assets);
-  ValidateMaterials(database, errors);
-  // Scenes name materials; they load through the same loader and report into the same list.
-  InstallMaterialLoader(database);
+  ValidateRenderAssets(database, errors);
+  // Scenes name materials; they load through the same loaders.
+  InstallRenderAssetLoaders(database);
   engine::ValidateAssets(assets, errors);
   for (const engine::DataError& e : errors) std::fprintf(stderr, "%s\n", e.Message().c_str());
   if (!errors.empty()) return Fail(std::to_string(errors.size()) + " problem(s) in " + assets);
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
   }
   engine::TextureLibrary::Instance().SetRoot(assets);
   engine::AudioClip::SetAssetsRoot(assets);
-  InstallMaterialLoader(database);
+  InstallRenderAssetLoaders(database);
 
   engine::ApplicationConfig config;
   config.backend.width = options.offscreen ? options.offscreenWidth : options.windowWidth;

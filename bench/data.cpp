@@ -110,11 +110,11 @@ void ValidateShippedAssets(benchmark::State& state) {
   logging::SetConsoleEnabled(false);
   // ./benchmark runs from the repository root. As --validate does: the shared materials, then the rest.
   AssetDatabase database("assets");
-  InstallMaterialLoader(database);
+  InstallRenderAssetLoaders(database);
   for (auto _ : state) {
     std::vector<DataError> errors;
     engine::MaterialLibrary::Instance().Clear();
-    ValidateMaterials(database, errors);
+    ValidateRenderAssets(database, errors);
     if (!ValidateAssets("assets", errors)) {
       state.SkipWithError(errors.empty() ? "validation failed" : errors.front().Message().c_str());
       break;

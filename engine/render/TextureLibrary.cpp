@@ -17,6 +17,8 @@ std::shared_ptr<Texture> TextureLibrary::Find(std::string_view path) {
   // Data names files inside the data folder only.
   if (key.empty() || key[0] == '/' || key.find("..") != std::string::npos) {
     LogError("texture '" + key + "': path must be relative to the data folder");
+  } else if (loader_ && !key.ends_with(".png")) {
+    tex = loader_(key);
   } else {
     std::string error;
     tex = Texture2D::LoadPng(root_.empty() ? key : root_ + "/" + key, &error);

@@ -1,7 +1,8 @@
-// Textures by asset path: PNG files under the data root are read on first use and kept; generated
-// textures (procedural assets) are registered under their asset path by whoever loads them.
+// Textures by asset path: "….png" paths are image files under the data root, read on first use and
+// kept; other paths are procedural texture assets, made by the loader the data side installs.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,10 +22,14 @@ class TextureLibrary {
   // neither exists.
   std::shared_ptr<Texture> Find(std::string_view path);
   void Register(std::string path, std::shared_ptr<Texture> texture);
+  // Makes the texture of a path that is not an image file; null when it cannot (it logs why).
+  using Loader = std::function<std::shared_ptr<Texture>(std::string_view path)>;
+  void SetLoader(Loader loader) { loader_ = std::move(loader); }
   void Clear();
 
  private:
   std::string root_;
+  Loader loader_;
   std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;
 };
 

@@ -29,6 +29,7 @@ BROKEN = [
      "scenes/Demo.json: /objects/0/components/0/type: unknown type 'Nope'"),
     ("scenes/Demo.json", '{"objects": [{"template": "templates/Missing"}]}', "templates/Missing"),
     ("materials/Red.json", '{"shader": "Glass"}', "materials/Red.json"),
+    ("textures/GroundChecker.json", '{"kind": "Stripes"}', "textures/GroundChecker.json: /kind"),
 ]
 
 
