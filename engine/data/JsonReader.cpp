@@ -8,22 +8,6 @@
 
 namespace engine {
 namespace {
-// JSON pointer escaping of one key.
-std::string PointerSegment(std::string_view key) {
-  std::string out;
-  out.reserve(key.size() + 1);
-  out += '/';
-  for (char c : key) {
-    if (c == '~')
-      out += "~0";
-    else if (c == '/')
-      out += "~1";
-    else
-      out += c;
-  }
-  return out;
-}
-
 const char* KindName(const Json& j) {
   switch (j.type()) {
     case Json::value_t::null: return "null";
@@ -64,7 +48,7 @@ std::string JsonReader::PathOf(std::string_view name) const {
   const Frame& f = frames_.back();
   if (f.kind == FrameKind::List) return f.path + "/" + std::to_string(f.index);
   if (name.empty()) return f.path;
-  return f.path + PointerSegment(name);
+  return f.path + JsonPointerSegment(name);
 }
 
 void JsonReader::ReportError(std::string_view name, std::string_view reason) { AddError(PathOf(name), std::string(reason)); }
@@ -250,7 +234,7 @@ void JsonReader::VisitMap(std::string_view name, MapAccess& map) {
     if (map.VisitEntry(*this, it.key())) continue;
     std::string reason = "'" + it.key() + "' is not a key of this map";
     if (const EnumTable* keys = map.KeyTable()) reason += " (one of " + keys->NameList() + ")";
-    AddError(frames_.back().path + PointerSegment(it.key()), reason);
+    AddError(frames_.back().path + JsonPointerSegment(it.key()), reason);
   }
   frames_.pop_back();
 }
@@ -271,7 +255,7 @@ void JsonReader::EndObject() {
   if (options_.reportUnknownFields && f.kind == FrameKind::Object) {
     for (auto it = f.node->begin(); it != f.node->end(); ++it)
       if (std::find(f.known.begin(), f.known.end(), it.key()) == f.known.end())
-        AddError(f.path + PointerSegment(it.key()), "unknown field");
+        AddError(f.path + JsonPointerSegment(it.key()), "unknown field");
   }
   frames_.pop_back();
 }

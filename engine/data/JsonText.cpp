@@ -8,6 +8,21 @@
 #include <limits>
 
 namespace engine {
+
+std::string JsonPointerSegment(std::string_view key) {
+  std::string out;
+  out.reserve(key.size() + 1);
+  out += '/';
+  for (char c : key) {
+    if (c == '~')
+      out += "~0";
+    else if (c == '/')
+      out += "~1";
+    else
+      out += c;
+  }
+  return out;
+}
 namespace {
 template <class F>
 void AppendNumber(std::string& out, F value) {

@@ -13,6 +13,9 @@ namespace engine {
 using Json = nlohmann::ordered_json;
 
 // Parses text (comments allowed when asked); on failure `error` is "line L, column C: reason".
+// One key as a JSON pointer segment: "/name", with '~' and '/' escaped.
+std::string JsonPointerSegment(std::string_view key);
+
 bool ParseJson(std::string_view text, Json& out, std::string* error, bool allowComments = false);
 
 // Numbers are written in the shortest form that reads back to the same float (or double); a

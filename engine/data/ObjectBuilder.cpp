@@ -25,19 +25,6 @@ struct TransformFields {
   }
 };
 
-std::string KeySegment(std::string_view key) {
-  std::string out = "/";
-  for (char c : key) {
-    if (c == '~')
-      out += "~0";
-    else if (c == '/')
-      out += "~1";
-    else
-      out += c;
-  }
-  return out;
-}
-
 bool Alive(const SceneObject& o) { return !o.Destroyed(); }
 
 // The objects among `candidates` named `name`.
@@ -114,7 +101,7 @@ void ObjectBuilder::CheckKeys(const Json& node, const std::string& path, const C
                               std::initializer_list<std::string_view> allowed) {
   for (auto it = node.begin(); it != node.end(); ++it)
     if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end())
-      Error(ctx.file, path + KeySegment(it.key()), "unknown field");
+      Error(ctx.file, path + JsonPointerSegment(it.key()), "unknown field");
 }
 
 SceneObject* ObjectBuilder::MakeObject(std::string name, Transform* parent) {
@@ -176,6 +163,17 @@ SceneObject* ObjectBuilder::BuildTemplateIn(const Template& t, Transform* parent
   return ctx.root;
 }
 
+void ObjectBuilder::BuildChildren(const Json& node, const std::string& path, Transform& parent, Context& ctx) {
+  auto children = node.find("children");
+  if (children == node.end()) return;
+  if (!children->is_array()) {
+    Error(ctx.file, path + "/children", "expected a list of objects");
+    return;
+  }
+  for (size_t i = 0; i < children->size(); ++i)
+    BuildObject((*children)[i], path + "/children/" + std::to_string(i), &parent, ctx);
+}
+
 SceneObject* ObjectBuilder::BuildObject(const Json& node, const std::string& path, Transform* parent, Context& ctx) {
   if (!node.is_object()) {
     Error(ctx.file, path, "expected an object");
@@ -195,15 +193,7 @@ SceneObject* ObjectBuilder::BuildObject(const Json& node, const std::string& pat
   auto name = node.find("name");
   SceneObject* object = MakeObject(name != node.end() && name->is_string() ? name->get<std::string>() : "Object", parent);
   ApplyFields(node, path, *object, ctx, false);
-  auto children = node.find("children");
-  if (children != node.end()) {
-    if (!children->is_array()) {
-      Error(ctx.file, path + "/children", "expected a list of objects");
-    } else {
-      for (size_t i = 0; i < children->size(); ++i)
-        BuildObject((*children)[i], path + "/children/" + std::to_string(i), &object->GetTransform(), ctx);
-    }
-  }
+  BuildChildren(node, path, object->GetTransform(), ctx);
   return object;
 }
 
@@ -240,7 +230,7 @@ SceneObject* ObjectBuilder::BuildInstance(const Json& node, const std::string& p
       Error(ctx.file, path + "/overrides", "expected an object keyed by paths inside the instance");
     } else {
       for (auto it = overrides->begin(); it != overrides->end(); ++it) {
-        std::string at = path + "/overrides" + KeySegment(it.key());
+        std::string at = path + "/overrides" + JsonPointerSegment(it.key());
         std::string why;
         SceneObject* target = FindByPath(*root, it.key(), "instance of " + templatePath, &why);
         if (!target) {
@@ -256,15 +246,7 @@ SceneObject* ObjectBuilder::BuildInstance(const Json& node, const std::string& p
       }
     }
   }
-  auto children = node.find("children");
-  if (children != node.end()) {
-    if (!children->is_array()) {
-      Error(ctx.file, path + "/children", "expected a list of objects");
-    } else {
-      for (size_t i = 0; i < children->size(); ++i)
-        BuildObject((*children)[i], path + "/children/" + std::to_string(i), &root->GetTransform(), ctx);
-    }
-  }
+  BuildChildren(node, path, root->GetTransform(), ctx);
   if (!parent) rootInstances_.emplace_back(root, templatePath);
   return root;
 }

@@ -62,6 +62,8 @@ class ObjectBuilder final : public ReferenceSink {
   };
 
   SceneObject* BuildObject(const Json& node, const std::string& path, Transform* parent, Context& ctx);
+  // The node's "children" list, built under parent.
+  void BuildChildren(const Json& node, const std::string& path, Transform& parent, Context& ctx);
   SceneObject* BuildInstance(const Json& node, const std::string& path, Transform* parent, Context& ctx);
   SceneObject* BuildTemplateIn(const Template& t, Transform* parent);
   SceneObject* MakeObject(std::string name, Transform* parent);
