@@ -659,8 +659,8 @@ void World::ResumeList(std::vector<RoutineHandle>& list, RoutineWait kind) {
     }
     if (--routineResumeBudgetLeft_ < 0) {
       if (routineResumeBudgetLeft_ == -1)
-        LogError("routine budget of " + std::to_string(routineResumeBudget_) + " resumes a frame exceeded; stopping '" +
-                 (s->owner ? s->owner->Name() : std::string("?")) + "''s routine");
+        LogError("more than " + std::to_string(routineResumeBudget_) + " routine resumes in one frame; stopping a routine of '" +
+                 (s->owner ? s->owner->Name() : std::string("?")) + "' and any others past the limit");
       FreeState(*s);
       continue;
     }
@@ -714,7 +714,8 @@ void World::RunDueInvokes() {
       continue;
     }
     if (--budget < 0) {
-      LogError("delayed-call budget exceeded; dropping '" + e->name + "' on '" + e->owner->Name() + "'");
+      LogError("more than " + std::to_string(delayedCallBudget_) + " delayed calls in one frame; dropping '" + e->name +
+               "' on '" + e->owner->Name() + "'");
       e->done = true;
       continue;
     }

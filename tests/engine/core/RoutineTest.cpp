@@ -228,3 +228,26 @@ TEST_F(InvokeTest, ACallCanCancelItselfAndScheduleAnother) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(RoutineTest, RunawayGuardsStopWhatPassesTheFrameBudgetAndNameIt) {
+  std::vector<std::string> errors;
+  int id = logging::AddListener([&](LogType t, std::string_view m) {
+    if (t == LogType::Error) errors.emplace_back(m);
+  });
+  logging::SetConsoleEnabled(false);
+  world.SetFrameBudget(3, 2);
+  std::vector<RoutineHandle> handles;
+  for (int i = 0; i < 5; ++i) handles.push_back(waiter->StartRoutine(waiter->Frames(100)));
+  int calls = 0;
+  for (int i = 0; i < 4; ++i) waiter->Invoke("Call" + std::to_string(i), 0.0f, [&] { ++calls; });
+  world.Frame(0.001f);
+  logging::SetConsoleEnabled(true);
+  logging::RemoveListener(id);
+  EXPECT_EQ(std::count_if(handles.begin(), handles.end(), [&](RoutineHandle h) { return waiter->IsRunning(h); }), 3);
+  EXPECT_EQ(calls, 2);
+  ASSERT_EQ(errors.size(), 3u);  // one line for the routines, one per dropped call
+  EXPECT_NE(errors[0].find("routine resumes in one frame; stopping a routine of 'W'"), std::string::npos);
+  EXPECT_NE(errors[1].find("dropping 'Call2' on 'W'"), std::string::npos);
+}
+}  // namespace
