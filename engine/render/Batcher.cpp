@@ -1,6 +1,7 @@
 #include "engine/render/Batcher.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "engine/render/Gl.h"
@@ -40,33 +41,71 @@ Batcher::~Batcher() {
 }
 
 size_t Batcher::Sort(std::vector<DrawItem>& items) {
-  std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
-    if (a.queue != b.queue) return a.queue < b.queue;
-    if (Opaque(a)) return a.depth < b.depth;
-    if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
-    return a.depth > b.depth;
+  // Items are large, so the order is worked out on integer keys and indices and applied in one pass.
+  // Ties break on the index, which keeps the order of a stable sort.
+  struct Key {
+    uint64_t high;  // queue, then (transparent) sorting order
+    uint32_t depth;
+    uint32_t index;
+  };
+  static thread_local std::vector<Key> keys;
+  static thread_local std::vector<uint32_t> order;
+  static thread_local std::vector<uint32_t> groupOf;
+  static thread_local std::vector<uint32_t> groupStart;
+  static thread_local std::unordered_map<GroupKey, uint32_t, GroupHash> groups;
+  static thread_local std::vector<DrawItem> sorted;
+  size_t n = items.size();
+  keys.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const DrawItem& d = items[i];
+    // Floats as unsigned integers in the same order (-0 is folded into +0, which compare equal).
+    float depth = d.depth == 0.0f ? 0.0f : d.depth;
+    uint32_t bits;
+    std::memcpy(&bits, &depth, sizeof bits);
+    bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+    uint64_t queue = static_cast<uint32_t>(d.queue) ^ 0x80000000u;
+    uint64_t high = queue << 32;
+    if (!Opaque(d)) {
+      high |= static_cast<uint32_t>(d.sortingOrder) ^ 0x80000000u;
+      bits = ~bits;  // back to front
+    }
+    keys[i] = {high, bits, static_cast<uint32_t>(i)};
+  }
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.depth != b.depth) return a.depth < b.depth;
+    return a.index < b.index;
   });
+  order.resize(n);
+  for (size_t i = 0; i < n; ++i) order[i] = keys[i].index;
   // Opaque draws need no order among themselves beyond what the depth test gives, so each queue is
   // regrouped by the first (nearest) appearance of its mesh and material: batches stay front to back.
-  static thread_local std::unordered_map<GroupKey, int, GroupHash> groups;
-  static thread_local std::vector<std::pair<int, DrawItem>> keyed;
   size_t i = 0;
-  while (i < items.size() && Opaque(items[i])) {
+  while (i < n && Opaque(items[order[i]])) {
+    int queue = items[order[i]].queue;
     size_t j = i;
     groups.clear();
-    keyed.clear();
-    while (j < items.size() && items[j].queue == items[i].queue) {
-      auto [it, added] = groups.try_emplace(GroupKey{items[j].mesh, items[j].material, items[j].pass},
-                                            static_cast<int>(groups.size()));
-      keyed.emplace_back(it->second, items[j]);
+    groupOf.clear();
+    while (j < n && items[order[j]].queue == queue) {
+      const DrawItem& d = items[order[j]];
+      auto [it, added] = groups.try_emplace(GroupKey{d.mesh, d.material, d.pass}, static_cast<uint32_t>(groups.size()));
+      groupOf.push_back(it->second);
       ++j;
     }
     if (groups.size() > 1 && groups.size() < j - i) {
-      std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-      for (size_t k = 0; k < keyed.size(); ++k) items[i + k] = keyed[k].second;
+      // A counting sort by group keeps each group's items in depth order.
+      groupStart.assign(groups.size() + 1, 0);
+      for (uint32_t g : groupOf) ++groupStart[g + 1];
+      for (size_t g = 1; g < groupStart.size(); ++g) groupStart[g] += groupStart[g - 1];
+      for (size_t k = 0; k < groupOf.size(); ++k) keys[i + groupStart[groupOf[k]]++].index = order[i + k];
+      for (size_t k = i; k < j; ++k) order[k] = keys[k].index;
     }
     i = j;
   }
+  sorted.clear();
+  sorted.reserve(n);
+  for (uint32_t k : order) sorted.push_back(items[k]);
+  items.swap(sorted);
   return i;
 }
 
