@@ -80,6 +80,25 @@ size_t Batcher::Sort(std::vector<DrawItem>& items) {
   for (size_t i = 0; i < n; ++i) order[i] = keys[i].index;
   // Opaque draws need no order among themselves beyond what the depth test gives, so each queue is
   // regrouped by the first (nearest) appearance of its mesh and material: batches stay front to back.
+  // Materials that draw alike group as one: the first of them met stands for the others.
+  static thread_local std::unordered_map<const Material*, const Material*> canonical;
+  static thread_local std::unordered_multimap<uint64_t, const Material*> byHash;
+  canonical.clear();
+  byHash.clear();
+  auto Canonical = [](const Material* m) {
+    auto [it, added] = canonical.try_emplace(m, m);
+    if (!added || !m) return it->second;
+    uint64_t h = m->ContentHash();
+    auto [first, last] = byHash.equal_range(h);
+    for (auto e = first; e != last; ++e) {
+      if (e->second->SameContent(*m)) {
+        it->second = e->second;
+        return it->second;
+      }
+    }
+    byHash.emplace(h, m);
+    return it->second;
+  };
   size_t i = 0;
   while (i < n && Opaque(items[order[i]])) {
     int queue = items[order[i]].queue;
@@ -88,7 +107,7 @@ size_t Batcher::Sort(std::vector<DrawItem>& items) {
     groupOf.clear();
     while (j < n && items[order[j]].queue == queue) {
       const DrawItem& d = items[order[j]];
-      auto [it, added] = groups.try_emplace(GroupKey{d.mesh, d.material, d.pass}, static_cast<uint32_t>(groups.size()));
+      auto [it, added] = groups.try_emplace(GroupKey{d.mesh, Canonical(d.material), d.pass}, static_cast<uint32_t>(groups.size()));
       groupOf.push_back(it->second);
       ++j;
     }
@@ -224,7 +243,8 @@ void Batcher::Draw(const std::vector<DrawItem>& items, size_t begin, size_t end,
     if (!d.mesh || !m) continue;
     if (!batches_.empty()) {
       Batch& last = batches_.back();
-      if (last.mesh == d.mesh && last.material == m && last.pass == pass) {
+      if (last.mesh == d.mesh && last.pass == pass &&
+          (last.material == m || (last.material->ContentHash() == m->ContentHash() && last.material->SameContent(*m)))) {
         ++last.count;
         staging_.push_back(d.matrix);
         continue;

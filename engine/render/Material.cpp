@@ -1,6 +1,7 @@
 #include "engine/render/Material.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "engine/core/FieldVisitor.h"
@@ -196,6 +197,50 @@ bool Material::FindValue(int id, Vector4& out) const {
   const Value* v = Find(id);
   if (!v) return false;
   out = v->value;
+  return true;
+}
+
+namespace {
+uint64_t Mix(uint64_t h, uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  return h;
+}
+uint64_t Bits(Vector4 v) {
+  uint32_t b[4];
+  std::memcpy(b, &v, sizeof b);
+  return (static_cast<uint64_t>(b[0] ^ b[2]) << 32) | (b[1] ^ b[3]);
+}
+}  // namespace
+
+uint64_t Material::ContentHash() const {
+  if (hashVersion_ != version_) {
+    uint64_t h = Mix(reinterpret_cast<uintptr_t>(shader_), KeywordMask());
+    for (const Value& x : values_) h = Mix(Mix(h, static_cast<uint64_t>(x.id)), Bits(x.value));
+    for (const TextureSlot& t : textures_) h = Mix(Mix(h, static_cast<uint64_t>(t.id)), t.path.size());
+    hash_ = h;
+    hashVersion_ = version_;
+  }
+  // Queue and state overrides change without a new version.
+  uint64_t state = static_cast<uint64_t>(static_cast<uint32_t>(renderQueue_)) << 8;
+  state |= (blend_ ? 1u + static_cast<unsigned>(*blend_) : 0u) | (zWrite_ ? 2u + *zWrite_ : 0u) << 3 |
+           (cull_ ? 1u + static_cast<unsigned>(*cull_) : 0u) << 5;
+  return Mix(hash_, state);
+}
+
+bool Material::SameContent(const Material& o) const {
+  if (this == &o) return true;
+  if (shader_ != o.shader_ || renderQueue_ != o.renderQueue_ || blend_ != o.blend_ || zWrite_ != o.zWrite_ ||
+      cull_ != o.cull_ || values_.size() != o.values_.size() || textures_.size() != o.textures_.size() ||
+      KeywordMask() != o.KeywordMask())
+    return false;
+  for (size_t i = 0; i < values_.size(); ++i) {
+    const Value& a = values_[i];
+    const Value& b = o.values_[i];
+    if (a.id != b.id || a.kind != b.kind || std::memcmp(&a.value, &b.value, sizeof a.value) != 0) return false;
+  }
+  for (size_t i = 0; i < textures_.size(); ++i)
+    if (textures_[i].id != o.textures_[i].id || FindTexture(textures_[i].id) != o.FindTexture(o.textures_[i].id))
+      return false;
   return true;
 }
 

@@ -94,6 +94,10 @@ class Material {
   Texture* FindTexture(int id) const;
   // Rises with every change.
   uint64_t Version() const { return version_; }
+  // Materials that draw alike (shader, variant, values, textures, queue and state) may share one
+  // instanced draw; the hash is equal for such materials.
+  uint64_t ContentHash() const;
+  bool SameContent(const Material& other) const;
 
  private:
   enum class Kind : uint8_t { Color, Float, Vector };
@@ -129,6 +133,8 @@ class Material {
   uint64_t version_ = 1;
   mutable uint32_t mask_ = 0;
   mutable bool maskValid_ = false;
+  mutable uint64_t hash_ = 0;
+  mutable uint64_t hashVersion_ = 0;
 };
 
 }  // namespace engine
