@@ -97,6 +97,8 @@ void Submit(benchmark::State& state, bool tiny) {
   state.counters["cull_sort_ms"] = p.Milliseconds("Cull");
   state.counters["opaque_ms"] = p.Milliseconds("Opaque");
   state.counters["transparent_ms"] = p.Milliseconds("Transparent");
+  state.counters["present_ms"] = p.Milliseconds("Present");
+  state.counters["render_ms"] = p.Milliseconds("Render");
 }
 void Submit2000MixedDraws(benchmark::State& state) {
   Submit(state, true);
