@@ -253,6 +253,7 @@ void Material::ClearStateOverrides() {
   blend_.reset();
   zWrite_.reset();
   cull_.reset();
+  Touch();
 }
 
 RenderState Material::PassState(int pass) const {

@@ -75,12 +75,25 @@ class Material {
 
   // The shader's queue unless set (-1 goes back to the shader's).
   int RenderQueue() const;
-  void SetRenderQueue(int queue) { renderQueue_ = queue; }
+  void SetRenderQueue(int queue) {
+    renderQueue_ = queue;
+    Touch();
+  }
   bool IsTransparent() const { return RenderQueue() >= kTransparentQueue; }
   // Overrides of the shader pass's state.
-  void SetBlendMode(BlendMode mode) { blend_ = mode; }
-  void SetZWrite(bool on) { zWrite_ = on; }
-  void SetCullMode(CullMode mode) { cull_ = mode; }
+  // State changes count as changes of the material: batches and bound state must see them.
+  void SetBlendMode(BlendMode mode) {
+    blend_ = mode;
+    Touch();
+  }
+  void SetZWrite(bool on) {
+    zWrite_ = on;
+    Touch();
+  }
+  void SetCullMode(CullMode mode) {
+    cull_ = mode;
+    Touch();
+  }
   void ClearStateOverrides();
   RenderState PassState(int pass) const;
 

@@ -31,10 +31,18 @@ TEST(Pipeline, IdenticalMeshAndMaterialDrawInOneInstancedCall) {
   EXPECT_EQ(p.DrawCalls(), 2);
   EXPECT_EQ(p.LastCounters().instances, kBoxes + 1);
 
-  // A renderer's own material breaks it out of the batch.
+  // A renderer's own material that draws alike stays in the batch; a different colour, or a state
+  // change made later, breaks it out.
+  boxes[3]->Material();
+  boxes[5]->Material();
+  s.system.RenderFrame();
+  EXPECT_EQ(p.DrawCalls(), 2);
   boxes[3]->Material()->SetColor("_BaseColor", Color::Red());
   s.system.RenderFrame();
   EXPECT_EQ(p.DrawCalls(), 3);
+  boxes[5]->Material()->SetCullMode(CullMode::Off);
+  s.system.RenderFrame();
+  EXPECT_EQ(p.DrawCalls(), 4);
   EXPECT_GT(p.Milliseconds("Opaque"), 0.0);
 }
 
