@@ -7,6 +7,7 @@
 
 #include "engine/platform/GlContext.h"
 #include "engine/platform/PlatformBackend.h"
+#include "engine/render/OffscreenContext.h"
 
 namespace engine {
 
@@ -24,7 +25,7 @@ class EglBackend : public PlatformBackend {
   int Width() const override { return gl_.Target().width; }
   int Height() const override { return gl_.Target().height; }
   bool FixedDelta() const override { return true; }
-  bool HasGraphics() const override { return context_ != nullptr; }
+  bool HasGraphics() const override { return offscreen_.Valid(); }
   void PollEvents(InputState& input, PlatformEvents& events) override;
   void BeginFrame() override;
   void EndFrame() override;
@@ -34,14 +35,8 @@ class EglBackend : public PlatformBackend {
   const GlContext& Gl() const { return gl_; }
 
  private:
-  void Release();
-
   GlContext gl_;
-  void* display_ = nullptr;  // EGLDisplay
-  void* context_ = nullptr;  // EGLContext
-  uint32_t framebuffer_ = 0;
-  uint32_t colorBuffer_ = 0;
-  uint32_t depthBuffer_ = 0;
+  OffscreenContext offscreen_;
   int64_t lastFrame_ = 0;
 };
 

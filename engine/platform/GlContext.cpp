@@ -3,14 +3,12 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
 
 #include <charconv>
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/render/Screenshot.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SKYRAIL_LEAK_CHECKS 1
@@ -83,7 +81,8 @@ void GlContext::CaptureDue(int64_t frame) {
   for (const ScreenshotRequest& shot : screenshots_) {
     if (shot.frame != frame) continue;
     std::string error;
-    if (WritePng(shot.path, target_.width, target_.height, ReadPixels(), &error)) {
+    if (Screenshot::Capture(shot.path, target_.width, target_.height, target_.framebuffer, target_.width,
+                            target_.height, &error)) {
       Log("screenshot of frame " + std::to_string(frame) + " written to " + shot.path);
     } else {
       ++failures_;
@@ -99,42 +98,6 @@ void GlContext::ReportMissed(int64_t lastFrame) const {
                  std::to_string(lastFrame));
     }
   }
-}
-
-std::vector<uint8_t> GlContext::ReadPixels() const {
-  const int w = target_.width, h = target_.height;
-  std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4);
-  if (w <= 0 || h <= 0) return rows;
-  GLint previousRead = 0, previousAlignment = 4;
-  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
-  glGetIntegerv(GL_PACK_ALIGNMENT, &previousAlignment);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.framebuffer);
-  glReadBuffer(target_.framebuffer == 0 ? GL_BACK : GL_COLOR_ATTACHMENT0);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  std::vector<uint8_t> bottomUp(rows.size());
-  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-  glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
-  // GL rows start at the bottom, image files at the top.
-  const size_t stride = static_cast<size_t>(w) * 4;
-  for (int y = 0; y < h; ++y) {
-    std::memcpy(&rows[y * stride], &bottomUp[(h - 1 - y) * stride], stride);
-  }
-  for (size_t i = 3; i < rows.size(); i += 4) rows[i] = 255;
-  return rows;
-}
-
-bool GlContext::WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgbaTopDown,
-                         std::string* error) {
-  if (width <= 0 || height <= 0 || rgbaTopDown.size() != static_cast<size_t>(width) * height * 4) {
-    if (error) *error = "screenshot " + path + ": no image to write";
-    return false;
-  }
-  if (!stbi_write_png(path.c_str(), width, height, 4, rgbaTopDown.data(), width * 4)) {
-    if (error) *error = "screenshot " + path + ": cannot write the file";
-    return false;
-  }
-  return true;
 }
 
 std::string GlContext::Describe() {

@@ -68,10 +68,6 @@ class GlContext {
   // Logs the screenshots the run ended before reaching.
   void ReportMissed(int64_t lastFrame) const;
 
-  // The target's pixels as RGBA rows from the top, alpha forced opaque: the frame as a person sees it.
-  std::vector<uint8_t> ReadPixels() const;
-  static bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgbaTopDown,
-                       std::string* error);
   // "4.5 (Core Profile) Mesa 22.3.6, llvmpipe" for the log; empty without a current context.
   static std::string Describe();
   // True when the current context offers at least OpenGL 3.3.

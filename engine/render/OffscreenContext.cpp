@@ -3,41 +3,79 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
-#include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 #include "engine/render/Gl.h"
 
 namespace engine {
+namespace {
+
+bool HasExtension(const char* list, const char* name) {
+  if (!list) return false;
+  const size_t n = std::strlen(name);
+  for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += n) {
+    if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
+  }
+  return false;
+}
+
+std::string EglErrorText() {
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%04x", eglGetError());
+  return std::string("EGL error ") + code;
+}
+
+// Past this, the framebuffer alone would take gigabytes; the driver would refuse it less clearly.
+constexpr int kMaxSide = 16384;
+
+}  // namespace
 
 OffscreenContext::~OffscreenContext() { Destroy(); }
 
 bool OffscreenContext::Create(int width, int height, std::string* error) {
   auto fail = [&](const std::string& why) {
-    if (error) *error = "offscreen GL: " + why;
+    if (error) *error = why;
     Destroy();
     return false;
   };
   Destroy();
-  auto getPlatformDisplay =
-      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-  EGLDisplay display = EGL_NO_DISPLAY;
-  if (getPlatformDisplay) display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-  if (display == EGL_NO_DISPLAY) return fail("no surfaceless EGL display");
-  EGLint major = 0, minor = 0;
-  if (!eglInitialize(display, &major, &minor)) return fail("eglInitialize failed");
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+    return fail("the size " + std::to_string(width) + "x" + std::to_string(height) + " is out of range (1 to " +
+                std::to_string(kMaxSide) + " pixels a side)");
+  }
+  if (!HasExtension(eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS), "EGL_MESA_platform_surfaceless")) {
+    return fail("EGL has no surfaceless platform (EGL_MESA_platform_surfaceless); is Mesa's libEGL installed?");
+  }
+  EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+  if (display == EGL_NO_DISPLAY) return fail("no surfaceless EGL display (" + EglErrorText() + ")");
+  if (!eglInitialize(display, &eglMajor_, &eglMinor_)) return fail("cannot initialise EGL (" + EglErrorText() + ")");
   display_ = display;
-  if (!eglBindAPI(EGL_OPENGL_API)) return fail("desktop OpenGL not offered by EGL");
+  if (!HasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context")) {
+    return fail("the EGL display cannot make a context current without a surface");
+  }
+  if (!eglBindAPI(EGL_OPENGL_API)) return fail("EGL offers no desktop OpenGL (" + EglErrorText() + ")");
   const EGLint attribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
                             EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
   EGLContext ctx = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attribs);
-  if (ctx == EGL_NO_CONTEXT) return fail("no GL 3.3 core context");
+  if (ctx == EGL_NO_CONTEXT) return fail("cannot create an OpenGL 3.3 core context (" + EglErrorText() + ")");
   context_ = ctx;
-  if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, ctx)) return fail("cannot make the context current");
+  if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, ctx)) {
+    return fail("cannot make the context current (" + EglErrorText() + ")");
+  }
+  GLint major = 0, minor = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  if (major * 10 + minor < 33) return fail("the context is older than OpenGL 3.3");
   gl::BeginContextEpoch();
-  width_ = std::max(1, width);
-  height_ = std::max(1, height);
+  width_ = width;
+  height_ = height;
   MakeFramebuffer();
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return fail("framebuffer incomplete");
+  GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    return fail("the " + std::to_string(width) + "x" + std::to_string(height) + " framebuffer is incomplete (status " +
+                std::to_string(status) + ")");
+  }
   return true;
 }
 
@@ -62,8 +100,8 @@ void OffscreenContext::MakeFramebuffer() {
 
 void OffscreenContext::Resize(int width, int height) {
   if (!context_) return;
-  width_ = std::max(1, width);
-  height_ = std::max(1, height);
+  width_ = width < 1 ? 1 : width;
+  height_ = height < 1 ? 1 : height;
   MakeCurrent();
   MakeFramebuffer();
 }

@@ -16,7 +16,7 @@ class OffscreenContext {
   OffscreenContext& operator=(const OffscreenContext&) = delete;
 
   // Makes the context current with a width x height colour + depth framebuffer bound; false with
-  // the reason in error when there is no EGL or no GL 3.3.
+  // the reason in error (a size out of range, no surfaceless EGL, no GL 3.3).
   bool Create(int width, int height, std::string* error = nullptr);
   void Destroy();
   bool Valid() const { return context_ != nullptr; }
@@ -27,6 +27,8 @@ class OffscreenContext {
   uint32_t Framebuffer() const { return fbo_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
+  // The EGL version the display reported ("1.5"), for the log.
+  std::string EglVersion() const { return std::to_string(eglMajor_) + "." + std::to_string(eglMinor_); }
 
  private:
   void MakeFramebuffer();
@@ -34,6 +36,7 @@ class OffscreenContext {
   void* context_ = nullptr;
   uint32_t fbo_ = 0, color_ = 0, depth_ = 0;
   int width_ = 0, height_ = 0;
+  int eglMajor_ = 0, eglMinor_ = 0;
 };
 
 }  // namespace engine

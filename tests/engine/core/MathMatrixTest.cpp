@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "tests/engine/core/MathExpect.h"
+
 #include "engine/core/Matrix4x4.h"
 
 namespace engine {
 namespace {
 
-void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-4f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using test::ExpectNear;
 
 TEST(MathMatrixTest, ColumnMajorLayout) {
   Matrix4x4 t = Matrix4x4::Translate(Vector3(1, 2, 3));
