@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <type_traits>
 
 namespace engine {
 
@@ -72,30 +73,72 @@ size_t Utf8Length(std::string_view s, size_t i) {
 }
 }  // namespace
 
-bool ParseJson(std::string_view text, Json& out, std::string* error, bool allowComments) {
-  try {
-    out = Json::parse(text.begin(), text.end(), nullptr, true, allowComments);
-    return true;
-  } catch (const Json::parse_error& e) {
-    if (error) {
-      // e.byte counts from 1 and points at the character that stopped the parser.
-      size_t stop = e.byte == 0 ? 0 : std::min<size_t>(e.byte - 1, text.size());
-      size_t line = 1, column = 1;
-      for (size_t i = 0; i < stop; ++i) {
-        if (text[i] == '\n') {
-          ++line;
-          column = 1;
-        } else {
-          ++column;
-        }
-      }
-      std::string reason = e.what();
-      size_t colon = reason.find(": ", reason.find("parse error"));
-      if (colon != std::string::npos) reason = reason.substr(colon + 2);
-      *error = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + reason;
+namespace {
+// The library's tree builder, keeping where the parser stopped: its number-overflow error carries
+// no position of its own, and with exceptions off nothing escapes from the parse.
+class PositionedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+ public:
+  explicit PositionedBuilder(Json& root) : json_sax_dom_parser(root, false) {}
+  template <class Exception>
+  bool parse_error(size_t position, const std::string& token, const Exception& ex) {
+    failed = true;
+    what = ex.what();
+    stop = position;
+    if constexpr (std::is_same_v<Exception, nlohmann::detail::parse_error>) {
+      stop = ex.byte == 0 ? 0 : ex.byte - 1;  // byte counts from 1, at the character that stopped it
+    } else {
+      stop = position >= token.size() ? position - token.size() : 0;  // the start of the token
     }
-    return false;
+    return json_sax_dom_parser::parse_error(position, token, ex);
   }
+  bool failed = false;
+  size_t stop = 0;
+  std::string what;
+};
+
+std::string Reason(const std::string& what) {
+  // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..." -> "syntax error ..."
+  size_t at = what.find("parse error");
+  if (at != std::string::npos) {
+    size_t colon = what.find(": ", at);
+    if (colon != std::string::npos) return what.substr(colon + 2);
+  }
+  size_t bracket = what.find("] ");
+  std::string reason = bracket == std::string::npos ? what : what.substr(bracket + 2);
+  if (reason.starts_with("number overflow parsing ")) reason = "number " + reason.substr(24) + " is out of range";
+  return reason;
+}
+}  // namespace
+
+bool ParseJson(std::string_view text, Json& out, std::string* error, bool allowComments) {
+  Json parsed;
+  PositionedBuilder builder(parsed);
+  bool ok = false;
+  try {
+    ok = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true, allowComments);
+  } catch (const Json::exception& e) {
+    // Not expected with exceptions off; still the project's error, never an abort.
+    builder.failed = true;
+    builder.what = e.what();
+  }
+  if (ok && !builder.failed) {
+    out = std::move(parsed);
+    return true;
+  }
+  if (error) {
+    size_t stop = std::min(builder.stop, text.size());
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < stop; ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    }
+    *error = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + Reason(builder.what);
+  }
+  return false;
 }
 
 void AppendFloat(std::string& out, float value) { AppendNumber(out, value); }

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "engine/data/JsonText.h"
 
 namespace engine {
 namespace {
-
-using Json = nlohmann::json;
 
 // Thrown only inside the parser, to carry the first fault of an entry out to Parse.
 struct EntryError {
@@ -139,14 +139,6 @@ ScriptEntry ParseEntry(const Json& item, size_t index) {
   return e;
 }
 
-// nlohmann's message repeats its own position prefix; keep the reason only.
-std::string ParseReason(const std::string& what) {
-  size_t at = what.find("parse error");
-  if (at == std::string::npos) return what;
-  size_t colon = what.find(": ", at);
-  return colon == std::string::npos ? what : what.substr(colon + 2);
-}
-
 }  // namespace
 
 float ScriptCoordinate::Resolve(int screenWidth, int screenHeight) const {
@@ -159,6 +151,11 @@ float ScriptCoordinate::Resolve(int screenWidth, int screenHeight) const {
 }
 
 std::optional<InputScript> InputScript::Load(const std::string& path, std::string* error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    if (error) *error = path + ": is a directory, not a script file";
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (error) *error = path + ": cannot read the script file";
@@ -179,21 +176,11 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
     return std::nullopt;
   };
   Json root;
-  try {
-    root = Json::parse(text, nullptr, true, /*ignore_comments=*/true);
-  } catch (const Json::parse_error& e) {
-    size_t end = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-    int line = 1, column = 1;
-    for (size_t i = 0; i < end; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
-    return report("line " + std::to_string(line) + ", column " + std::to_string(column) +
-                  ": malformed JSON: " + ParseReason(e.what()));
+  std::string parseError;
+  if (!ParseJson(text, root, &parseError, /*allowComments=*/true)) {
+    // "line L, column C: reason" -> "line L, column C: malformed JSON: reason"
+    size_t colon = parseError.find(": ");
+    return report(parseError.substr(0, colon) + ": malformed JSON: " + parseError.substr(colon + 2));
   }
   if (!root.is_array()) return report(std::string("a script is a JSON list of entries, not a JSON ") + root.type_name());
 

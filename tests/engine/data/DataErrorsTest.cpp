@@ -142,4 +142,27 @@ TEST_F(DataErrorsTest, ABrokenSceneLeavesTheRunningSceneAsItWas) {
   EXPECT_EQ(world.Find("Broken"), nullptr);
 }
 
+// A circle of assets with one broken: the one that loaded on the way pointed at the broken one, so
+// neither stays in the cache.
+TEST_F(DataErrorsTest, AFailedAssetLoadLeavesNothingHalfLoaded) {
+  File("config/A.json", R"({"type": "TestConfig", "fallback": {"asset": "config/B"}, "lives": "many"})");
+  File("config/B.json", R"({"type": "TestConfig", "fallback": {"asset": "config/A"}})");
+  std::vector<DataError> errors;
+  EXPECT_EQ(database.Load<TestConfig>("config/A", errors), nullptr);
+  EXPECT_NE(Messages(errors).find("config/A.json: /lives"), std::string::npos) << Messages(errors);
+  errors.clear();
+  EXPECT_EQ(database.Load<TestConfig>("config/B", errors), nullptr);
+  EXPECT_EQ(Messages(errors), "config/B.json: /fallback/asset: asset 'config/A' has errors\n");
+  // Mended, both load and point at each other.
+  database.Clear();
+  File("config/A.json", R"({"type": "TestConfig", "fallback": {"asset": "config/B"}, "lives": 5})");
+  errors.clear();
+  TestConfig* a = database.Load<TestConfig>("config/A", errors);
+  ASSERT_NE(a, nullptr) << Messages(errors);
+  TestConfig* b = database.Load<TestConfig>("config/B", errors);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->fallback.Get(), a);
+  EXPECT_EQ(a->fallback.Get(), b);
+}
+
 }  // namespace
