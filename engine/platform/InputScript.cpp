@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/Trace.h"
 #include "engine/data/JsonText.h"
 
 namespace engine {
@@ -139,6 +140,10 @@ ScriptEntry ParseEntry(const Json& item, size_t index) {
   return e;
 }
 
+const char* ActionName(PointerKind action) {
+  return action == PointerKind::Down ? "down" : action == PointerKind::Move ? "move" : "up";
+}
+
 }  // namespace
 
 float ScriptCoordinate::Resolve(int screenWidth, int screenHeight) const {
@@ -202,6 +207,7 @@ void InputScript::Feed(int64_t frame, InputState& input, int screenWidth, int sc
   for (const ScriptEntry& e : range) {
     if (e.kind == ScriptEntry::Kind::Key) {
       input.KeyEvent(e.key, e.down);
+      trace::Write("input", "key", trace::Args().Add(KeyName(e.key)).Add(e.down ? "down" : "up"));
       continue;
     }
     Vector2 at = input.PointerPosition();
@@ -216,8 +222,10 @@ void InputScript::Feed(int64_t frame, InputState& input, int screenWidth, int sc
                          : e.action == PointerKind::Move ? TouchPhase::Moved
                                                           : TouchPhase::Ended;
       input.TouchEvent(e.touch, phase, at.x, at.y);
+      trace::Write("input", "touch", trace::Args().Add(e.touch).Add(ActionName(e.action)).Add(at.x).Add(at.y));
     } else {
       input.PointerEvent(e.action, at.x, at.y, e.button);
+      trace::Write("input", "pointer", trace::Args().Add(ActionName(e.action)).Add(at.x).Add(at.y).Add(e.button));
     }
   }
 }
