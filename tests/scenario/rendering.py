@@ -8,7 +8,7 @@ import shutil
 import sys
 
 from pictures import read_png
-from scenario import check, main, run
+from scenario import Skip, check, main, run
 
 
 def looks_like(pixel, name):
@@ -49,8 +49,7 @@ def case_offscreen_demo(binary, tmp):
 
 def case_window_demo(binary, tmp):
     if not shutil.which("xvfb-run"):
-        print("skipped: no xvfb-run")
-        return
+        raise Skip("no xvfb-run")
     r = run("xvfb-run", ["-a", binary, "--frames", "30", "--screenshot", "w.png@20", "--scene", "Demo"], tmp)
     check(r.returncode == 0, "a window run under a virtual display ends with status 0", r)
     check_demo(os.path.join(tmp, "w.png"), 540, 960)
