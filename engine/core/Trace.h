@@ -1,5 +1,6 @@
-// The trace: one JSON line per named event, state change, scene load, preference write, spawn and
-// log line, stamped with the frame and game time. Scenario tests read it as the game's black box.
+// The trace: one JSON line per application event, named event, scene load, preference write, spawn,
+// scripted input entry and log line, stamped with the frame and game time. Scenario tests read it
+// as the game's black box.
 #pragma once
 
 #include <cstdint>

@@ -167,6 +167,9 @@ TEST(JsonRecord, BadRecordFailsAndLeavesTargetUntouched) {
       {"{\"alive\":false,\"coins\":", "line 1, column 24: "},
       {"{\"alive\":false,\n \"coins\": tru\n}", "line 2, column 14: "},
       {"", "line 1, column 1: "},
+      // Beyond any double: the parser's overflow is a positioned error like any other, never an abort.
+      {"{\"alive\":false,\n \"jump\":{\"height\":1e999}}", "line 2, column 19: number '1e999' is out of range"},
+      {R"({"scores":[1,-1e400]})", "line 1, column 14: number '-1e400' is out of range"},
       {R"([1,2])", "/: expected an object, found a list"},
       {R"({"alive":false,"coins":"many"})", "/coins: expected an integer, found a string"},
       {R"({"alive":false,"coins":1.5})", "/coins: expected an integer, found a number"},
