@@ -79,6 +79,22 @@ namespace {
 class PositionedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
  public:
   explicit PositionedBuilder(Json& root) : json_sax_dom_parser(root, false) {}
+  bool start_object(size_t n) {
+    maxDepth = std::max(maxDepth, ++depth);
+    return json_sax_dom_parser::start_object(n);
+  }
+  bool end_object() {
+    --depth;
+    return json_sax_dom_parser::end_object();
+  }
+  bool start_array(size_t n) {
+    maxDepth = std::max(maxDepth, ++depth);
+    return json_sax_dom_parser::start_array(n);
+  }
+  bool end_array() {
+    --depth;
+    return json_sax_dom_parser::end_array();
+  }
   template <class Exception>
   bool parse_error(size_t position, const std::string& token, const Exception& ex) {
     failed = true;
@@ -94,7 +110,33 @@ class PositionedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
   bool failed = false;
   size_t stop = 0;
   std::string what;
+  int depth = 0, maxDepth = 0;
 };
+
+// Printing and reading values recurse; no file the game reads comes near this.
+constexpr int kMaxJsonDepth = 1024;
+
+// Offset of the first bracket nested deeper than kMaxJsonDepth in text that parsed.
+size_t TooDeepAt(std::string_view text) {
+  int depth = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '"') {
+      for (++i; i < text.size() && text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+    } else if (c == '/' && i + 1 < text.size() && (text[i + 1] == '/' || text[i + 1] == '*')) {
+      bool line = text[i + 1] == '/';
+      i = text.find(line ? "\n" : "*/", i + 2);
+      if (i == std::string_view::npos) break;
+      if (!line) ++i;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return text.size();
+}
 
 std::string Reason(const std::string& what) {
   // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..." -> "syntax error ..."
@@ -120,6 +162,11 @@ bool ParseJson(std::string_view text, Json& out, std::string* error, bool allowC
     // Not expected with exceptions off; still the project's error, never an abort.
     builder.failed = true;
     builder.what = e.what();
+  }
+  if (ok && !builder.failed && builder.maxDepth > kMaxJsonDepth) {
+    builder.failed = true;
+    builder.stop = TooDeepAt(text);
+    builder.what = "nested more than " + std::to_string(kMaxJsonDepth) + " deep";
   }
   if (ok && !builder.failed) {
     out = std::move(parsed);

@@ -80,6 +80,7 @@ BAD_SCRIPTS = [
     ("huge.json", '[{"frame": 1, "pointer": "down", "x": 1e999, "y": 1}]',
      "huge.json: line 1, column 39: malformed JSON: number '1e999' is out of range"),
     ("folder", "", "folder: is a directory"),
+    ("deep.json", "[" * 100000 + "]" * 100000, "deep.json: line 1, column 1025: malformed JSON: nested more than 1024 deep"),
 ]
 
 

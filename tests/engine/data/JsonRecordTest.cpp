@@ -187,7 +187,11 @@ TEST(JsonRecord, BadRecordFailsAndLeavesTargetUntouched) {
             // Errors come in declaration order.
       {R"({"name":1,"speed":"fast"})", "/speed: expected a number, found a string (and 1 more)"},
   };
-  for (const Case& c : cases) {
+  // Nesting deep enough to exhaust the stack of anything that walks the tree is refused as such.
+  const std::string deep = R"({"scores":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.push_back({deep.c_str(), "line 1, column 1034: nested more than 1024 deep"});
+  for (const Case& c : all) {
     sample::Run target;
     target.coins = 7;
     const sample::Run before = target;
