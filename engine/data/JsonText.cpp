@@ -71,9 +71,7 @@ size_t Utf8Length(std::string_view s, size_t i) {
   if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
   return n;
 }
-}  // namespace
 
-namespace {
 // The library's tree builder, keeping where the parser stopped: its number-overflow error carries
 // no position of its own, and with exceptions off nothing escapes from the parse.
 class PositionedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
