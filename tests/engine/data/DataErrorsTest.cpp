@@ -165,4 +165,26 @@ TEST_F(DataErrorsTest, AFailedAssetLoadLeavesNothingHalfLoaded) {
   EXPECT_EQ(a->fallback.Get(), b);
 }
 
+// One broken field of project.json is one error: what leans on it is not checked again.
+TEST_F(DataErrorsTest, ABrokenProjectFieldIsReportedWithoutItsEchoes) {
+  const std::pair<const char*, std::string> cases[] = {
+      {R"({"layers": ["Default", 5, "Enemy"], "ignoredCollisions": [["Default", "Enemy"], ["Enemy", "Enemy"]]})",
+       "project.json: /layers/1: expected a string, found an integer\n"},
+      {R"({"layers": "Default", "ignoredCollisions": [["Default", "Enemy"]]})",
+       "project.json: /layers: expected a list, found a string\n"},
+      // Errors of their own are still all reported.
+      {R"({"layers": ["Default"], "ignoredCollisions": [["Default", "Lava"]], "fixedTimestep": 5})",
+       "project.json: /ignoredCollisions/0/1: unknown layer 'Lava'\n"
+       "project.json: /fixedTimestep: expected a step between 0.0001 and 1 s\n"},
+  };
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(text);
+    AssetDatabase db("/nonexistent-asset-root");
+    db.SetMemoryFile("project.json", text);
+    std::vector<DataError> errors;
+    EXPECT_FALSE(db.LoadProject(errors));
+    EXPECT_EQ(Messages(errors), expected);
+  }
+}
+
 }  // namespace
