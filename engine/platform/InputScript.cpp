@@ -39,9 +39,11 @@ std::optional<float> ParseNumber(std::string_view text) {
 
 ScriptCoordinate ParseCoordinate(const Json& value, size_t index, std::string_view field) {
   if (value.is_number()) {
-    double v = value.get<double>();
-    if (!std::isfinite(v)) Fail(index, field, "coordinate is not a finite number");
-    return {static_cast<float>(v), ScriptCoordinate::Unit::Pixels};
+    float v = 0;
+    if (!DoubleToFloat(value.get<double>(), v) || !std::isfinite(v)) {
+      Fail(index, field, "coordinate " + Shown(value) + " is beyond the float range");
+    }
+    return {v, ScriptCoordinate::Unit::Pixels};
   }
   if (!value.is_string()) {
     Fail(index, field, "coordinate must be a number or a string such as \"0.5h\", not " + Shown(value));

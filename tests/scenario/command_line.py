@@ -79,6 +79,8 @@ BAD_SCRIPTS = [
     ("noframe.json", '[{"key": "Z", "state": "down"}]', "noframe.json: entry 1 (/0): missing 'frame'"),
     ("huge.json", '[{"frame": 1, "pointer": "down", "x": 1e999, "y": 1}]',
      "huge.json: line 1, column 39: malformed JSON: number '1e999' is out of range"),
+    ("far.json", '[{"frame": 1, "pointer": "down", "x": 1, "y": -1e39}]',
+     "far.json: entry 1 (/0/y): coordinate -1e+39 is beyond the float range"),
     ("folder", "", "folder: is a directory"),
     ("deep.json", "[" * 100000 + "]" * 100000, "deep.json: line 1, column 1025: malformed JSON: nested more than 1024 deep"),
 ]
