@@ -43,7 +43,7 @@ class InputScript {
  public:
   // Reads and parses a script file. On failure returns nothing and sets error to one line naming the
   // file and the place: "run.json: entry 3 (/2/pointer): unknown pointer action 'push'" or
-  // "run.json: line 4, column 7: malformed JSON: ...".
+  // "run.json: line 4, column 7: malformed JSON: ..." or "runs: is a directory, not a script file".
   static std::optional<InputScript> Load(const std::string& path, std::string* error);
   // fileName only labels the messages.
   static std::optional<InputScript> Parse(std::string_view text, std::string_view fileName, std::string* error);
