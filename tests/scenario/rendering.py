@@ -10,6 +10,8 @@ import sys
 from pictures import read_png
 from scenario import check, main, run
 
+SKIPPED = 77  # SKIP_RETURN_CODE in tests/scenario/CMakeLists.txt
+
 
 def looks_like(pixel, name):
     r, g, b = pixel
@@ -47,13 +49,30 @@ def case_offscreen_demo(binary, tmp):
     check_demo(os.path.join(tmp, "small.png"), 270, 480)
 
 
-def case_window_demo(binary, tmp):
+def need_xvfb():
     if not shutil.which("xvfb-run"):
         print("skipped: no xvfb-run")
-        return
+        sys.exit(SKIPPED)
+
+
+def case_window_demo(binary, tmp):
+    need_xvfb()
     r = run("xvfb-run", ["-a", binary, "--frames", "30", "--screenshot", "w.png@20", "--scene", "Demo"], tmp)
     check(r.returncode == 0, "a window run under a virtual display ends with status 0", r)
     check_demo(os.path.join(tmp, "w.png"), 540, 960)
+
+
+def case_fullscreen(binary, tmp):
+    need_xvfb()
+    r = run("xvfb-run", ["-a", "-s", "-screen 0 1280x1024x24", binary, "--fullscreen", "--frames", "30",
+                         "--screenshot", "f.png@20", "--scene", "Demo"], tmp)
+    check(r.returncode == 0, "a full-screen run under a virtual display ends with status 0", r)
+    w, h, rows = read_png(os.path.join(tmp, "f.png"))
+    check((w, h) == (1280, 1024), f"the full-screen picture is the display's 1280x1024, got {w}x{h}")
+    # The first window size was 540x960 at the bottom left: the top right is where it fell short.
+    for fx, fy, name in [(0.9, 0.05, "sky"), (0.9, 0.9, "ground"), (0.5, 0.05, "sky")]:
+        pixel = rows[int(fy * h)][int(fx * w)]
+        check(looks_like(pixel, name), f"at ({fx}, {fy}) the full-screen picture is {name}, got {pixel}")
 
 
 if __name__ == "__main__":
