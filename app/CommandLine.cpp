@@ -62,7 +62,7 @@ std::string SetOffscreen(CommandLineOptions& o, std::string_view v) {
 
 std::string AddScreenshot(CommandLineOptions& o, std::string_view v) {
   std::string error;
-  if (!engine::ScreenshotRequest::Parse(v, &error)) return "--screenshot: " + error;
+  if (!engine::ScreenshotRequest::Parse(v, &error)) return error;
   o.screenshots.emplace_back(v);
   return {};
 }
@@ -184,6 +184,15 @@ bool CommandLine::Parse(std::span<const std::string> args, CommandLineOptions* o
       return fail(std::string(name) + " needs a value (" + std::string(option->valueName) + ")");
     }
     if (std::string message = option->apply(*options, value); !message.empty()) return fail(message);
+  }
+  if (options->frames >= 0) {
+    for (const std::string& shot : options->screenshots) {
+      auto request = engine::ScreenshotRequest::Parse(shot, nullptr);
+      if (request && request->frame > options->frames) {
+        return fail("--screenshot " + Quoted(shot) + ": frame " + std::to_string(request->frame) +
+                    " is past the end of the run (--frames " + std::to_string(options->frames) + ")");
+      }
+    }
   }
   return true;
 }

@@ -163,7 +163,11 @@ int main(int argc, char** argv) {
     }
     render.ClearTarget();
   }
-  engine::trace::Close();
+  // A trace cut short by a full disk is no record of the run.
+  if (std::string traceError; !engine::trace::Close(&traceError)) {
+    error = status == 0 ? traceError : error + "\n" + traceError;
+    status = 2;
+  }
   if (status != 0) return Fail(error);
   return 0;
 }

@@ -4,7 +4,10 @@
 usage: rendering.py SKYRAIL CASE
 """
 import os
+import resource
 import shutil
+import signal
+import subprocess
 import sys
 
 from pictures import read_png
@@ -73,6 +76,43 @@ def case_fullscreen(binary, tmp):
     for fx, fy, name in [(0.9, 0.05, "sky"), (0.9, 0.9, "ground"), (0.5, 0.05, "sky")]:
         pixel = rows[int(fy * h)][int(fx * w)]
         check(looks_like(pixel, name), f"at ({fx}, {fy}) the full-screen picture is {name}, got {pixel}")
+
+
+def small_files():
+    # A full disk for this run alone: writes past 2 kB fail (EFBIG) instead of killing the process.
+    resource.setrlimit(resource.RLIMIT_FSIZE, (2048, 2048))
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+
+
+def case_write_failures(binary, tmp):
+    offscreen = ["--offscreen", "270x480", "--frames", "3", "--scene", "Demo"]
+    cases = [  # (arguments, limit file sizes, what stderr must say, a file that must not be left)
+        (offscreen + ["--screenshot", "/dev/full@2"], False, "/dev/full: cannot write the PNG file (No space", None),
+        (offscreen + ["--screenshot", "cut.png@2"], True, "cut.png: cannot write the PNG file", "cut.png"),
+        (["--headless", "--frames", "3", "--trace", "/dev/full"], False,
+         "cannot write the trace file '/dev/full': No space left on device", None),
+    ]
+    for args, limit, message, gone in cases:
+        r = subprocess.run([binary, *args], cwd=tmp, capture_output=True, text=True, timeout=120,
+                           preexec_fn=small_files if limit else None)
+        check(r.returncode == 2, f"a failed write ends the run with status 2: {args}", r)
+        check(message in r.stderr, f"the reason is given ({message!r}): {args}", r)
+        check(gone is None or not os.path.exists(os.path.join(tmp, gone)), f"no cut-off {gone} is left", r)
+
+
+def case_bad_screenshots(binary, tmp):
+    cases = [  # (arguments, the one line of the error)
+        (["--frames", "5", "--screenshot", "a.png@9"],
+         "--screenshot 'a.png@9': frame 9 is past the end of the run (--frames 5)"),
+        (["--screenshot", "a.png@0", "--frames", "5"], "--screenshot 'a.png@0': frames are numbered from 1"),
+        (["--screenshot", "a.png"], "--screenshot 'a.png': expected FILE@FRAME"),
+    ]
+    for args, message in cases:
+        r = run(binary, ["--offscreen", "64x64", *args], tmp)
+        check(r.returncode == 2, f"{args} is a bad argument", r)
+        check(message in r.stderr and r.stderr.count("--screenshot") == 1,
+              f"{args} is reported once as {message!r}", r)
+        check(not os.path.exists(os.path.join(tmp, "a.png")), f"{args} runs nothing", r)
 
 
 if __name__ == "__main__":
