@@ -68,17 +68,31 @@ std::shared_ptr<engine::Texture> LoadTexture(engine::AssetDatabase& database, st
 }
 }  // namespace
 
-void InstallRenderAssetLoaders(engine::AssetDatabase& database) {
-  engine::MaterialLibrary::Instance().SetLoader([&database](std::string_view path) {
+void InstallRenderAssetLoaders(engine::AssetDatabase& database, bool quiet) {
+  // The same rules as TextureLibrary::Find: image files by name, other paths procedural assets.
+  engine::Material::SetTextureCheck([&database](std::string_view path, std::string* reason) {
+    std::string file = path.ends_with(".png") ? std::string(path) : std::string(path) + ".json";
+    std::string why;
+    if (!engine::AssetDatabase::CheckPath(file, &why)) {
+      *reason = "the texture path '" + std::string(path) + "': " + why;
+      return false;
+    }
+    if (database.Exists(file)) return true;
+    *reason = "no texture '" + std::string(path) + "' (" + database.Root() + "/" + file + " is missing)";
+    return false;
+  });
+  engine::MaterialLibrary::Instance().SetLoader([&database, quiet](std::string_view path) {
     std::vector<engine::DataError> errors;
     auto material = LoadMaterial(database, path, errors);
-    for (auto& e : errors) engine::LogError(e.Message());
+    if (!quiet)
+      for (auto& e : errors) engine::LogError(e.Message());
     return material;
   });
-  engine::TextureLibrary::Instance().SetLoader([&database](std::string_view path) {
+  engine::TextureLibrary::Instance().SetLoader([&database, quiet](std::string_view path) {
     std::vector<engine::DataError> errors;
     auto texture = LoadTexture(database, path, errors);
-    for (auto& e : errors) engine::LogError(e.Message());
+    if (!quiet)
+      for (auto& e : errors) engine::LogError(e.Message());
     return texture;
   });
 }

@@ -59,9 +59,11 @@ std::string Lines(const std::vector<engine::DataError>& errors) {
 int Validate(const std::string& assets) {
   std::vector<engine::DataError> errors;
   engine::AssetDatabase database(assets);
+  engine::AudioClip::SetAssetsRoot(assets);
+  // Scenes name materials; they load through the same loaders, quietly: each material's own
+  // errors are listed once, from its file.
+  InstallRenderAssetLoaders(database, true);
   ValidateRenderAssets(database, errors);
-  // Scenes name materials; they load through the same loaders.
-  InstallRenderAssetLoaders(database);
   engine::ValidateAssets(assets, errors);
   for (const engine::DataError& e : errors) std::fprintf(stderr, "%s\n", e.Message().c_str());
   if (!errors.empty()) return Fail(std::to_string(errors.size()) + " problem(s) in " + assets);
