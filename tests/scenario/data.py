@@ -41,6 +41,17 @@ BROKEN = [
     ("scenes/Demo.json", '{"objects": [{"name": "A", "components": [{"type": "MeshRenderer", "mesh": "Cube", '
      '"materials": ["materials/Nope"]}]}]}',
      "scenes/Demo.json: /objects/0/components/0/materials: no material 'materials/Nope'", True),
+] + [
+    # Counts a designer's slip could make huge are capped (docs/DATA.md, Limits).
+    ("scenes/Demo.json", '{"objects": [{"name": "A", "components": [{"type": "ParticleSystem", %s}]}]}' % fields,
+     "scenes/Demo.json: /objects/0/components/0/" + message, True)
+    for fields, message in [
+        ('"main": {"maxParticles": 2000000000}', "main/maxParticles: must be from 0 to 100000"),
+        ('"emission": {"bursts": [{"count": 100000000}]}', "emission/bursts/0/count: must be from 0 to 100000"),
+        ('"emission": {"bursts": [{"cycles": 1000000000}]}', "emission/bursts/0/cycles: must be from 1 to 10000"),
+        ('"emission": {"rateOverTime": 1e9}', "emission/rateOverTime: must be from 0 to 100000"),
+        ('"emission": {"rateOverDistance": -1}', "emission/rateOverDistance: must be from 0 to 100000"),
+    ]
 ]
 
 

@@ -100,17 +100,18 @@ def case_write_failures(binary, tmp):
         check(gone is None or not os.path.exists(os.path.join(tmp, gone)), f"no cut-off {gone} is left", r)
 
 
-def case_bad_screenshots(binary, tmp):
+def case_bad_output_arguments(binary, tmp):
     cases = [  # (arguments, the one line of the error)
+        (["--offscreen", "20000x100"], "--offscreen '20000x100': at most 16384 pixels a side"),
         (["--frames", "5", "--screenshot", "a.png@9"],
          "--screenshot 'a.png@9': frame 9 is past the end of the run (--frames 5)"),
         (["--screenshot", "a.png@0", "--frames", "5"], "--screenshot 'a.png@0': frames are numbered from 1"),
         (["--screenshot", "a.png"], "--screenshot 'a.png': expected FILE@FRAME"),
     ]
     for args, message in cases:
-        r = run(binary, ["--offscreen", "64x64", *args], tmp)
+        r = run(binary, [*args, "--offscreen", "64x64"] if "--offscreen" not in args else args, tmp)
         check(r.returncode == 2, f"{args} is a bad argument", r)
-        check(message in r.stderr and r.stderr.count("--screenshot") == 1,
+        check(message in r.stderr and r.stderr.count("--screenshot") <= 1,
               f"{args} is reported once as {message!r}", r)
         check(not os.path.exists(os.path.join(tmp, "a.png")), f"{args} runs nothing", r)
 
