@@ -63,6 +63,8 @@ def case_window_demo(binary, tmp):
     r = run("xvfb-run", ["-a", binary, "--frames", "30", "--screenshot", "w.png@20", "--scene", "Demo"], tmp)
     check(r.returncode == 0, "a window run under a virtual display ends with status 0", r)
     check_demo(os.path.join(tmp, "w.png"), 540, 960)
+    # Without a sound device the run says so once, in its own words, and the sound library is quiet.
+    check("ALSA lib" not in r.stderr and r.stderr.count("audio:") <= 1, "no device noise on standard error", r)
 
 
 def case_fullscreen(binary, tmp):
