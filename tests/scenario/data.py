@@ -31,6 +31,8 @@ BROKEN = [
     ("scenes/Demo.json", '{"objects": [{"template": "templates/Missing"}]}', "templates/Missing", True),
     ("materials/Red.json", '{"shader": "Glass"}', "materials/Red.json: /shader: unknown shader 'Glass'", True),
     ("textures/GroundChecker.json", '{"kind": "Stripes"}', "textures/GroundChecker.json: /kind", False),
+    ("textures/GroundChecker.json", '{"kind": "Checker", "width": 100000}',
+     "textures/GroundChecker.json: /width: must be from 1 to 4096", False),
     # Every kind of asset reference: a material's texture, a source's clip, a renderer's material.
     ("materials/Red.json", '{"shader": "Lit", "textures": {"_MainTex": "textures/Nope"}}',
      "materials/Red.json: /textures: '_MainTex' names no texture 'textures/Nope'", True),
