@@ -3,12 +3,15 @@
 
 usage: rendering.py SKYRAIL CASE
 """
+import ctypes
+import ctypes.util
 import os
 import resource
 import shutil
 import signal
 import subprocess
 import sys
+import time
 
 from pictures import read_png
 from scenario import check, main, run
@@ -78,6 +81,64 @@ def case_fullscreen(binary, tmp):
     for fx, fy, name in [(0.9, 0.05, "sky"), (0.9, 0.9, "ground"), (0.5, 0.05, "sky")]:
         pixel = rows[int(fy * h)][int(fx * w)]
         check(looks_like(pixel, name), f"at ({fx}, {fy}) the full-screen picture is {name}, got {pixel}")
+
+
+def resize_window(title, width, height, timeout=20.0):
+    """Resizes the top-level window called title on $DISPLAY as a person dragging its corner would."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+    ptr, win = ctypes.c_void_p, ctypes.c_ulong
+    x11.XOpenDisplay.restype, x11.XOpenDisplay.argtypes = ptr, [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype, x11.XDefaultRootWindow.argtypes = win, [ptr]
+    x11.XQueryTree.argtypes = [ptr, win, ctypes.POINTER(win), ctypes.POINTER(win),
+                               ctypes.POINTER(ctypes.POINTER(win)), ctypes.POINTER(ctypes.c_uint)]
+    x11.XFetchName.argtypes = [ptr, win, ctypes.POINTER(ctypes.c_char_p)]
+    x11.XResizeWindow.argtypes = [ptr, win, ctypes.c_uint, ctypes.c_uint]
+    x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = [ptr]
+    display = x11.XOpenDisplay(None)
+    check(display, "the virtual display opens")
+    deadline = time.monotonic() + timeout
+    try:
+        while time.monotonic() < deadline:
+            root, parent, children, count = win(), win(), ctypes.POINTER(win)(), ctypes.c_uint()
+            x11.XQueryTree(display, x11.XDefaultRootWindow(display), ctypes.byref(root), ctypes.byref(parent),
+                           ctypes.byref(children), ctypes.byref(count))
+            for i in range(count.value):
+                name = ctypes.c_char_p()
+                if x11.XFetchName(display, children[i], ctypes.byref(name)) and name.value == title.encode():
+                    x11.XResizeWindow(display, children[i], width, height)
+                    x11.XFlush(display)
+                    return
+            time.sleep(0.05)
+    finally:
+        x11.XCloseDisplay(display)
+    check(False, f"no window called {title} appeared")
+
+
+def case_resize(binary, tmp):
+    need_xvfb()
+    if not ctypes.util.find_library("X11"):
+        print("skipped: no libX11 to resize the window with")
+        sys.exit(SKIPPED)
+    r = run("xvfb-run", ["-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), binary,
+                         "resize_under_display"], tmp)
+    check(r.returncode == 0, "the window follows a resize", r)
+
+
+def case_resize_under_display(binary, tmp):
+    # Frames are paced at 60 a second: frame 290 comes seconds after the resize.
+    game = subprocess.Popen([binary, "--window", "270x480", "--frames", "300", "--screenshot", "r.png@290",
+                             "--scene", "Demo"], cwd=tmp, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        resize_window("Skyrail", 640, 360)
+        out, err = game.communicate(timeout=120)
+    finally:
+        game.kill()
+    check(game.returncode == 0, f"a resized window run ends with status 0\n{out}{err}")
+    w, h, rows = read_png(os.path.join(tmp, "r.png"))
+    check((w, h) == (640, 360), f"the picture after the resize is 640x360, got {w}x{h}")
+    for fx, fy, name in [(0.95, 0.05, "sky"), (0.95, 0.95, "ground"), (0.05, 0.05, "sky")]:
+        pixel = rows[int(fy * h)][int(fx * w)]
+        check(looks_like(pixel, name), f"at ({fx}, {fy}) the resized picture is {name}, got {pixel}")
 
 
 def small_files():
