@@ -67,9 +67,11 @@ int Validate(const std::string& assets) {
     for (const engine::DataError& e : errors) std::fprintf(stderr, "%s\n", e.Message().c_str());
     return Fail(std::to_string(errors.size()) + " problem(s) in " + assets + "/project.json (the rest is checked once it loads)");
   }
+  engine::AudioClip::SetAssetsRoot(assets);
+  // Scenes name materials; they load through the same loaders, quietly: each material's own
+  // errors are listed once, from its file.
+  InstallRenderAssetLoaders(database, true);
   ValidateRenderAssets(database, errors);
-  // Scenes name materials; they load through the same loaders.
-  InstallRenderAssetLoaders(database);
   engine::ValidateAssets(assets, errors);
   for (const engine::DataError& e : errors) std::fprintf(stderr, "%s\n", e.Message().c_str());
   if (!errors.empty()) return Fail(std::to_string(errors.size()) + " problem(s) in " + assets);
@@ -172,7 +174,11 @@ int main(int argc, char** argv) {
     }
     render.ClearTarget();
   }
-  engine::trace::Close();
+  // A trace cut short by a full disk is no record of the run.
+  if (std::string traceError; !engine::trace::Close(&traceError)) {
+    error = status == 0 ? traceError : error + "\n" + traceError;
+    status = 2;
+  }
   if (status != 0) return Fail(error);
   return 0;
 }

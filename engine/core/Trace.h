@@ -42,7 +42,9 @@ class Args {
 
 // Opens the trace file; returns false (and logs nothing) when it cannot be written.
 bool Open(const std::string& path);
-void Close();
+// False when a line or the close failed (a full disk): error then names the file and the reason.
+// After the first failed line the trace writes nothing more.
+bool Close(std::string* error = nullptr);
 bool Enabled();
 // Where the frame and time stamps come from; the world sets it.
 void SetClock(int64_t (*frame)(), double (*time)());
