@@ -242,12 +242,23 @@ bool PreferenceStore::ApplyAssignment(std::string_view assignment, std::string* 
     return false;
   };
   size_t eq = assignment.find('=');
-  if (eq == std::string_view::npos) return fail("expected KEY=VALUE, KEY=VALUE:int or KEY=VALUE:float");
+  if (eq == std::string_view::npos) return fail("expected KEY=VALUE, KEY=VALUE:int or KEY:int=VALUE (also :float, :string)");
   std::string_view key = assignment.substr(0, eq);
   std::string_view value = assignment.substr(eq + 1);
   if (key.empty()) return fail("the key is empty");
   std::string_view type = "string";
-  if (size_t colon = value.rfind(':'); colon != std::string_view::npos) {
+  // The type may also follow the key ("Money:int=5"); then the value is taken whole.
+  bool typedKey = false;
+  if (size_t colon = key.rfind(':'); colon != std::string_view::npos) {
+    std::string_view suffix = key.substr(colon + 1);
+    if (suffix == "int" || suffix == "float" || suffix == "string") {
+      type = suffix;
+      key = key.substr(0, colon);
+      typedKey = true;
+      if (key.empty()) return fail("the key is empty");
+    }
+  }
+  if (size_t colon = value.rfind(':'); !typedKey && colon != std::string_view::npos) {
     std::string_view suffix = value.substr(colon + 1);
     if (suffix == "int" || suffix == "float" || suffix == "string") {
       type = suffix;

@@ -35,7 +35,8 @@ class PreferenceStore {
   static std::string Path();
 
   // --set-pref: "KEY=VALUE" with an optional type suffix ":int", ":float" or ":string"; without one
-  // the value is a string ("Url=a:b" keeps "a:b"). A bad number or a missing '=' is an error.
+  // the value is a string ("Url=a:b" keeps "a:b"). The type may instead follow the key
+  // ("Money:int=5", "Url:string=a:b:int" keeps "a:b:int"). A bad number or a missing '=' is an error.
   static bool ApplyAssignment(std::string_view assignment, std::string* error);
 
   // Tests: called by Flush after the temporary file is written and synced, before the rename.

@@ -191,6 +191,22 @@ TEST_F(PreferenceStoreTest, AssignmentsFromTheCommandLine) {
   EXPECT_EQ(PreferenceStore::GetInt("Money"), 12);
 }
 
+// The type may follow the key instead; it used to make a string key "Level:int".
+TEST_F(PreferenceStoreTest, AssignmentsWithTheTypeAfterTheKey) {
+  std::string error;
+  EXPECT_TRUE(PreferenceStore::ApplyAssignment("Level:int=7", &error)) << error;
+  EXPECT_TRUE(PreferenceStore::ApplyAssignment("Scale:float=1.5", &error)) << error;
+  EXPECT_TRUE(PreferenceStore::ApplyAssignment("Url:string=a:b:int", &error)) << error;
+  EXPECT_EQ(PreferenceStore::GetInt("Level"), 7);
+  EXPECT_EQ(PreferenceStore::GetFloat("Scale"), 1.5f);
+  EXPECT_EQ(PreferenceStore::GetString("Url"), "a:b:int");
+  EXPECT_FALSE(PreferenceStore::HasKey("Level:int"));
+  EXPECT_FALSE(PreferenceStore::ApplyAssignment("Level:int=seven", &error));
+  EXPECT_NE(error.find("'seven' is not an int"), std::string::npos) << error;
+  EXPECT_FALSE(PreferenceStore::ApplyAssignment(":int=1", &error));
+  EXPECT_NE(error.find("the key is empty"), std::string::npos) << error;
+}
+
 TEST_F(PreferenceStoreTest, WritesTraceLines) {
   fs::path tracePath = dir_ / "trace.jsonl";
   ASSERT_TRUE(trace::Open(tracePath.string()));
