@@ -11,6 +11,7 @@
 #include "engine/render/ProceduralTexture.h"
 #include "engine/render/TextureLibrary.h"
 #include "engine/render/RenderTypes.h"
+#include "game/core/CoreTypes.h"
 
 void RegisterGameTypes() {
   static bool done = false;
@@ -20,6 +21,11 @@ void RegisterGameTypes() {
   engine::RegisterRenderTypes();
   engine::RegisterEffectTypes();
   engine::RegisterAudioTypes();
+  RegisterCoreTypes();
+}
+
+bool CheckGameData(engine::AssetDatabase& database, std::vector<engine::DataError>& errors) {
+  return CheckGameConfig(database, kGameConfigPath, errors);
 }
 
 void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World& world) {

@@ -9,6 +9,10 @@
 
 // Every registered type of the engine modules (and, as it grows, the game). Safe to call twice.
 void RegisterGameTypes();
+// The configuration the game starts with.
+inline constexpr const char* kGameConfigPath = "config/GameConfig";
+// The game's own start-up data: its configuration and level list (each problem with file and field).
+bool CheckGameData(engine::AssetDatabase& database, std::vector<engine::DataError>& errors);
 void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World& world);
 
 // Renderers name shared materials by asset path ("materials/Red"), materials name textures

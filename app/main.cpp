@@ -73,6 +73,7 @@ int Validate(const std::string& assets) {
   InstallRenderAssetLoaders(database, true);
   ValidateRenderAssets(database, errors);
   engine::ValidateAssets(assets, errors);
+  CheckGameData(database, errors);
   for (const engine::DataError& e : errors) std::fprintf(stderr, "%s\n", e.Message().c_str());
   if (!errors.empty()) return Fail(std::to_string(errors.size()) + " problem(s) in " + assets);
   std::printf("skyrail: every asset under %s is valid\n", assets.c_str());
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
   engine::AssetDatabase database(assets);
   std::vector<engine::DataError> dataErrors;
   if (!database.LoadProject(dataErrors)) return Fail(Lines(dataErrors));
+  if (!CheckGameData(database, dataErrors)) return Fail(Lines(dataErrors));
   const std::string scene = options.scene.empty() ? database.Project().FirstScene() : options.scene;
   if (scene.empty()) return Fail(assets + "/project.json names no first scene (\"firstScene\")");
   std::string sceneFile = "scenes/" + scene + ".json";

@@ -1,0 +1,86 @@
+#include "game/core/CoreTypes.h"
+
+#include "engine/core/TypeBuilder.h"
+#include "game/core/AudioPlayer.h"
+#include "game/core/ConvertLib.h"
+#include "game/core/DevKeys.h"
+#include "game/core/GameConfig.h"
+#include "game/core/GameManager.h"
+#include "game/core/Level.h"
+#include "game/core/LevelContainer.h"
+#include "game/core/LevelManager.h"
+#include "game/core/LoadSDKScene.h"
+#include "game/core/PlayerAccount.h"
+#include "game/core/StageEventsManager.h"
+#include "game/core/StageManager.h"
+#include "game/core/StageProgressManager.h"
+#include "game/core/StandInHero.h"
+#include "game/core/TestLevel.h"
+#include "game/core/TextureContainer.h"
+
+void RegisterCoreTypes() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  using engine::Component;
+  using engine::TypeBuilder;
+  TypeBuilder<GameConfig>("GameConfig");
+  TypeBuilder<LevelContainer>("LevelContainer");
+  TypeBuilder<TextureContainer>("TextureContainer");
+  TypeBuilder<GameManager>("GameManager").Base<Component>();
+  TypeBuilder<Level>("Level").Base<Component>();
+  TypeBuilder<TestLevel>("TestLevel").Base<Component>();
+  TypeBuilder<Skyrail::Gameplay::LevelManager>("LevelManager").Base<Component>();
+  TypeBuilder<LoadSDKScene>("LoadSDKScene").Base<Component>();
+  TypeBuilder<StageManager>("StageManager")
+      .Base<Component>()
+      .Expose("WinGame", &StageManager::WinGame)
+      .Expose("FailGame", &StageManager::FailGame)
+      .Expose("PauseGame", &StageManager::PauseGame)
+      .Expose("UnPauseGame", &StageManager::UnPauseGame)
+      .Expose("OnLevelEndUI", &StageManager::OnLevelEndUI);
+  TypeBuilder<StageEventsManager>("StageEventsManager").Base<Component>();
+  TypeBuilder<StageProgressManager>("StageProgressManager").Base<Component>();
+  TypeBuilder<BasePlayerAccount>("BasePlayerAccount").Base<Component>().Expose("ResetAll", &BasePlayerAccount::ResetAll);
+  TypeBuilder<PlayerAccount>("PlayerAccount").Base<BasePlayerAccount>();
+  TypeBuilder<AudioPlayer>("AudioPlayer").Base<Component>();
+  TypeBuilder<TembroLib::ConvertLib>("ConvertLib").Base<Component>();
+  TypeBuilder<StandInHero>("StandInHero").Base<Component>();
+  TypeBuilder<DevKeys>("DevKeys").Base<Component>();
+}
+
+bool CheckGameConfig(engine::AssetDatabase& database, std::string_view path, std::vector<engine::DataError>& errors) {
+  const std::string file = std::string(path) + ".json";
+  if (!database.Exists(file)) {
+    errors.push_back({file, "", "the game configuration is missing"});
+    return false;
+  }
+  const size_t before = errors.size();
+  auto* config = database.Load<GameConfig>(path, errors);
+  if (!config) {
+    if (errors.size() == before) errors.push_back({file, "/type", "not a GameConfig"});
+    return false;
+  }
+  LevelContainer* container = config->levelContainerAsset.Get();
+  if (!container) {
+    errors.push_back({file, "/levelContainerAsset", "names no level list"});
+    return false;
+  }
+  const std::string listFile = container->AssetPath() + ".json";
+  if (container->levels.empty()) {
+    errors.push_back({listFile, "/levels", "the level list is empty: there is no level to play"});
+    return false;
+  }
+  bool ok = true;
+  for (size_t i = 0; i < container->levels.size(); ++i) {
+    const engine::Template* level = container->levels[i].Get();
+    if (!level) {
+      errors.push_back({listFile, "/levels/" + std::to_string(i), "names no template"});
+      ok = false;
+    } else if (!level->Ok()) {
+      errors.insert(errors.end(), level->Errors().begin(), level->Errors().end());
+      ok = false;
+    }
+  }
+  return ok;
+}

@@ -1,0 +1,70 @@
+#include "game/core/DevKeys.h"
+
+#include <cstdio>
+
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/data/SceneManager.h"
+#include "engine/platform/Input.h"
+#include "game/core/GameManager.h"
+#include "game/core/Level.h"
+#include "game/core/PlayerAccount.h"
+#include "game/core/StageManager.h"
+#include "game/core/StageProgressManager.h"
+#include "game/core/StandInHero.h"
+
+using engine::Input;
+using engine::Key;
+
+namespace {
+std::string Counters() {
+  const engine::Vector3 p = GameManager::checkpointSavedPos;
+  char text[320];
+  std::snprintf(text, sizeof text,
+                "counters currentLevel=%d currentLevelCount=%d loadLevelIndex=%d filledCheckpointNumber=%d "
+                "checkpointSavedPos=(%g,%g,%g) currentLose=%d",
+                GameManager::currentLevel, GameManager::currentLevelCount, GameManager::loadLevelIndex,
+                GameManager::filledCheckpointNumber, static_cast<double>(p.x), static_cast<double>(p.y),
+                static_cast<double>(p.z), GameManager::currentLose);
+  return text;
+}
+}  // namespace
+
+void DevKeys::OnFrame() {
+  ::StageManager* stage = GameManager::StageManager();
+  ::StageProgressManager* progress = GameManager::StageProgressManager();
+  if (!stage || !progress) return;
+  if (Input::GetKeyDown(Key::W)) stage->WinGame();
+  if (Input::GetKeyDown(Key::L)) stage->FailGame();
+  if (Input::GetKeyDown(Key::P)) stage->PauseGame();
+  if (Input::GetKeyDown(Key::U)) stage->UnPauseGame();
+  if (Input::GetKeyDown(Key::S)) {
+    if (auto* hero = dynamic_cast<StandInHero*>(progress->Player())) {
+      slowLock_ ? hero->EndTimeScale() : hero->BeginTimeScale();
+      slowLock_ = !slowLock_;
+    }
+  }
+  if (Input::GetKeyDown(Key::K)) {
+    // What a checkpoint zone does when the hero reaches it.
+    if (auto* hero = dynamic_cast<StandInHero*>(progress->Player())) {
+      GameManager::checkpointSavedPos = hero->GetTransform().Position();
+    }
+    ++GameManager::filledCheckpointNumber;
+    GameManager::currentLose = 0;
+  }
+  if (Input::GetKeyDown(Key::M)) {
+    const Level* level = GameManager::level();
+    progress->UpdateMoneyOnLevelWin(level ? level->money : 0);
+  }
+  if (Input::GetKeyDown(Key::C)) {
+    const bool paid = progress->ConsumeMoney(100);
+    engine::Log(std::string("ConsumeMoney(100): ") + (paid ? "true" : "false"));
+  }
+  if (Input::GetKeyDown(Key::N)) {
+    if (engine::SceneManager* scenes = engine::SceneManager::Current()) scenes->LoadSceneAsync("MainScene");
+  }
+  if (Input::GetKeyDown(Key::X)) {
+    if (::PlayerAccount* account = GameManager::PlayerAccount()) account->ResetAll();
+  }
+  if (Input::GetKeyDown(Key::D)) engine::Log(Counters());
+}

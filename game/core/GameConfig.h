@@ -1,0 +1,35 @@
+// The game-wide configuration asset: the result delays, slow motion, the joystick default, one
+// settings block per gameplay class and the level list. Shared, read-only at run time.
+#pragma once
+
+#include "engine/data/Asset.h"
+#include "engine/data/LayerMask.h"
+#include "engine/data/RefField.h"
+#include "game/core/GameSettings.h"
+#include "game/core/LevelContainer.h"
+
+class GameConfig : public engine::Asset {
+ public:
+  float delayBeforeResultWin = 0.5f;
+  float delayBeforeResultLose = 0.5f;
+  float slowMoveMult = 0.4f;
+  float joystickScaleMult = 1;
+  GameSettings::CameraSettings cameraSettings;
+  GameSettings::BGControllerSettings bgSettings;
+  engine::LayerMask playerMask;
+  GameSettings::PlayerSettings playerSettings;
+  GameSettings::PlayerControllerSettings playerControllerSettings;
+  GameSettings::PlayerAnimationSettings playerAnimationSettings;
+  GameSettings::DamageObjectFlashSettings damageObjectSettings;
+  GameSettings::EnemySettings smallEnemy;
+  GameSettings::AirshipSettings airshipSettings;
+  GameSettings::TankSettings tankSettings;
+  GameSettings::BossSettings bossSettings;
+  GameSettings::BlockSettings blockSettings;
+  GameSettings::ExplosiveObjectSettings explosiveTNTSettings;
+  GameSettings::ExplosiveObjectSettings explosiveBarrelSettings;
+  GameSettings::TutorialSettings tutorialSettings;
+  engine::Ref<LevelContainer> levelContainerAsset;
+
+  void Visit(engine::FieldVisitor& v);
+};

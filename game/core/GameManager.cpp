@@ -1,0 +1,134 @@
+#include "game/core/GameManager.h"
+
+#include "engine/data/RefField.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/data/Instantiate.h"
+#include "engine/data/PreferenceStore.h"
+#include "game/core/AudioPlayer.h"
+#include "game/core/GameHooks.h"
+#include "game/core/Level.h"
+#include "game/core/LevelManager.h"
+#include "game/core/PlayerAccount.h"
+#include "game/core/StageEventsManager.h"
+#include "game/core/StageManager.h"
+#include "game/core/StageProgressManager.h"
+
+using engine::PreferenceStore;
+
+GameManager* GameManager::Instance() { return instance.Get(); }
+GameConfig* GameManager::GameConfig() { return publishedConfig.Get(); }
+StageManager* GameManager::StageManager() { return instance ? instance->stageManager.Get() : nullptr; }
+StageProgressManager* GameManager::StageProgressManager() {
+  return instance ? instance->stageProgressManager.Get() : nullptr;
+}
+StageEventsManager* GameManager::StageEventsManager() {
+  return instance ? instance->stageEventsManager.Get() : nullptr;
+}
+PlayerAccount* GameManager::PlayerAccount() { return instance ? instance->playerAccount.Get() : nullptr; }
+Level* GameManager::level() { return currentLevelObject.Get(); }
+AudioPlayer* GameManager::audioPlayer() { return publishedAudioPlayer.Get(); }
+
+void GameManager::Visit(engine::FieldVisitor& v) {
+  v.Field("gameConfig", gameConfig);
+  v.Field("SpawnLevel", SpawnLevel);
+  v.Field("suitManager", suitManager);
+  v.Field("store", store);
+}
+
+void GameManager::OnCreate() {
+  if (instance && instance.Get() != this) {
+    // A later scene brought its own copy: the first instance and its state stay.
+    engine::Destroy(Object());
+    return;
+  }
+  publishedConfig = gameConfig;
+  if (engine::Transform* first = GetTransform().GetChild(0)) {
+    publishedAudioPlayer.Reset(first->Object().GetComponent<::AudioPlayer>());
+  }
+  currentLevel = PreferenceStore::GetInt("CurrentLevel", currentLevel);
+  currentLevelCount = PreferenceStore::GetInt("CurrentLevelCount", currentLevelCount);
+  engine::Time::SetVSyncCount(0);
+  engine::Time::SetTargetFrameRate(60);
+  instance.Reset(this);
+  engine::DontDestroyOnLoad(Object());
+}
+
+void GameManager::OnFirstFrame() {
+  if (instance.Get() != this) return;
+  if (GameHooks::initialiseAnalytics) GameHooks::initialiseAnalytics();
+  if (GameHooks::setUpAds) {
+    GameHooks::setUpAds([] {
+      if (GameHooks::requestBanner) GameHooks::requestBanner();
+    });
+  }
+}
+
+void GameManager::OnDestroy() {
+  if (instance.Get() == this) instance.Reset();
+}
+
+void GameManager::OnApplicationPause(bool paused) {
+  if (paused && instance.Get() == this) PreferenceStore::Flush();
+}
+
+void GameManager::OnApplicationQuit() {
+  if (instance.Get() == this) PreferenceStore::Flush();
+}
+
+void GameManager::RegisterManagers(Skyrail::Gameplay::LevelManager& levelManager) {
+  stageManager = levelManager.stageManager;
+  stageProgressManager = levelManager.stageProgressManager;
+  stageEventsManager = levelManager.stageEventsManager;
+  playerAccount = levelManager.playerAccount;
+  testLevel = levelManager.testLevel;
+  SpawnLevelObject();
+  PreferenceStore::SetInt("CurrentLevel", currentLevel);
+  PreferenceStore::SetInt("CurrentLevelCount", currentLevelCount);
+  engine::Time::SetTimeScale(1);
+}
+
+void GameManager::SpawnLevelObject() {
+  engine::SceneObject* test = testLevel.Get();
+  if (!test) return;
+  if (!SpawnLevel) {
+    engine::Transform* first = test->GetTransform().GetChild(0);
+    if (::Level* placed = first ? first->Object().GetComponent<::Level>() : nullptr) SetLevel(placed);
+    return;
+  }
+  test->SetActive(false);
+  engine::Destroy(*test);
+  // Start-up refuses a configuration without levels; this guards a configuration swapped later.
+  ::GameConfig* config = gameConfig.Get();
+  LevelContainer* container = config ? config->levelContainerAsset.Get() : nullptr;
+  if (!container || container->levels.empty()) {
+    engine::LogError("GameManager: the configuration lists no levels (levelContainerAsset/levels); nothing to play");
+    return;
+  }
+  const int count = static_cast<int>(container->levels.size());
+  // The counters are not validated; a negative one still picks a template.
+  loadLevelIndex = ((currentLevel % count) + count) % count;
+  engine::Template* chosen = container->levels[loadLevelIndex].Get();
+  if (!chosen) {
+    engine::LogError("GameManager: level " + std::to_string(loadLevelIndex) + " of the level list has no template");
+    return;
+  }
+  engine::Instantiate(*chosen);
+}
+
+void GameManager::SetLevel(::Level* thisLevel) { currentLevelObject.Reset(thisLevel); }
+
+void GameManager::ChangeLevelNumber(bool ifVictory) {
+  if (ifVictory) {
+    ++currentLevel;
+    checkpointSavedPos = engine::Vector3{};
+    currentLose = 0;
+    filledCheckpointNumber = 0;
+  } else {
+    ++currentLose;
+  }
+  ++currentLevelCount;
+  if (ifVictory) onLevelChange.Invoke(currentLevel);
+}

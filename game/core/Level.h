@@ -1,0 +1,16 @@
+// The root component of every level template: its background picture and its reward. A level
+// makes itself the current one when it wakes.
+#pragma once
+
+#include <string>
+
+#include "engine/core/Component.h"
+
+class Level : public engine::Component {
+ public:
+  std::string levelBG;  // texture path
+  int money = 100;
+
+  void Visit(engine::FieldVisitor& v) override;
+  void OnCreate() override;
+};

@@ -1,0 +1,39 @@
+#include "game/core/PlayerAccount.h"
+
+#include "game/core/GameManager.h"
+
+void PlayerAccount::OnCreate() { Build(); }
+
+void PlayerAccount::Build() {
+  if (money_) return;
+  const GameConfig* config = GameManager::GameConfig();
+  const GameConfig defaults;
+  if (!config) config = &defaults;
+  isEnabledRenderScale_ = std::make_unique<StoredBoolValue>("IsEnabledRenderScale", true);
+  isEnabledAds_ = std::make_unique<StoredBoolValue>("IsEnabledAds", true);
+  money_ = std::make_unique<StoredIntValue>("Money", 0);
+  joystickScaleMult_ = std::make_unique<StoredFloatValue>("JoystickScaleMult", config->joystickScaleMult);
+  joystickDistanceToShootThreshold_ = std::make_unique<StoredFloatValue>(
+      "JoystickDistanceToShootThreshold", config->playerSettings.joystickDistanceToShootThreshold);
+}
+
+BasePlayerAccount::StoredBoolValue& PlayerAccount::IsEnabledRenderScale() {
+  Build();
+  return *isEnabledRenderScale_;
+}
+BasePlayerAccount::StoredBoolValue& PlayerAccount::IsEnabledAds() {
+  Build();
+  return *isEnabledAds_;
+}
+BasePlayerAccount::StoredIntValue& PlayerAccount::Money() {
+  Build();
+  return *money_;
+}
+BasePlayerAccount::StoredFloatValue& PlayerAccount::JoystickScaleMult() {
+  Build();
+  return *joystickScaleMult_;
+}
+BasePlayerAccount::StoredFloatValue& PlayerAccount::JoystickDistanceToShootThreshold() {
+  Build();
+  return *joystickDistanceToShootThreshold_;
+}

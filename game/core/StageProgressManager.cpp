@@ -1,0 +1,59 @@
+#include "game/core/StageProgressManager.h"
+
+#include "engine/data/SceneManager.h"
+#include "game/core/GameHooks.h"
+#include "game/core/GameManager.h"
+#include "game/core/PlayerAccount.h"
+#include "game/core/StageEventsManager.h"
+#include "game/core/StageManager.h"
+
+void StageProgressManager::OnCreate() { stageManager.Reset(GameManager::StageManager()); }
+
+void StageProgressManager::OnFirstFrame() {
+  stageEventsManager.Reset(GameManager::StageEventsManager());
+  playerAccount.Reset(GameManager::PlayerAccount());
+  if (stageEventsManager) {
+    stageEventsManager->OnCheckpointActivated.AddListener(this, &StageProgressManager::OnCheckpointActivated);
+  }
+}
+
+void StageProgressManager::OnCheckpointActivated() {
+  if (StagePlayer* player = Player()) player->UpdateEnergy(1);
+}
+
+PlayerAccount* StageProgressManager::Account() {
+  if (!playerAccount) playerAccount.Reset(GameManager::PlayerAccount());
+  return playerAccount.Get();
+}
+
+void StageProgressManager::UpdateMoneyOnLevelWin(int addedMoney) {
+  if (ownedLevelMoney_) return;
+  ownedLevelMoney_ = true;
+  int balance = 0;
+  if (::PlayerAccount* account = Account()) {
+    balance = account->Money().GetValue() + addedMoney;
+    account->Money().SetValue(balance);
+  }
+  if (::StageEventsManager* events = stageEventsManager ? stageEventsManager.Get() : GameManager::StageEventsManager()) {
+    events->OnMoneyChangedEvent.Invoke(addedMoney);
+  }
+  onMoneyChange.Invoke(balance);
+  if (GameHooks::showLoadingScreen) GameHooks::showLoadingScreen();
+  if (engine::SceneManager* scenes = engine::SceneManager::Current()) scenes->LoadSceneAsync("MainScene");
+}
+
+bool StageProgressManager::ConsumeMoney(int payment) {
+  ::PlayerAccount* account = Account();
+  if (!account) return false;
+  // In 64 bits: a balance near the int limits must not wrap into a payable amount.
+  const long long rest = static_cast<long long>(account->Money().GetValue()) - payment;
+  if (rest < 0) return false;
+  account->Money().SetValue(static_cast<int>(rest));
+  onMoneyChange.Invoke(static_cast<int>(rest));
+  return true;
+}
+
+void StageProgressManager::SetMoney(int money) {
+  if (::PlayerAccount* account = Account()) account->Money().SetValue(money);
+  onMoneyChange.Invoke(money);
+}
