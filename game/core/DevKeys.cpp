@@ -66,5 +66,25 @@ void DevKeys::OnFrame() {
   if (Input::GetKeyDown(Key::X)) {
     if (::PlayerAccount* account = GameManager::PlayerAccount()) account->ResetAll();
   }
-  if (Input::GetKeyDown(Key::D)) engine::Log(Counters());
+  if (Input::GetKeyDown(Key::D)) {
+    engine::Log(Counters());
+    if (auto* hero = dynamic_cast<StandInHero*>(progress->Player())) {
+      const engine::Vector3 p = hero->GetTransform().Position();
+      char text[96];
+      std::snprintf(text, sizeof text, "hero at (%g,%g,%g)", static_cast<double>(p.x), static_cast<double>(p.y),
+                    static_cast<double>(p.z));
+      engine::Log(text);
+    }
+    if (::PlayerAccount* account = GameManager::PlayerAccount()) {
+      char text[256];
+      std::snprintf(text, sizeof text,
+                    "account Money=%d IsEnabledAds=%d IsEnabledRenderScale=%d JoystickScaleMult=%g "
+                    "JoystickDistanceToShootThreshold=%g",
+                    account->Money().GetValue(), account->IsEnabledAds().GetValue() ? 1 : 0,
+                    account->IsEnabledRenderScale().GetValue() ? 1 : 0,
+                    static_cast<double>(account->JoystickScaleMult().GetValue()),
+                    static_cast<double>(account->JoystickDistanceToShootThreshold().GetValue()));
+      engine::Log(text);
+    }
+  }
 }

@@ -1,0 +1,264 @@
+#!/usr/bin/env python3
+"""The game flow on the real scenes: the level chosen by the counter, won and lost attempts and what
+they do to the counters, the checkpoint and the store, the result delay, pause and slow motion, the
+reward, payments, the stored values, and a broken configuration at start-up. Attempts are driven
+with the play scene's developer keys (W win, L lose, P pause, U resume, S slow-motion lock, K
+checkpoint, M reward, C pay 100, N reload, X reset, D log the counters and the account).
+
+usage: game_flow.py SKYRAIL CASE
+"""
+import json
+import os
+import re
+import shutil
+
+from scenario import check, main, read_trace, run
+
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
+FRAME = 1.0 / 60.0
+
+
+def play(binary, tmp, keys=(), prefs=(), frames=30, scene="MainScene", data="data", extra=()):
+    """Runs headless with key taps (frame, key) and returns (result, trace lines)."""
+    script = []
+    for frame, key in keys:
+        script += [{"frame": frame, "key": key, "state": "down"}, {"frame": frame + 1, "key": key, "state": "up"}]
+    script_path = os.path.join(tmp, "keys.json")
+    with open(script_path, "w") as f:
+        json.dump(script, f)
+    trace = os.path.join(tmp, "t.jsonl")
+    args = ["--headless", "--frames", str(frames), "--data-dir", data, "--script", script_path, "--trace", trace]
+    if scene:
+        args += ["--scene", scene]
+    for p in prefs:
+        args += ["--set-pref", p]
+    r = run(binary, args + list(extra), tmp)
+    check(r.returncode == 0, "the run ends normally", r)
+    return r, read_trace(trace)
+
+
+def events(lines, name):
+    return [l for l in lines if l["kind"] == "event" and l["name"] == name]
+
+
+def logs(lines, text):
+    return [l for l in lines if l["kind"] == "log" and text in l["args"][0]]
+
+
+def spawned_levels(lines):
+    return [l["path"] for l in lines if l["kind"] == "spawn" and l["path"].startswith("templates/levels/")]
+
+
+def pref_writes(lines, key):
+    return [l["args"][0] for l in lines if l["kind"] == "pref" and l["name"] == key]
+
+
+def counters(lines):
+    """The counters of every D press, as dicts of strings."""
+    return [dict(re.findall(r"(\w+)=(\S+)", l["args"][0])) for l in logs(lines, "counters ")]
+
+
+def accounts(lines):
+    return [dict(re.findall(r"(\w+)=(\S+)", l["args"][0])) for l in logs(lines, "account ")]
+
+
+def case_template_for_counter(binary, tmp):
+    # The counter modulo the three templates; a fresh store starts at the first.
+    for counter, template in [(None, "Level01"), (1, "Level02"), (2, "Level03"), (7, "Level02"), (-1, "Level03")]:
+        data = f"data{counter}"
+        prefs = [] if counter is None else [f"CurrentLevel:int={counter}"]
+        _, lines = play(binary, tmp, prefs=prefs, frames=5, data=data)
+        check(spawned_levels(lines) == [f"templates/levels/{template}"], f"counter {counter}: {spawned_levels(lines)}")
+        check(pref_writes(lines, "CurrentLevel")[-1] == (counter or 0), f"counter {counter} written at registration")
+
+
+def case_loader_first(binary, tmp):
+    # Without --scene the game opens the loader, which opens the play scene and keeps its SDK root.
+    _, lines = play(binary, tmp, frames=6, scene=None)
+    scenes = [l["name"] for l in lines if l["kind"] == "scene"]
+    check(scenes == ["Loader", "MainScene"], f"loader then play scene: {scenes}")
+    check(spawned_levels(lines) == ["templates/levels/Level01"], f"one level: {spawned_levels(lines)}")
+    with open(os.path.join(tmp, "data", "prefs.json")) as f:
+        stored = json.load(f)
+    check(stored.get("CurrentLevel") == 0 and stored.get("CurrentLevelCount") == 0,
+          f"the store is flushed at the end of the frames: {stored}")
+
+
+def case_won_attempt(binary, tmp):
+    # A checkpoint, then a win: the counter moves at once, reaches the store only when the reward's
+    # reload registers the next scene, and the checkpoint is cleared.
+    _, lines = play(binary, tmp, keys=[(20, "K"), (30, "D"), (40, "W"), (45, "D"), (120, "D")], frames=130,
+                    prefs=["Money:int=50"])
+    end = events(lines, "StageManager.OnLevelEndEvent")
+    check([e["args"] for e in end] == [[True]], f"one winning end: {end}")
+    change = events(lines, "GameManager.onLevelChange")
+    check([e["args"] for e in change] == [[1]] and change[0]["frame"] == end[0]["frame"],
+          f"onLevelChange(1) with the end: {change}")
+    before, after_win, next_attempt = counters(lines)
+    check(before["filledCheckpointNumber"] == "1" and before["checkpointSavedPos"] != "(0,0,0)", f"checkpoint: {before}")
+    check(after_win["currentLevel"] == "1" and after_win["currentLevelCount"] == "1"
+          and after_win["checkpointSavedPos"] == "(0,0,0)" and after_win["filledCheckpointNumber"] == "0"
+          and after_win["currentLose"] == "0", f"a win clears the checkpoint: {after_win}")
+    registrations = [l["frame"] for l in lines if l["kind"] == "pref" and l["name"] == "CurrentLevel"]
+    check(pref_writes(lines, "CurrentLevel") == [0, 1] and registrations[1] > end[0]["frame"] + 30,
+          f"the new counter is written at the next registration only: {registrations}")
+    check(pref_writes(lines, "CurrentLevelCount") == [0, 1], "the attempt count follows")
+    check(spawned_levels(lines) == ["templates/levels/Level01", "templates/levels/Level02"], "the next level")
+    check(next_attempt["loadLevelIndex"] == "1", f"template index 1 next: {next_attempt}")
+    check(pref_writes(lines, "Money")[-1] == 150, f"the level's 100 credited: {pref_writes(lines, 'Money')}")
+
+
+def case_lost_attempt(binary, tmp):
+    # A checkpoint, then a loss and the lose screen's reload: the level and its checkpoint stay, the
+    # hero starts at the saved place, one more loss and one more attempt are counted.
+    _, lines = play(binary, tmp, keys=[(30, "K"), (40, "L"), (50, "D"), (60, "N"), (64, "D")], frames=70)
+    end = events(lines, "StageManager.OnLevelEndEvent")
+    check([e["args"] for e in end] == [[False]], f"one losing end: {end}")
+    check(len(logs(lines, "On Level end")) == 1, "FailGame logs its line")
+    check(not events(lines, "GameManager.onLevelChange"), "no level change on a loss")
+    after_loss, next_attempt = counters(lines)
+    check(after_loss["currentLevel"] == "0" and after_loss["currentLevelCount"] == "1" and after_loss["currentLose"] == "1"
+          and after_loss["filledCheckpointNumber"] == "1", f"a loss counts and keeps the checkpoint: {after_loss}")
+    check(next_attempt["checkpointSavedPos"] == after_loss["checkpointSavedPos"], "the checkpoint survives the reload")
+    check(spawned_levels(lines) == ["templates/levels/Level01"] * 2, f"the same level again: {spawned_levels(lines)}")
+    check(pref_writes(lines, "CurrentLevel") == [0, 0] and pref_writes(lines, "CurrentLevelCount") == [0, 1],
+          "the reload registers the counters")
+    saved = re.search(r"checkpointSavedPos=\(([^)]*)\)", logs(lines, "counters ")[0]["args"][0]).group(1)
+    hero = logs(lines, "hero at")[-1]["args"][0]
+    saved_z = float(saved.split(",")[2])
+    hero_z = float(re.search(r"\(([^)]*)\)", hero).group(1).split(",")[2])
+    check(saved_z > 0.5 and saved_z <= hero_z < saved_z + 1, f"the hero restarts near the checkpoint z={saved_z}: {hero}")
+
+
+def case_end_once(binary, tmp):
+    # A loss after a win in the same attempt changes nothing and raises nothing.
+    _, lines = play(binary, tmp, keys=[(10, "W"), (12, "L"), (20, "D")], frames=60,
+                    extra=[])
+    check([e["args"] for e in events(lines, "StageManager.OnLevelEndEvent")] == [[True]], "the first end wins")
+    check([e["args"] for e in events(lines, "StageManager.OnLevelEndUIEvent")] == [[True]], "one interface end")
+    c = counters(lines)[0]
+    check(c["currentLevel"] == "1" and c["currentLevelCount"] == "1" and c["currentLose"] == "0",
+          f"the counters moved once: {c}")
+
+
+def ui_delay(lines):
+    end = events(lines, "StageManager.OnLevelEndEvent")[0]
+    ui = events(lines, "StageManager.OnLevelEndUIEvent")
+    check(len(ui) == 1, f"one interface end: {ui}")
+    return end, ui[0]
+
+
+def case_result_delay(binary, tmp):
+    # 0.5 s of game time: 30 frames at normal speed, 1.25 s of real time in slow motion, and the wait
+    # holds while paused.
+    cases = [
+        ("normal", [(10, "W")], 30),
+        ("slow motion", [(5, "S"), (10, "W")], 75),
+        ("paused for 60 frames", [(8, "P"), (10, "W"), (70, "U")], 90),
+    ]
+    for name, keys, frames_after in cases:
+        _, lines = play(binary, tmp, keys=keys, frames=200)
+        end, ui = ui_delay(lines)
+        check(abs((ui["frame"] - end["frame"]) - frames_after) <= 1 and ui["args"] == [True],
+              f"{name}: the interface event {ui['frame'] - end['frame']} frames after the end, not {frames_after}")
+        check(abs(ui["time"] - end["time"] - 0.5) < 0.03, f"{name}: 0.5 s of game time: {end} {ui}")
+
+
+def case_pause_and_resume(binary, tmp):
+    # Resuming restores slow motion when a lock is held, else normal speed; both raise the pause event.
+    for name, keys, scale in [("no lock", [(10, "P"), (20, "U")], 1.0), ("a lock", [(5, "S"), (10, "P"), (20, "U")], 0.4)]:
+        _, lines = play(binary, tmp, keys=keys + [(40, "D"), (50, "D")], frames=55)
+        paused = [e["args"] for e in events(lines, "StageManager.OnGamePausedEvent")]
+        check(paused == [[True], [False]], f"{name}: pause events {paused}")
+        d = logs(lines, "counters ")
+        rate = (d[1]["time"] - d[0]["time"]) / (10 * FRAME)
+        check(abs(rate - scale) < 0.01, f"{name}: time runs at {rate} after resuming, not {scale}")
+        during = [l for l in lines if 12 <= l["frame"] <= 19]
+        check(all(abs(l["time"] - during[0]["time"]) < 1e-6 for l in during), f"{name}: time stands while paused")
+
+
+def case_reward_once(binary, tmp):
+    # 50 + the first level's 100. The key credits in the frame the interface end comes, whose result
+    # step (the stand-in's) credits too, later in the same frame: the second call does nothing.
+    _, lines = play(binary, tmp, keys=[(5, "W"), (35, "M")], frames=45, prefs=["Money:int=50"])
+    ui = events(lines, "StageManager.OnLevelEndUIEvent")
+    check(len(ui) == 1 and ui[0]["frame"] == 35, f"both callers in one frame: {ui}")
+    check([e["args"] for e in events(lines, "StageEventsManager.OnMoneyChangedEvent")] == [[100]], "one reward event")
+    check([e["args"] for e in events(lines, "StageProgressManager.onMoneyChange")] == [[150]], "one balance event")
+    check(pref_writes(lines, "Money")[-1] == 150, "the balance stored")
+    check([l["name"] for l in lines if l["kind"] == "scene"] == ["MainScene", "MainScene"], "the reward reloads once")
+
+
+def case_consume_money(binary, tmp):
+    # Paying 100 at, above and below the balance.
+    for balance, paid, left in [(100, True, 0), (150, True, 50), (99, False, 99), (0, False, 0)]:
+        _, lines = play(binary, tmp, keys=[(5, "C"), (8, "D")], frames=12, prefs=[f"Money:int={balance}"],
+                        data=f"data{balance}")
+        check(logs(lines, "ConsumeMoney(100): ")[0]["args"][0].endswith("true" if paid else "false"),
+              f"balance {balance}: paid {paid}")
+        change = [e["args"] for e in events(lines, "StageProgressManager.onMoneyChange")]
+        check(change == ([[left]] if paid else []), f"balance {balance}: {change}")
+        check(accounts(lines)[0]["Money"] == str(left), f"balance {balance} leaves {left}: {accounts(lines)}")
+
+
+def case_stored_values(binary, tmp):
+    # Defaults on a fresh store (written on first read), wrong types reading as defaults with one
+    # warning, the bool kind true only for 1, and ResetAll bringing the defaults and level 0 back.
+    _, lines = play(binary, tmp, keys=[(3, "D")], frames=6)
+    a = accounts(lines)[0]
+    check(a == {"Money": "0", "IsEnabledAds": "1", "IsEnabledRenderScale": "1", "JoystickScaleMult": "1",
+                "JoystickDistanceToShootThreshold": "0.1"}, f"defaults: {a}")
+    for key in ["Money", "IsEnabledAds", "IsEnabledRenderScale", "JoystickScaleMult", "JoystickDistanceToShootThreshold"]:
+        check(len(pref_writes(lines, key)) == 1, f"the first read of {key} stores its default")
+
+    _, lines = play(binary, tmp, keys=[(3, "D"), (5, "D")], frames=8, data="typed",
+                    prefs=["IsEnabledAds:int=2", "Money:string=lots", "JoystickScaleMult:int=3",
+                           "IsEnabledRenderScale:int=0"])
+    a = accounts(lines)[0]
+    check(a["IsEnabledAds"] == "0" and a["IsEnabledRenderScale"] == "0", f"bools read 1 only as true: {a}")
+    check(a["Money"] == "0" and a["JoystickScaleMult"] == "1", f"wrong types read as defaults: {a}")
+    warnings = [l["args"][0] for l in lines if l["kind"] == "log" and l["name"] == "warning"]
+    check(len(warnings) == 2 and any("'Money'" in w for w in warnings) and any("'JoystickScaleMult'" in w for w in warnings),
+          f"one warning per wrongly typed key: {warnings}")
+
+    _, lines = play(binary, tmp, keys=[(3, "X"), (5, "D")], frames=8, data="reset",
+                    prefs=["CurrentLevel:int=4", "Money:int=900", "JoystickScaleMult:float=1.5", "Other=x"])
+    check(any(l["kind"] == "pref_delete_all" for l in lines), "ResetAll deletes every key")
+    check(counters(lines)[0]["currentLevel"] == "0", "the level counter starts at 0 again")
+    check(accounts(lines)[0]["Money"] == "0" and accounts(lines)[0]["JoystickScaleMult"] == "1",
+          f"defaults after the reset: {accounts(lines)}")
+    with open(os.path.join(tmp, "reset", "prefs.json")) as f:
+        check("Other" not in json.load(f), "other subsystems' keys go too")
+
+
+BROKEN_CONFIG = [
+    ("config/GameConfig.json", None, "config/GameConfig.json: the game configuration is missing"),
+    ("config/LevelContainer.json", '{"type": "LevelContainer", "levels": []}',
+     "config/LevelContainer.json: /levels: the level list is empty"),
+    ("config/LevelContainer.json", '{"type": "LevelContainer", "levels": [{"template": "templates/levels/Level01"}, '
+     '{"template": "templates/levels/Nope"}]}', "templates/levels/Nope"),
+    ("config/GameConfig.json", '{"type": "GameConfig"}', "config/GameConfig.json: /levelContainerAsset: names no level list"),
+    ("config/GameConfig.json", '{"type": "GameConfig", "levelContainerAsset": {"asset": "config/Gone"}}', "config/Gone"),
+]
+
+
+def case_bad_config(binary, tmp):
+    # A start-up error with file and field, exit 2, from the game and from the validator.
+    for file, text, message in BROKEN_CONFIG:
+        copy = os.path.join(tmp, "assets")
+        shutil.rmtree(copy, ignore_errors=True)
+        shutil.copytree(ASSETS, copy)
+        path = os.path.join(copy, file)
+        if text is None:
+            os.remove(path)
+        else:
+            with open(path, "w") as f:
+                f.write(text)
+        for args in (["--headless", "--frames", "2", "--data-dir", "data"], ["--validate"]):
+            r = run(binary, args + ["--assets", copy], tmp)
+            check(r.returncode == 2 and message in r.stderr, f"{file} {args[0]}: exit 2 naming '{message}'", r)
+            check("Segmentation" not in r.stderr and "terminate" not in r.stderr, "no crash", r)
+
+
+if __name__ == "__main__":
+    raise SystemExit(main(globals()))
