@@ -73,6 +73,18 @@ size_t Utf8Length(std::string_view s, size_t i) {
 }  // namespace
 
 bool ParseJson(std::string_view text, Json& out, std::string* error, bool allowComments) {
+  auto place = [&](size_t stop) {
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < stop; ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
+  };
   try {
     out = Json::parse(text.begin(), text.end(), nullptr, true, allowComments);
     return true;
@@ -80,19 +92,23 @@ bool ParseJson(std::string_view text, Json& out, std::string* error, bool allowC
     if (error) {
       // e.byte counts from 1 and points at the character that stopped the parser.
       size_t stop = e.byte == 0 ? 0 : std::min<size_t>(e.byte - 1, text.size());
-      size_t line = 1, column = 1;
-      for (size_t i = 0; i < stop; ++i) {
-        if (text[i] == '\n') {
-          ++line;
-          column = 1;
-        } else {
-          ++column;
-        }
-      }
       std::string reason = e.what();
       size_t colon = reason.find(": ", reason.find("parse error"));
       if (colon != std::string::npos) reason = reason.substr(colon + 2);
-      *error = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + reason;
+      *error = place(stop) + reason;
+    }
+    return false;
+  } catch (const Json::exception& e) {
+    // A number too large for a double ("1e999") is thrown as out_of_range, which names the number
+    // but not its place.
+    if (error) {
+      std::string reason = e.what();
+      size_t open = reason.find('\'');
+      size_t close = open == std::string::npos ? open : reason.find('\'', open + 1);
+      size_t at = close == std::string::npos ? 0 : text.find(reason.substr(open + 1, close - open - 1));
+      size_t tag = reason.find("] ");
+      if (tag != std::string::npos) reason = reason.substr(tag + 2);
+      *error = place(at == std::string_view::npos ? 0 : at) + reason;
     }
     return false;
   }

@@ -147,6 +147,20 @@ std::string ParseReason(const std::string& what) {
   return colon == std::string::npos ? what : what.substr(colon + 2);
 }
 
+// "line L, column C: " of a byte offset.
+std::string Place(std::string_view text, size_t end) {
+  int line = 1, column = 1;
+  for (size_t i = 0; i < end; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
+}
+
 }  // namespace
 
 float ScriptCoordinate::Resolve(int screenWidth, int screenHeight) const {
@@ -183,17 +197,17 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
     root = Json::parse(text, nullptr, true, /*ignore_comments=*/true);
   } catch (const Json::parse_error& e) {
     size_t end = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-    int line = 1, column = 1;
-    for (size_t i = 0; i < end; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
-    return report("line " + std::to_string(line) + ", column " + std::to_string(column) +
-                  ": malformed JSON: " + ParseReason(e.what()));
+    return report(Place(text, end) + "malformed JSON: " + ParseReason(e.what()));
+  } catch (const Json::exception& e) {
+    // A number too large for a double ("1e999") is thrown as out_of_range, which names the number
+    // but not its place.
+    std::string reason = e.what();
+    size_t open = reason.find('\'');
+    size_t close = open == std::string::npos ? open : reason.find('\'', open + 1);
+    size_t at = close == std::string::npos ? 0 : text.find(reason.substr(open + 1, close - open - 1));
+    size_t tag = reason.find("] ");
+    if (tag != std::string::npos) reason = reason.substr(tag + 2);
+    return report(Place(text, at == std::string_view::npos ? 0 : at) + "malformed JSON: " + reason);
   }
   if (!root.is_array()) return report(std::string("a script is a JSON list of entries, not a JSON ") + root.type_name());
 
@@ -211,8 +225,14 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
 }
 
 void InputScript::Feed(int64_t frame, InputState& input, int screenWidth, int screenHeight) const {
-  auto range = std::ranges::equal_range(entries_, frame, {}, &ScriptEntry::frame);
-  for (const ScriptEntry& e : range) {
+  // Not std::ranges: clang 14 (the fuzz build) cannot iterate libstdc++ 12's subrange.
+  struct ByFrame {
+    bool operator()(const ScriptEntry& e, int64_t f) const { return e.frame < f; }
+    bool operator()(int64_t f, const ScriptEntry& e) const { return f < e.frame; }
+  };
+  auto [first, last] = std::equal_range(entries_.begin(), entries_.end(), frame, ByFrame{});
+  for (auto it = first; it != last; ++it) {
+    const ScriptEntry& e = *it;
     if (e.kind == ScriptEntry::Kind::Key) {
       input.KeyEvent(e.key, e.down);
       continue;
