@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Check.h"
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
@@ -132,6 +133,22 @@ TEST(EventTest, ADeadListenerIsSkippedAndDropped) {
   e.Invoke(3);
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(e.ListenerCount(), 0);
+}
+
+TEST(EventTest, BindingADeadObjectIsAProgrammerErrorAndAddsNothing) {
+  check::ScopedCheckLog checks;
+  logging::SetConsoleEnabled(false);
+  Event<int> e;
+  Ref<Probe> dead;
+  {
+    Probe gone;
+    dead = Ref<Probe>(gone);
+  }
+  EXPECT_EQ(e.AddListener(dead, &Probe::Hear), 0u);
+  logging::SetConsoleEnabled(true);
+  EXPECT_EQ(check::FailureCount(), 1);
+  EXPECT_EQ(e.ListenerCount(), 0);
+  e.Invoke(1);  // nothing to call through a null object
 }
 
 TEST(EventTest, ANamedEventWritesATraceLine) {
