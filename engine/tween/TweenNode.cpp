@@ -1,0 +1,188 @@
+#include "engine/tween/TweenNode.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/MathUtil.h"
+
+namespace engine {
+
+// --- Timeline ------------------------------------------------------------------------------------
+
+float TweenNode::Eased(float t) const {
+  if (ease == Ease::Curve && curve) return curve->Evaluate(Clamp01(t));
+  return EvaluateEase(ease, t);
+}
+
+void TweenNode::Render(double pos, bool callbacks) {
+  if (pos < 0 && !started) return;
+  if (!started) {
+    started = true;
+    Start();
+  }
+  auto show = [&](double local, bool withCallbacks) {
+    float e = Eased(duration > 0 ? static_cast<float>(local / duration) : 1.0f);
+    Apply(e, e * duration, withCallbacks);
+  };
+  if (duration <= 0) {
+    float e = pos < 0 ? 0.0f : 1.0f;
+    Apply(e, 0, callbacks);
+    lastLoop_ = 0;
+  } else {
+    const double full = FullDuration();
+    const double p = std::clamp(pos, 0.0, full);
+    int64_t loop;
+    double local;
+    if (loops >= 0 && p >= full) {
+      loop = loops - 1;
+      local = duration;
+    } else {
+      loop = static_cast<int64_t>(std::floor(p / duration));
+      local = p - static_cast<double>(loop) * duration;
+    }
+    auto mirrored = [&](int64_t l, double t) { return loopType == LoopType::Yoyo && (l % 2) == 1 ? duration - t : t; };
+    if (lastLoop_ >= 0 && loop != lastLoop_) {
+      // Finish the loop we were in first, so a sequence's callbacks and children see its end.
+      const bool forwards = loop > lastLoop_;
+      show(mirrored(lastLoop_, forwards ? duration : 0.0), callbacks);
+      if (loopType == LoopType::Restart) {
+        show(forwards ? 0.0 : duration, false);  // silent jump to the other end of the new loop
+        if (forwards) ResetCursor();
+      }
+    }
+    show(mirrored(loop, local), callbacks);
+    lastLoop_ = loop;
+  }
+  if (callbacks && onUpdate) {
+    auto call = onUpdate;
+    call();
+  }
+}
+
+void TweenNode::Rewind() {
+  if (!started) return;
+  Apply(Eased(0.0f), 0, false);
+  ResetCursor();
+  lastLoop_ = 0;
+  position = 0;
+}
+
+// --- Punch ---------------------------------------------------------------------------------------
+
+float PunchShape(float t, int vibrato, float elasticity) {
+  if (!(t > 0.0f) || t >= 1.0f) return 0.0f;
+  const int segments = std::max(vibrato, 0) + 2;
+  elasticity = Clamp01(elasticity);
+  auto key = [&](int k) -> float {
+    if (k <= 0 || k >= segments) return 0.0f;
+    float amplitude = static_cast<float>(segments - k) / static_cast<float>(segments - 1);
+    return (k % 2) == 1 ? amplitude : -amplitude * elasticity;
+  };
+  const float s = t * static_cast<float>(segments);
+  const int i = std::min(static_cast<int>(s), segments - 1);
+  const float u = s - static_cast<float>(i);
+  // Eased between keys so the value rests for a moment at each turn instead of bouncing off it.
+  const float w = 0.5f - 0.5f * std::cos(u * kPi);
+  return LerpUnclamped(key(i), key(i + 1), w);
+}
+
+PunchNode::PunchNode(Kind kind, std::function<Vector3()> getVector, std::function<void(const Vector3&)> setVector,
+                     std::function<Quaternion()> getRotation, std::function<void(const Quaternion&)> setRotation,
+                     Vector3 punch, int vibrato, float elasticity)
+    : kind_(kind),
+      getVector_(std::move(getVector)),
+      setVector_(std::move(setVector)),
+      getRotation_(std::move(getRotation)),
+      setRotation_(std::move(setRotation)),
+      punch_(punch),
+      vibrato_(vibrato),
+      elasticity_(elasticity) {
+  ease = Ease::Linear;
+}
+
+void PunchNode::Start() {
+  if (kind_ == Kind::Rotation) {
+    if (getRotation_) restRotation_ = getRotation_();
+  } else if (getVector_) {
+    restVector_ = getVector_();
+  }
+}
+
+void PunchNode::Apply(float fraction, double, bool) {
+  const Vector3 offset = punch_ * PunchShape(fraction, vibrato_, elasticity_);
+  if (kind_ == Kind::Rotation) {
+    if (setRotation_) setRotation_(restRotation_ * Quaternion::Euler(offset));
+  } else if (setVector_) {
+    setVector_(restVector_ + offset);
+  }
+}
+
+// --- Sequence ------------------------------------------------------------------------------------
+
+SequenceNode::~SequenceNode() = default;
+
+void SequenceNode::Add(std::unique_ptr<TweenNode> node, double at) {
+  node->parent = this;
+  node->system = system;
+  duration = std::max(duration, at + node->delay + node->FullDuration());
+  Entry e;
+  e.node = std::move(node);
+  e.at = at;
+  entries_.push_back(std::move(e));
+}
+
+void SequenceNode::AddCallback(std::function<void()> call, double at) {
+  duration = std::max(duration, at);
+  Entry e;
+  e.call = std::move(call);
+  e.at = at;
+  entries_.push_back(std::move(e));
+}
+
+void SequenceNode::Apply(float, double time, bool callbacks) {
+  const double from = cursor_;
+  cursor_ = time;
+  // Forwards in order, backwards in reverse, so of two entries on one value the later one wins
+  // going forwards and the earlier one going back.
+  if (time >= from) {
+    for (size_t i = 0; i < entries_.size(); ++i) Show(entries_[i], from, time, callbacks);
+  } else {
+    for (size_t i = entries_.size(); i-- > 0;) Show(entries_[i], from, time, callbacks);
+  }
+}
+
+void SequenceNode::Show(Entry& entry, double from, double to, bool callbacks) {
+  if (!entry.node) {
+    if (!callbacks || !entry.call) return;
+    const bool crossed = from < to ? (from < entry.at && entry.at <= to) : (to < entry.at && entry.at <= from);
+    if (crossed) {
+      auto call = entry.call;
+      call();
+    }
+    return;
+  }
+  TweenNode& n = *entry.node;
+  if (n.LinkDead()) return;
+  const double local = to - entry.at - n.delay;
+  const double full = n.FullDuration();
+  const double key = local < 0 ? -1.0 : std::min(local, full);
+  if (key < 0 && !n.started) return;
+  // A child that is done (or not yet begun) is shown once, not every frame.
+  if (key == entry.lastShown) return;
+  entry.lastShown = key;
+  n.position = std::max(key, 0.0);
+  n.Render(key, callbacks);
+  if (key >= full) {
+    if (!n.completed) {
+      n.completed = true;
+      if (callbacks && n.onComplete) {
+        auto call = n.onComplete;
+        call();
+      }
+    }
+  } else {
+    n.completed = false;
+  }
+}
+
+}  // namespace engine
