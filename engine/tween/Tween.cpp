@@ -19,17 +19,7 @@ Tween Tween::Adopt(std::unique_ptr<TweenNode> node, float duration, const RefTar
 namespace {
 template <class T>
 Tween Value(std::function<T()> get, std::function<void(T)> set, T end, float duration, const RefTarget* link) {
-  auto setter = [set = std::move(set)](const T& v) { set(v); };
-  return Tween::Adopt(std::make_unique<ValueTweenNode<T>>(std::move(get), std::move(setter), end), duration, link);
-}
-
-// Transform members through a raw pointer: the tween is bound to the transform and never runs after it.
-template <class T, class Get, class Set>
-Tween OfTransform(Transform& t, Get get, Set set, T end, float duration) {
-  Transform* p = &t;
-  return Tween::Adopt(std::make_unique<ValueTweenNode<T>>([p, get] { return (p->*get)(); },
-                                                          [p, set](const T& v) { (p->*set)(v); }, end),
-                      duration, &t);
+  return Tween::Adopt(std::make_unique<ValueTweenNode<T>>(std::move(get), std::move(set), end), duration, link);
 }
 
 }  // namespace
@@ -50,11 +40,16 @@ Tween Tween::To(std::function<Color()> get, std::function<void(Color)> set, Colo
   return Value<Color>(std::move(get), std::move(set), end, duration, nullptr);
 }
 Tween Tween::To(std::function<Quaternion()> get, std::function<void(Quaternion)> set, Quaternion end, float duration) {
-  return Value<Quaternion>(std::move(get), std::move(set), end, duration, nullptr);
+  // The caller's setter may not normalise: give it unit rotations.
+  auto setter = [set = std::move(set)](const Quaternion& q) { set(q.Normalized()); };
+  return Adopt(std::make_unique<RotationTweenNode>(std::move(get), std::move(setter), end), duration, nullptr);
 }
 
 Tween Tween::Move(Transform& t, Vector3 end, float duration) {
-  return OfTransform<Vector3>(t, &Transform::Position, &Transform::SetPosition, end, duration);
+  Transform* p = &t;
+  return Adopt(std::make_unique<ValueTweenNode<Vector3>>([p] { return p->Position(); },
+                                                         [p](const Vector3& v) { p->SetPosition(v); }, end),
+               duration, &t);
 }
 Tween Tween::LocalMove(Transform& t, Vector3 end, float duration) {
   Transform* p = &t;
@@ -69,12 +64,15 @@ Tween Tween::Scale(Transform& t, Vector3 end, float duration) {
                duration, &t);
 }
 Tween Tween::Rotate(Transform& t, Quaternion end, float duration) {
-  return OfTransform<Quaternion>(t, &Transform::Rotation, &Transform::SetRotation, end, duration);
+  Transform* p = &t;
+  return Adopt(std::make_unique<RotationTweenNode>([p] { return p->Rotation(); },
+                                                   [p](const Quaternion& q) { p->SetRotation(q); }, end),
+               duration, &t);
 }
 Tween Tween::LocalRotate(Transform& t, Quaternion end, float duration) {
   Transform* p = &t;
-  return Adopt(std::make_unique<ValueTweenNode<Quaternion>>([p] { return p->LocalRotation(); },
-                                                            [p](const Quaternion& q) { p->SetLocalRotation(q); }, end),
+  return Adopt(std::make_unique<RotationTweenNode>([p] { return p->LocalRotation(); },
+                                                   [p](const Quaternion& q) { p->SetLocalRotation(q); }, end),
                duration, &t);
 }
 

@@ -67,6 +67,31 @@ void TweenNode::Rewind() {
   position = 0;
 }
 
+// --- Rotation ------------------------------------------------------------------------------------
+
+void RotationTweenNode::Start() {
+  if (get_) from_ = get_();
+  float d = Quaternion::Dot(from_, to_);
+  if (d < 0.0f) {
+    to_ = {-to_.x, -to_.y, -to_.z, -to_.w};
+    d = -d;
+  }
+  theta_ = d > 0.9995f ? 0.0f : std::acos(std::min(d, 1.0f));
+  invSin_ = theta_ > 0 ? 1.0f / std::sin(theta_) : 0.0f;
+}
+
+void RotationTweenNode::Apply(float fraction, double, bool) {
+  if (!set_) return;
+  float wa = 1.0f - fraction, wb = fraction;
+  if (theta_ > 0) {
+    wa = std::sin(wa * theta_) * invSin_;
+    wb = std::sin(wb * theta_) * invSin_;
+  }
+  // The transform normalises what it is given.
+  set_(Quaternion(from_.x * wa + to_.x * wb, from_.y * wa + to_.y * wb, from_.z * wa + to_.z * wb,
+                  from_.w * wa + to_.w * wb));
+}
+
 // --- Punch ---------------------------------------------------------------------------------------
 
 float PunchShape(float t, int vibrato, float elasticity) {

@@ -87,10 +87,6 @@ inline T TweenLerp(const T& a, const T& b, float t) {
   return a + (b - a) * t;
 }
 template <>
-inline Quaternion TweenLerp(const Quaternion& a, const Quaternion& b, float t) {
-  return Quaternion::SlerpUnclamped(a, b, t);
-}
-template <>
 inline Color TweenLerp(const Color& a, const Color& b, float t) {
   return Color::LerpUnclamped(a, b, t);
 }
@@ -98,7 +94,7 @@ inline Color TweenLerp(const Color& a, const Color& b, float t) {
 template <class T>
 class ValueTweenNode final : public TweenNode {
  public:
-  ValueTweenNode(std::function<T()> get, std::function<void(const T&)> set, T end)
+  ValueTweenNode(std::function<T()> get, std::function<void(T)> set, T end)
       : get_(std::move(get)), set_(std::move(set)), to_(end) {}
 
  protected:
@@ -111,9 +107,28 @@ class ValueTweenNode final : public TweenNode {
 
  private:
   std::function<T()> get_;
-  std::function<void(const T&)> set_;
+  std::function<void(T)> set_;
   T from_{};
   T to_;
+};
+
+// Rotations: a spherical blend along the shorter arc, with the arc worked out once at the start.
+class RotationTweenNode final : public TweenNode {
+ public:
+  RotationTweenNode(std::function<Quaternion()> get, std::function<void(const Quaternion&)> set, Quaternion end)
+      : get_(std::move(get)), set_(std::move(set)), to_(end) {}
+
+ protected:
+  void Start() override;
+  void Apply(float fraction, double, bool) override;
+
+ private:
+  std::function<Quaternion()> get_;
+  std::function<void(const Quaternion&)> set_;
+  Quaternion from_{};
+  Quaternion to_;
+  float theta_ = 0;     // the arc; 0 when the two are too close for a sine blend
+  float invSin_ = 0;
 };
 
 // How far a punch is out at fraction t: out to +1, then vibrato swings that shrink to nothing, the

@@ -37,6 +37,37 @@ TEST_F(TweenTest, MovesThroughKeyTimesAndEndsExactlyOnce) {
   EXPECT_EQ(completions, 1);
 }
 
+TEST_F(TweenTest, RotationsTakeTheShorterArcAndWorldTweensSeeTheParent) {
+  struct Case {
+    float fromY, toY, halfY;
+  };
+  const Case cases[] = {{0, 90, 45}, {350, 10, 0}, {10, 350, 0}, {0, 180.0f - 1e-3f, 90}};
+  Transform& parent = MakeTransform("parent");
+  parent.SetLocalPosition({0, 10, 0});
+  parent.SetLocalEulerAngles({0, 90, 0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fromY << " to " << c.toY);
+    Transform& t = MakeTransform();
+    t.SetLocalEulerAngles({0, c.fromY, 0});
+    Tween::LocalRotate(t, Vector3(0, c.toY, 0), 1.0f).SetEase(Ease::Linear);
+    Run(0.5f);
+    EXPECT_LT(Quaternion::Angle(t.LocalRotation(), Quaternion::Euler(0, c.halfY, 0)), 0.05f);
+    Run(0.6f);
+    EXPECT_EQ(t.LocalRotation(), Quaternion::Euler(0, c.toY, 0));
+  }
+  // World-space moves and turns under a moved, turned parent.
+  Transform& child = MakeTransform("child");
+  child.SetParent(&parent, false);
+  Tween::Move(child, {4, 10, 0}, 1.0f).SetEase(Ease::Linear);
+  Tween::Rotate(child, Quaternion::Identity(), 1.0f);
+  Run(0.5f);
+  EXPECT_NEAR(child.Position().x, 2.0f, 1e-3f);
+  EXPECT_NEAR(child.Position().y, 10.0f, 1e-3f);
+  Run(0.6f);
+  EXPECT_EQ(child.Rotation(), Quaternion::Identity());
+  EXPECT_EQ(child.LocalRotation(), Quaternion::Euler(0, -90, 0));
+}
+
 TEST_F(TweenTest, StartIsReadWhenTheTweenBeginsAfterItsDelay) {
   Transform& t = MakeTransform();
   float value = 0;
