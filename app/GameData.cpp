@@ -12,6 +12,7 @@
 #include "engine/render/TextureLibrary.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/tween/TweenTypes.h"
+#include "engine/ui/UiTypes.h"
 
 void RegisterGameTypes() {
   static bool done = false;
@@ -22,6 +23,7 @@ void RegisterGameTypes() {
   engine::RegisterEffectTypes();
   engine::RegisterAudioTypes();
   engine::RegisterTweenTypes();
+  engine::RegisterUiTypes();
 }
 
 void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World& world) {

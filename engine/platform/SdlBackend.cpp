@@ -104,6 +104,7 @@ void SdlBackend::RefreshGeometry(PlatformEvents* events) {
 
 void SdlBackend::PollEvents(InputState& input, PlatformEvents& events) {
   input.SetMousePresent(true);
+  input.SetTextEventsPresent(true);
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (event.type == SDL_WINDOWEVENT &&
@@ -188,6 +189,9 @@ void SdlBackend::Dispatch(const SDL_Event& event, const Geometry& g, InputState&
       if (key != Key::None) input.KeyEvent(key, event.type == SDL_KEYDOWN);
       break;
     }
+    case SDL_TEXTINPUT:
+      input.TextEvent(event.text.text);
+      break;
     default:
       break;
   }
