@@ -29,6 +29,10 @@ namespace engine {
 class Transform;
 class Renderer;
 class Light;
+class RectTransform;
+class Graphic;
+class Image;
+class CanvasGroup;
 
 // Settings return the handle so they chain; controls act on top-level tweens only (one inside a
 // sequence moves with the sequence).
@@ -187,6 +191,16 @@ class Tween : public TweenHandle<Tween> {
   // Colours (bound to the component): the renderer's own material colour, a light's colour.
   static Tween MaterialColor(Renderer& renderer, Color end, float duration, std::string_view property = "_BaseColor");
   static Tween LightColor(Light& light, Color end, float duration);
+
+  // The interface (bound to the component): anchored position (or its x or y alone), a graphic's
+  // colour or alpha, an image's fill, a canvas group's alpha.
+  static Tween AnchorPos(RectTransform& rect, Vector2 end, float duration);
+  static Tween AnchorPosX(RectTransform& rect, float end, float duration);
+  static Tween AnchorPosY(RectTransform& rect, float end, float duration);
+  static Tween GraphicColor(Graphic& graphic, Color end, float duration);
+  static Tween GraphicFade(Graphic& graphic, float alpha, float duration);
+  static Tween FillAmount(Image& image, float end, float duration);
+  static Tween Fade(CanvasGroup& group, float alpha, float duration);
 
   // Punches of the local pose: out by punch, vibrato swings back and forth (each past the rest by
   // elasticity, 0..1, of its size), and back exactly where it started. Rotation punches are degrees.
