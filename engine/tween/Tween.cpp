@@ -63,6 +63,40 @@ Tween Tween::Scale(Transform& t, Vector3 end, float duration) {
                                                          [p](const Vector3& v) { p->SetLocalScale(v); }, end),
                duration, &t);
 }
+namespace {
+enum class Channel { Position, LocalPosition, LocalScale };
+Tween Axis(Transform& t, Channel channel, int axis, float end, float duration) {
+  if (!SKYRAIL_CHECK(axis >= 0 && axis <= 2, "axis is 0, 1 or 2")) return Tween();
+  Transform* p = &t;
+  auto read = [p, channel] {
+    return channel == Channel::Position ? p->Position() : channel == Channel::LocalPosition ? p->LocalPosition() : p->LocalScale();
+  };
+  auto get = [read, axis] { return read()[axis]; };
+  auto set = [p, read, channel, axis](float v) {
+    Vector3 now = read();
+    now[axis] = v;
+    if (channel == Channel::Position) {
+      p->SetPosition(now);
+    } else if (channel == Channel::LocalPosition) {
+      p->SetLocalPosition(now);
+    } else {
+      p->SetLocalScale(now);
+    }
+  };
+  return Tween::Adopt(std::make_unique<ValueTweenNode<float>>(get, set, end), duration, &t);
+}
+}  // namespace
+
+Tween Tween::MoveAxis(Transform& t, int axis, float end, float duration) {
+  return Axis(t, Channel::Position, axis, end, duration);
+}
+Tween Tween::LocalMoveAxis(Transform& t, int axis, float end, float duration) {
+  return Axis(t, Channel::LocalPosition, axis, end, duration);
+}
+Tween Tween::ScaleAxis(Transform& t, int axis, float end, float duration) {
+  return Axis(t, Channel::LocalScale, axis, end, duration);
+}
+
 Tween Tween::Rotate(Transform& t, Quaternion end, float duration) {
   Transform* p = &t;
   return Adopt(std::make_unique<RotationTweenNode>([p] { return p->Rotation(); },

@@ -180,6 +180,10 @@ class Tween : public TweenHandle<Tween> {
   static Tween Move(Transform& t, Vector3 end, float duration);
   static Tween LocalMove(Transform& t, Vector3 end, float duration);
   static Tween Scale(Transform& t, Vector3 end, float duration);
+  // One axis alone (0 x, 1 y, 2 z): the others stay free for anything else that moves them.
+  static Tween MoveAxis(Transform& t, int axis, float end, float duration);
+  static Tween LocalMoveAxis(Transform& t, int axis, float end, float duration);
+  static Tween ScaleAxis(Transform& t, int axis, float end, float duration);
   static Tween Scale(Transform& t, float end, float duration) { return Scale(t, Vector3(end, end, end), duration); }
   static Tween Rotate(Transform& t, Quaternion end, float duration);
   static Tween Rotate(Transform& t, Vector3 eulerEnd, float duration) { return Rotate(t, Quaternion::Euler(eulerEnd), duration); }
@@ -217,6 +221,7 @@ class Tween : public TweenHandle<Tween> {
 
 // A timeline of tweens, intervals and callbacks, built before it first runs. Append puts the next
 // piece at the end of everything so far, Join at the start of the previous piece, Insert at a time.
+// A piece is set up (ease, loops, delay) before it is added: its place is fixed when it goes in.
 class Sequence : public TweenHandle<Sequence> {
  public:
   using TweenHandle::TweenHandle;

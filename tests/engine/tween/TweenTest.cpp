@@ -68,6 +68,24 @@ TEST_F(TweenTest, RotationsTakeTheShorterArcAndWorldTweensSeeTheParent) {
   EXPECT_EQ(child.LocalRotation(), Quaternion::Euler(0, -90, 0));
 }
 
+TEST_F(TweenTest, OneAxisTweensLeaveTheOtherAxesFree) {
+  Transform& parent = MakeTransform("parent");
+  parent.SetLocalPosition({0, 0, 100});
+  Transform& t = MakeTransform();
+  t.SetParent(&parent, false);
+  t.SetLocalScale({1, 2, 1});
+  Tween::MoveAxis(t, 2, 110, 1.0f).SetEase(Ease::Linear);           // world z
+  Tween::LocalMoveAxis(t, 0, 4, 1.0f).SetEase(Ease::Linear);        // local x at the same time
+  Tween::ScaleAxis(t, 1, 0.7f * t.LocalScale().y, 1.0f).SetEase(Ease::Linear);
+  Tween::ScaleAxis(t, 0, 1.1f, 1.0f).SetEase(Ease::Linear);
+  Run(0.5f);
+  EXPECT_NEAR(t.Position().z, 105, 1e-3f);
+  EXPECT_NEAR(t.LocalPosition().x, 2, 1e-3f);
+  Run(0.6f);
+  EXPECT_EQ(t.Position(), Vector3(4, 0, 110));
+  EXPECT_EQ(t.LocalScale(), Vector3(1.1f, 1.4f, 1));
+}
+
 TEST_F(TweenTest, StartIsReadWhenTheTweenBeginsAfterItsDelay) {
   Transform& t = MakeTransform();
   float value = 0;
