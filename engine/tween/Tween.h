@@ -153,7 +153,9 @@ class TweenHandle {
  protected:
   TweenNode* Live() const {
     TweenNode* n = node_.Get();
-    return n && !n->killed ? n : nullptr;
+    for (TweenNode* p = n; p; p = p->parent)
+      if (p->killed) return nullptr;
+    return n;
   }
   TweenNode* Top() const {
     TweenNode* n = Live();

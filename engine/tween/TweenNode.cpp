@@ -31,14 +31,12 @@ void TweenNode::Render(double pos, bool callbacks) {
   } else {
     const double full = FullDuration();
     const double p = std::clamp(pos, 0.0, full);
-    int64_t loop;
-    double local;
-    if (loops >= 0 && p >= full) {
-      loop = loops - 1;
+    int64_t loop = static_cast<int64_t>(std::floor(p / duration));
+    double local = p - static_cast<double>(loop) * duration;
+    if (local <= 0 && loop > 0) {
+      // Exactly on a boundary: the end of the loop just run, not the start of the next one.
+      --loop;
       local = duration;
-    } else {
-      loop = static_cast<int64_t>(std::floor(p / duration));
-      local = p - static_cast<double>(loop) * duration;
     }
     auto mirrored = [&](int64_t l, double t) { return loopType == LoopType::Yoyo && (l % 2) == 1 ? duration - t : t; };
     if (lastLoop_ >= 0 && loop != lastLoop_) {

@@ -207,6 +207,17 @@ TEST_F(TweenTest, PauseRestartCompleteAndKill) {
 
   Tween::LocalMove(t, {9, 0, 0}, 1.0f).Kill(true);  // kill with completion lands on the end
   EXPECT_EQ(t.LocalPosition().x, 9.0f);
+
+  // An endless tween completes at the end of the loop it is in.
+  Tween endless = Tween::LocalMove(t, {1, 0, 0}, 1.0f).SetEase(Ease::Linear).SetLoops(-1).OnComplete([&] {
+    ++completions;
+  });
+  Run(2.5f);
+  EXPECT_NEAR(t.LocalPosition().x, 5.0f, 1e-3f);  // from 9 half way to 1
+  endless.Complete();
+  EXPECT_EQ(t.LocalPosition().x, 1.0f);
+  EXPECT_EQ(completions, 2);
+  EXPECT_FALSE(endless.IsActive());
 }
 
 TEST_F(TweenTest, CurveEaseAndCallbacksThatKillOrRestart) {
