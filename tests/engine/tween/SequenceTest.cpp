@@ -172,3 +172,28 @@ TEST_F(TweenTest, PieceWhoseTargetDiesIsSkippedAndTheRestPlays) {
 }
 
 }  // namespace
+
+namespace {
+
+// A button that grows in, then pulses for ever through a huge finite loop count.
+TEST_F(TweenTest, HugeFiniteLoopCountKeepsPulsing) {
+  Transform& t = MakeTransform();
+  Sequence pulse = Sequence::Create();
+  pulse.Append(Tween::PunchScale(t, Vector3(-0.1f, -0.1f, -0.1f), 0.75f, 0, 1)).AppendInterval(0.1f).SetLoops(2147483647);
+  Sequence s = Sequence::Create();
+  s.Append(Tween::Scale(t, 1.1f, 0.2f)).Append(pulse);
+  EXPECT_GT(s.Duration(), 1.8e9f);
+  Run(0.2f);
+  EXPECT_EQ(t.LocalScale(), Vector3(1.1f, 1.1f, 1.1f));
+  for (int loop = 0; loop < 3; ++loop) {
+    SCOPED_TRACE(loop);
+    Run(0.375f);  // the middle of the punch: shrunk by the punch
+    EXPECT_NEAR(t.LocalScale().x, 1.0f, 0.01f);
+    Run(0.425f);  // in the pause: at rest
+    EXPECT_NEAR(t.LocalScale().x, 1.1f, 1e-4f);
+    Run(0.05f);
+  }
+  EXPECT_TRUE(s.IsPlaying());
+}
+
+}  // namespace
