@@ -29,9 +29,11 @@ TweenSystem::~TweenSystem() {
 TweenSystem* TweenSystem::Current() {
   auto& all = Systems();
   World* world = World::Current();
+  if (!world) return all.empty() ? nullptr : all.back();
+  // Never another world's: its frames would drive tweens of objects it does not own.
   for (auto it = all.rbegin(); it != all.rend(); ++it)
     if (&(*it)->world_ == world) return *it;
-  return all.empty() ? nullptr : all.back();
+  return nullptr;
 }
 
 TweenSystem::Busy::~Busy() {

@@ -19,7 +19,7 @@ class TweenSystem : public WorldSystem {
   TweenSystem(const TweenSystem&) = delete;
   TweenSystem& operator=(const TweenSystem&) = delete;
 
-  // The system of the current world (else the newest one); null when there is none.
+  // The system of the current world (the newest one when no world is current); null when none.
   static TweenSystem* Current();
   World& GetWorld() const { return world_; }
 
