@@ -82,13 +82,14 @@ TEST_F(TweenTest, OneEaseRemapsTheWholeSequence) {
 
 TEST_F(TweenTest, InsertPlacesAtATimeAndJoinFollowsTheLastPiece) {
   float a = 0, b = 0, c = 0;
+  int cDone = 0;
   auto tween = [](float& v, float end, float d) {
     return Tween::To([&v] { return v; }, [&v](float x) { v = x; }, end, d).SetEase(Ease::Linear);
   };
   Sequence s = Sequence::Create();
   s.Append(tween(a, 1, 1.0f))            // 0-1
       .Insert(2.0f, tween(b, 1, 1.0f))   // 2-3
-      .Join(tween(c, 1, 0.5f).SetDelay(0.25f));  // with b, after its own delay: 2.25-2.75
+      .Join(tween(c, 1, 0.5f).SetDelay(0.25f).OnComplete([&] { ++cDone; }));  // with b, after its delay: 2.25-2.75
   EXPECT_NEAR(s.Duration(), 3.0f, 1e-5f);
   Run(1.5f);
   EXPECT_EQ(a, 1.0f);
@@ -96,6 +97,12 @@ TEST_F(TweenTest, InsertPlacesAtATimeAndJoinFollowsTheLastPiece) {
   Run(1.0f);  // 2.5
   EXPECT_NEAR(b, 0.5f, 1e-3f);
   EXPECT_NEAR(c, 0.5f, 1e-3f);
+  EXPECT_EQ(cDone, 0);
+  Run(0.3f);
+  EXPECT_EQ(c, 1.0f);
+  EXPECT_EQ(cDone, 1);  // a piece's own completion fires when the sequence passes its end
+  Run(0.5f);
+  EXPECT_EQ(cDone, 1);
 }
 
 TEST_F(TweenTest, SequenceLoopsAndPlaysBackwards) {
