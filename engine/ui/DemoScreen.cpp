@@ -34,6 +34,8 @@ void DemoScreen::OnNameEdited(std::string name) {
 }
 
 void DemoScreen::OnCreate() {
+  if (volumeSlider_) volume_ = volumeSlider_->Value();
+  if (soundToggle_) sound_ = soundToggle_->IsOn();
   if (RectTransform* content = listContent_.Get()) {
     for (Button* b : content->GetComponentsInChildren<Button>(true)) {
       Ref<SceneObject> entry(&b->Object());
@@ -69,6 +71,8 @@ void DemoScreen::Visit(FieldVisitor& v) {
   v.Field("status", status_);
   v.Field("joystick", joystick_);
   v.Field("listContent", listContent_);
+  v.Field("volume", volumeSlider_);
+  v.Field("sound", soundToggle_);
 }
 
 }  // namespace engine

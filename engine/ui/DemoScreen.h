@@ -9,12 +9,16 @@
 #include "engine/ui/Joystick.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
 
 namespace engine {
 
 class Joystick;
 class Label;
 class RectTransform;
+class Slider;
+class Toggle;
 
 class DemoScreen : public Component {
  public:
@@ -34,6 +38,8 @@ class DemoScreen : public Component {
   Ref<Label> status_;
   Ref<Joystick> joystick_;
   Ref<RectTransform> listContent_;
+  Ref<Slider> volumeSlider_;
+  Ref<Toggle> soundToggle_;
   int plays_ = 0;
   float volume_ = 0;
   bool sound_ = true;

@@ -181,7 +181,7 @@ void Image::Visit(FieldVisitor& v) {
   std::string sprite = sprite_;
   v.Field("sprite", sprite);
   v.Field("spriteRect", spriteRect_);
-  v.Field("type", type_);
+  v.Field("imageType", type_);
   v.Field("border", border_);
   v.Field("pixelsPerUnit", pixelsPerUnit_);
   v.Field("fillMethod", fillMethod_);

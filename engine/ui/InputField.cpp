@@ -1,6 +1,8 @@
 #include "engine/ui/InputField.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -80,9 +82,12 @@ void InputField::Type(std::string_view utf8) {
       // A selection is replaced only by a character that may go in.
       int from = std::min(caret_, anchor_);
       std::u32string keep = chars_;
+      int keepCaret = caret_, keepAnchor = anchor_;
       DeleteSelection();
       if (!Accepts(c, from)) {
         chars_ = keep;
+        caret_ = keepCaret;
+        anchor_ = keepAnchor;
         continue;
       }
       changed = true;
@@ -133,8 +138,9 @@ void InputField::OnUpdateSelected() {
 }
 
 void InputField::OnPointerClick(PointerEventData&) {
-  // Focus came with the pointer-down (selection); a click on a focused field puts the caret at the end.
-  if (!focused_) return;
+  // Focus came with this press's pointer-down: keep the whole text selected. A later tap on the
+  // focused field puts the caret at the end.
+  if (!focused_ || std::exchange(justFocused_, false)) return;
   caret_ = anchor_ = static_cast<int>(chars_.size());
   Refresh();
 }
@@ -142,6 +148,7 @@ void InputField::OnPointerClick(PointerEventData&) {
 void InputField::OnSelect() {
   if (!IsInteractable()) return;
   focused_ = true;
+  justFocused_ = true;
   // Focusing selects everything, so the first key replaces the old value.
   anchor_ = 0;
   caret_ = static_cast<int>(chars_.size());

@@ -74,6 +74,7 @@ class InputField : public Selectable,
   std::vector<UiAction> changeActions_;
   std::vector<UiAction> endActions_;
   bool focused_ = false;
+  bool justFocused_ = false;
   int caret_ = 0;
   int anchor_ = 0;
   float blink_ = 0;
