@@ -8,6 +8,9 @@
 #include "engine/render/Renderer.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -86,6 +89,34 @@ void TweenShowcase::OnFirstFrame() {
           .SetLink(t);
       break;
     }
+    case TweenShowcaseKind::Banner: {
+      // Slides in past its place, settles with a shake, waits, slides out; real time, one ease on it all.
+      auto* rect = GetComponent<RectTransform>();
+      if (!rect) break;
+      const float home = rect->AnchoredPosition().x;
+      Sequence s = Sequence::Create();
+      s.AppendCallback([rect, this] { rect->SetAnchoredPosition({amount, rect->AnchoredPosition().y}); })
+          .Append(Tween::AnchorPosX(*rect, home + amount * 0.05f, d).SetEase(Ease::Linear))
+          .Append(Tween::AnchorPosX(*rect, home, d * 0.04f).SetEase(Ease::Linear))
+          .Join(Tween::PunchScale(t, Vector3(0.12f, 0.12f, 0), d * 0.3f, 8, 1))  // the interface draws no rotation
+          .AppendInterval(d * 0.9f)
+          .Append(Tween::AnchorPosX(*rect, home - amount, d).SetEase(Ease::Linear))
+          .AppendInterval(d * 0.3f)
+          .SetEase(Ease::InSine)
+          .SetUnscaled()
+          .SetLoops(-1)
+          .SetLink(*rect);
+      break;
+    }
+    case TweenShowcaseKind::Fill:
+      if (auto* image = GetComponent<Image>()) {
+        Tween::FillAmount(*image, amount, d).SetEase(Ease::InOutCubic).SetLoops(-1, LoopType::Yoyo);
+        Tween::GraphicColor(*image, color, d).SetEase(Ease::InOutCubic).SetLoops(-1, LoopType::Yoyo);
+      }
+      break;
+    case TweenShowcaseKind::Fade:
+      if (auto* group = GetComponent<CanvasGroup>()) Tween::Fade(*group, amount, d).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
+      break;
   }
 }
 

@@ -13,7 +13,8 @@ namespace engine {
 
 class TweenSystem;
 
-enum class TweenShowcaseKind : uint8_t { Bob, Punch, Spin, Pulse, Tint, Sequence };
+// Banner, Fill and Fade act on the interface: the object's rect transform, image or canvas group.
+enum class TweenShowcaseKind : uint8_t { Bob, Punch, Spin, Pulse, Tint, Sequence, Banner, Fill, Fade };
 
 class TweenShowcase : public Component {
  public:
@@ -33,4 +34,4 @@ class TweenShowcase : public Component {
 
 }  // namespace engine
 
-SKYRAIL_ENUM(engine::TweenShowcaseKind, Bob, Punch, Spin, Pulse, Tint, Sequence);
+SKYRAIL_ENUM(engine::TweenShowcaseKind, Bob, Punch, Spin, Pulse, Tint, Sequence, Banner, Fill, Fade);
