@@ -95,7 +95,7 @@ void TweenShowcase::OnFirstFrame() {
       if (!rect) break;
       const float home = rect->AnchoredPosition().x;
       Sequence s = Sequence::Create();
-      s.AppendCallback([rect, this] { rect->SetAnchoredPosition({amount, rect->AnchoredPosition().y}); })
+      s.AppendCallback([rect, from = amount] { rect->SetAnchoredPosition({from, rect->AnchoredPosition().y}); })
           .Append(Tween::AnchorPosX(*rect, home + amount * 0.05f, d).SetEase(Ease::Linear))
           .Append(Tween::AnchorPosX(*rect, home, d * 0.04f).SetEase(Ease::Linear))
           .Join(Tween::PunchScale(t, Vector3(0.12f, 0.12f, 0), d * 0.3f, 8, 1))  // the interface draws no rotation
