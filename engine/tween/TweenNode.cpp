@@ -21,11 +21,14 @@ void TweenNode::Render(double pos, bool callbacks) {
     Start();
   }
   auto show = [&](double local, bool withCallbacks) {
+    movingForwards_ = local >= lastLocal_;
+    lastLocal_ = local;
     float e = Eased(duration > 0 ? static_cast<float>(local / duration) : 1.0f);
     Apply(e, e * duration, withCallbacks);
   };
   if (duration <= 0) {
     float e = pos < 0 ? 0.0f : 1.0f;
+    movingForwards_ = pos >= 0;
     Apply(e, 0, callbacks);
     lastLoop_ = 0;
   } else {
@@ -59,8 +62,10 @@ void TweenNode::Render(double pos, bool callbacks) {
 
 void TweenNode::Rewind() {
   if (!started) return;
+  movingForwards_ = false;
   Apply(Eased(0.0f), 0, false);
   ResetCursor();
+  lastLocal_ = -1;
   lastLoop_ = 0;
   position = 0;
 }
@@ -162,6 +167,11 @@ void SequenceNode::AddCallback(std::function<void()> call, double at) {
   entries_.push_back(std::move(e));
 }
 
+void SequenceNode::ResetCursor() {
+  cursor_ = -std::numeric_limits<double>::infinity();
+  for (Entry& e : entries_) e.passed = false;
+}
+
 void SequenceNode::Apply(float, double time, bool callbacks) {
   const double from = cursor_;
   cursor_ = time;
@@ -176,9 +186,16 @@ void SequenceNode::Apply(float, double time, bool callbacks) {
 
 void SequenceNode::Show(Entry& entry, double from, double to, bool callbacks) {
   if (!entry.node) {
-    if (!callbacks || !entry.call) return;
-    const bool crossed = from < to ? (from < entry.at && entry.at <= to) : (to < entry.at && entry.at <= from);
-    if (crossed) {
+    // Once per pass: forwards when the time first passes it, backwards when it first goes back over it.
+    bool fire = false;
+    if (from < to && from < entry.at && entry.at <= to && movingForwards_ && !entry.passed) {
+      entry.passed = true;
+      fire = true;
+    } else if (to < from && to < entry.at && entry.at <= from && !movingForwards_ && entry.passed) {
+      entry.passed = false;
+      fire = true;
+    }
+    if (fire && callbacks && entry.call) {
       auto call = entry.call;
       call();
     }

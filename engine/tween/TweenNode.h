@@ -74,11 +74,15 @@ class TweenNode : public RefTarget {
   // fraction is the eased fraction of one loop (back and elastic leave 0..1); time is fraction × duration.
   virtual void Apply(float fraction, double time, bool callbacks) = 0;
   virtual void ResetCursor() {}
+  // Whether the un-eased time moved forwards in this Apply: an overshooting ease can carry the eased
+  // time back for a moment while the tween still runs forwards.
+  bool movingForwards_ = true;
 
  private:
   float Eased(float t) const;
   bool isSequence_;
   int64_t lastLoop_ = -1;
+  double lastLocal_ = -1;
 };
 
 // A value reached through a getter and a setter: every typed tween is one of these.
@@ -173,7 +177,7 @@ class SequenceNode final : public TweenNode {
 
  protected:
   void Apply(float fraction, double time, bool callbacks) override;
-  void ResetCursor() override { cursor_ = -std::numeric_limits<double>::infinity(); }
+  void ResetCursor() override;
 
  private:
   struct Entry {
@@ -181,6 +185,7 @@ class SequenceNode final : public TweenNode {
     std::function<void()> call;
     double at = 0;
     double lastShown = std::numeric_limits<double>::quiet_NaN();
+    bool passed = false;  // a callback: its time was passed going forwards, and not since going back
   };
   void Show(Entry& entry, double from, double to, bool callbacks);
   std::vector<Entry> entries_;

@@ -204,3 +204,28 @@ TEST_F(TweenTest, HugeFiniteLoopCountKeepsPulsing) {
 }
 
 }  // namespace
+
+namespace {
+
+// An ease that overshoots carries the timeline back over a callback for a moment; it still fires once.
+TEST_F(TweenTest, OvershootingEaseFiresEachCallbackOnce) {
+  for (Ease ease : {Ease::InBack, Ease::OutBack, Ease::InOutElastic, Ease::OutBounce}) {
+    SCOPED_TRACE(EaseName(ease));
+    int first = 0, middle = 0, last = 0;
+    float x = 0;
+    Sequence s = Sequence::Create();
+    s.AppendCallback([&] { ++first; })
+        .Append(Tween::To([&x] { return x; }, [&x](float v) { x = v; }, 1.0f, 0.5f))
+        .AppendCallback([&] { ++middle; })
+        .Append(Tween::To([&x] { return x; }, [&x](float v) { x = v; }, 0.0f, 0.5f))
+        .AppendCallback([&] { ++last; })
+        .SetEase(ease);
+    Run(1.5f);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(middle, 1);
+    EXPECT_EQ(last, 1);
+    EXPECT_FALSE(s.IsActive());
+  }
+}
+
+}  // namespace
