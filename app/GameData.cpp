@@ -11,6 +11,8 @@
 #include "engine/render/ProceduralTexture.h"
 #include "engine/render/TextureLibrary.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/tween/TweenTypes.h"
+#include "engine/ui/UiTypes.h"
 
 void RegisterGameTypes() {
   static bool done = false;
@@ -20,6 +22,8 @@ void RegisterGameTypes() {
   engine::RegisterRenderTypes();
   engine::RegisterEffectTypes();
   engine::RegisterAudioTypes();
+  engine::RegisterTweenTypes();
+  engine::RegisterUiTypes();
 }
 
 void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World& world) {
