@@ -1,5 +1,6 @@
 #include "GameData.h"
 
+#include "engine/anim/AnimTypes.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsTypes.h"
@@ -20,6 +21,7 @@ void RegisterGameTypes() {
   engine::RegisterRenderTypes();
   engine::RegisterEffectTypes();
   engine::RegisterAudioTypes();
+  engine::RegisterAnimTypes();
 }
 
 void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World& world) {
