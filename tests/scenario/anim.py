@@ -7,6 +7,7 @@ usage: anim.py SKYRAIL CASE
 import json
 import math
 import os
+import shutil
 import sys
 
 from pictures import read_png
@@ -144,6 +145,44 @@ def case_demo_cycles_states(binary, tmp):
     heads = [p[2]["Head"][1] for p in pose.values()]
     check(min(heads) < 0.9 and max(heads) > 1.5, f"the head travels between crouches, flight and standing: "
                                                  f"{min(heads):.2f} to {max(heads):.2f} m")
+
+
+def edit_json(path, change):
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n", 1)
+    data = json.loads(lines[1] if lines[0].startswith("//") else "\n".join(lines))
+    change(data)
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(data, f)
+
+
+def one_motion(controller):
+    shoot = next(s for s in controller["layers"][0]["states"] if s["name"] == "Shoot")
+    shoot["blend"]["motions"] = shoot["blend"]["motions"][:1]
+
+
+BROKEN = [
+    ("anim/Humanoid/Run.json", lambda c: c["bones"].update({"Tail": c["bones"].pop("LeftUpperLeg")}),
+     "anim/Humanoid/Run.json: /bones: no humanoid bone 'Tail'"),
+    ("anim/Humanoid.json", lambda c: c["layers"][0].update({"defaultState": "Sleep"}),
+     "anim/Humanoid.json: /layers/0/defaultState: no state 'Sleep' in layer 'Base'"),
+    ("anim/Humanoid.json", one_motion,
+     "anim/Humanoid.json: /layers/0/states/4/blend/motions: a blend needs at least two motions, found 1"),
+    ("anim/Soldier.json", lambda c: c["layers"][0]["states"][0].update({"clip": {"asset": "anim/Soldier/Nap"}}),
+     "anim/Soldier.json: /layers/0/states/0/clip/asset: no asset 'anim/Soldier/Nap'"),
+]
+
+
+def case_validate_broken_rig(binary, tmp):
+    for file, change, message in BROKEN:
+        copy = os.path.join(tmp, "assets")
+        shutil.rmtree(copy, ignore_errors=True)
+        shutil.copytree(ASSETS, copy)
+        edit_json(os.path.join(copy, file), change)
+        r = run(binary, ["--validate", "--assets", copy], tmp)
+        check(r.returncode == 2 and message in r.stderr, f"--validate reports the broken {file} as {message!r}", r)
+        r = run(binary, ["--headless", "--frames", "2", "--assets", copy, "--scene", "AnimDemo"], tmp)
+        check(r.returncode == 2 and message in r.stderr, f"the demonstration refuses to start with the broken {file}", r)
 
 
 if __name__ == "__main__":
