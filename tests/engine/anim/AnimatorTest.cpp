@@ -314,6 +314,23 @@ TEST_F(AnimatorTest, TwoDimensionalBlendIsWholeAtEachMotionAndSharedBetween) {
   }
 }
 
+TEST_F(AnimatorTest, AClipOverrideLaysItsPoseOverTheStatesUntilCleared) {
+  AddState("Bent", Held(60));
+  auto kick = std::make_shared<AnimationClip>();
+  kick->SetDuration(1);
+  kick->AddRotationKey(HumanBone::LeftUpperLeg, 0, Quaternion::Identity());
+  kick->AddRotationKey(HumanBone::LeftUpperLeg, 1, Quaternion::Euler(-80, 0, 0));
+  Animator& a = Start();
+  a.SetClipOverride(kick.get(), 0.5f);
+  EXPECT_NEAR(AngleX(Leg()), 40, 0.1);  // at once, before any update
+  a.Update(0.1f);
+  EXPECT_NEAR(AngleX(Leg()), 40, 0.1);  // the states do not win it back
+  a.SetClipOverride(kick.get(), 1, 0.5f);
+  EXPECT_NEAR(Quaternion::Angle(Leg().LocalRotation(), Quaternion::Euler(-10, 0, 0)), 0, 0.1);
+  a.ClearClipOverride();
+  EXPECT_NEAR(Quaternion::Angle(Leg().LocalRotation(), Quaternion::Euler(60, 0, 0)), 0, 0.01);
+}
+
 TEST_F(AnimatorTest, PartsOnBonesAndSkinnedMeshesFollowThePose) {
   AddState("Kick", Held(-90));  // the leg swings straight forward
   // A rigid part hangs under the bone; a skinned box rides the same bone from beside the rig.
