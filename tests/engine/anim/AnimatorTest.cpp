@@ -314,6 +314,27 @@ TEST_F(AnimatorTest, TwoDimensionalBlendIsWholeAtEachMotionAndSharedBetween) {
   }
 }
 
+TEST_F(AnimatorTest, UpperLayersLayOnlyTheBonesTheyKeyByTheirWeight) {
+  SceneObject& spine = world.CreateObject("Spine", &hips->GetTransform());
+  AddState("Bent", Held(60));
+  auto lean = std::make_shared<AnimationClip>();
+  lean->AddRotationKey(HumanBone::Spine, 0, Quaternion::Euler(30, 0, 0));
+  AnimatorLayer upper;
+  upper.weight = 0.5f;
+  upper.states.emplace_back();
+  upper.states[0].name = "Lean";
+  upper.states[0].clip.Reset(lean.get());
+  controller.Layers().push_back(upper);
+  controller.Prepare();
+  Animator& a = Start();
+  a.Update(0.1f);
+  EXPECT_NEAR(AngleX(Leg()), 60, 0.01);
+  EXPECT_NEAR(AngleX(spine.GetTransform()), 15, 0.05);
+  a.SetLayerWeight(1, 0);
+  a.Update(0.1f);
+  EXPECT_NEAR(AngleX(spine.GetTransform()), 0, 0.01);
+}
+
 TEST_F(AnimatorTest, AClipOverrideLaysItsPoseOverTheStatesUntilCleared) {
   AddState("Bent", Held(60));
   auto kick = std::make_shared<AnimationClip>();
