@@ -18,7 +18,7 @@
 namespace engine {
 
 namespace {
-constexpr int kMaxMotions = 32;
+constexpr int kMaxMotions = BlendTree::kMaxMotions;
 
 Transform* FindDescendant(Transform& root, std::string_view name) {
   for (Transform* c : root.Children()) {
