@@ -1,5 +1,6 @@
 #include "GameData.h"
 
+#include "engine/anim/AnimTypes.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsTypes.h"
@@ -24,6 +25,7 @@ void RegisterGameTypes() {
   engine::RegisterAudioTypes();
   engine::RegisterTweenTypes();
   engine::RegisterUiTypes();
+  engine::RegisterAnimTypes();
 }
 
 void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World& world) {
