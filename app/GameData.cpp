@@ -1,6 +1,7 @@
 #include "GameData.h"
 
 #include "engine/audio/AudioTypes.h"
+#include "engine/camera/CameraTypes.h"
 #include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -20,6 +21,7 @@ void RegisterGameTypes() {
   engine::RegisterRenderTypes();
   engine::RegisterEffectTypes();
   engine::RegisterAudioTypes();
+  engine::RegisterCameraTypes();
 }
 
 void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World& world) {
