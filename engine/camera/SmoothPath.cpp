@@ -23,7 +23,7 @@ void SmoothPath::SetLooped(bool looped) {
 }
 
 void SmoothPath::SetResolution(int samples) {
-  resolution_ = std::max(1, samples);
+  resolution_ = std::clamp(samples, 1, kMaxResolution);
   Invalidate();
 }
 
@@ -199,9 +199,9 @@ void SmoothPath::Visit(FieldVisitor& v) {
   if (v.IsReading()) {
     if (waypoints_.size() < 2)
       v.ReportError("waypoints", "a path needs at least two points, found " + std::to_string(waypoints_.size()));
-    if (resolution_ < 1) {
-      v.ReportError("resolution", "must be at least 1");
-      resolution_ = 1;
+    if (resolution_ < 1 || resolution_ > kMaxResolution) {
+      v.ReportError("resolution", "must be from 1 to " + std::to_string(kMaxResolution));
+      resolution_ = std::clamp(resolution_, 1, kMaxResolution);
     }
     built_ = false;
   }

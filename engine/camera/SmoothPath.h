@@ -24,6 +24,7 @@ class SmoothPath : public Component {
   bool Looped() const { return looped_; }
   void SetLooped(bool looped);
   // Samples per segment in the distance table; more is more exact and slower to build.
+  static constexpr int kMaxResolution = 1000;
   int Resolution() const { return resolution_; }
   void SetResolution(int samples);
   // Shows the curve through a LineRenderer on this object (one is added when there is none).

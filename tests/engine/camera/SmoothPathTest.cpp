@@ -131,14 +131,22 @@ class SmoothPathData : public ::testing::Test {
 };
 
 TEST_F(SmoothPathData, APathWithFewerThanTwoPointsIsALoadErrorNamingFileAndField) {
-  for (const char* points : {"[]", "[[0, 0, 0]]"}) {
+  struct Case {
+    const char* fields;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"("waypoints": [])", "/objects/0/components/0/waypoints: a path needs at least two points, found 0"},
+      {R"("waypoints": [[0, 0, 0]])", "/objects/0/components/0/waypoints: a path needs at least two points, found 1"},
+      {R"("waypoints": [[0, 0, 0], [1, 0, 0]], "resolution": 0)", "/objects/0/components/0/resolution: must be from 1"},
+  };
+  for (const Case& c : cases) {
     database.SetMemoryFile("scenes/Bad.json", std::string(R"({"objects": [{"name": "Track", "components": [
-      {"type": "SmoothPath", "waypoints": )") + points + "}]}]}");
+      {"type": "SmoothPath", )") + c.fields + "}]}]}");
     std::vector<DataError> errors;
-    EXPECT_FALSE(scenes.LoadScene("Bad", &errors)) << points;
-    ASSERT_EQ(errors.size(), 1u) << points;
-    EXPECT_NE(errors[0].Message().find("scenes/Bad.json: /objects/0/components/0/waypoints: a path needs at least two points"),
-              std::string::npos)
+    EXPECT_FALSE(scenes.LoadScene("Bad", &errors)) << c.fields;
+    ASSERT_EQ(errors.size(), 1u) << c.fields;
+    EXPECT_NE(errors[0].Message().find(std::string("scenes/Bad.json: ") + c.message), std::string::npos)
         << errors[0].Message();
   }
 }
