@@ -1,5 +1,6 @@
 #include "GameData.h"
 
+#include "engine/anim/AnimTypes.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/camera/CameraTypes.h"
 #include "engine/physics/Layers.h"
@@ -21,6 +22,7 @@ void RegisterGameTypes() {
   engine::RegisterRenderTypes();
   engine::RegisterEffectTypes();
   engine::RegisterAudioTypes();
+  engine::RegisterAnimTypes();
   engine::RegisterCameraTypes();
 }
 
