@@ -14,6 +14,28 @@ void TimelineSpan::Visit(FieldVisitor& v) {
   }
 }
 
+float TimelineClip::Length() const {
+  if (duration > 0.0f) return duration;
+  return clip ? clip->Duration() : 0.0f;
+}
+
+void TimelineClip::Visit(FieldVisitor& v) {
+  v.Field("clip", clip);
+  v.Field("start", start);
+  v.Field("duration", duration);
+  if (v.IsReading()) {
+    if (!clip) v.ReportError("clip", "names no clip");
+    if (!(start >= 0.0f)) v.ReportError("start", "must not be negative");
+    if (!(duration >= 0.0f)) v.ReportError("duration", "must not be negative (0 plays the clip's own length)");
+  }
+}
+
+void AnimationTrack::Visit(FieldVisitor& v) {
+  v.Field("name", name);
+  v.Field("clips", clips);
+  if (v.IsReading() && name.empty()) v.ReportError("name", "a track needs a name to be bound by");
+}
+
 void ActivationTrack::Visit(FieldVisitor& v) {
   v.Field("name", name);
   v.Field("spans", spans);
@@ -38,6 +60,8 @@ void SignalTrack::Visit(FieldVisitor& v) {
 float TimelineAsset::Duration() const {
   if (duration_ > 0.0f) return duration_;
   float end = 0.0f;
+  for (const AnimationTrack& t : animationTracks_)
+    for (const TimelineClip& c : t.clips) end = std::max(end, c.End());
   for (const ActivationTrack& t : activationTracks_)
     for (const TimelineSpan& s : t.spans) end = std::max(end, s.End());
   for (const SignalTrack& t : signalTracks_)
@@ -52,6 +76,8 @@ void TimelineAsset::SortSignals() {
 }
 
 bool TimelineAsset::HasTrack(std::string_view name) const {
+  for (const AnimationTrack& t : animationTracks_)
+    if (t.name == name) return true;
   for (const ActivationTrack& t : activationTracks_)
     if (t.name == name) return true;
   for (const SignalTrack& t : signalTracks_)
@@ -61,6 +87,7 @@ bool TimelineAsset::HasTrack(std::string_view name) const {
 
 void TimelineAsset::Visit(FieldVisitor& v) {
   v.Field("duration", duration_);
+  v.Field("animationTracks", animationTracks_);
   v.Field("activationTracks", activationTracks_);
   v.Field("signalTracks", signalTracks_);
   if (!v.IsReading()) return;
@@ -70,6 +97,7 @@ void TimelineAsset::Visit(FieldVisitor& v) {
     if (!name.empty() && !names.insert(name).second)
       v.ReportError(field, "two tracks are named '" + name + "'; bindings go by name");
   };
+  for (const AnimationTrack& t : animationTracks_) unique(t.name, "animationTracks");
   for (const ActivationTrack& t : activationTracks_) unique(t.name, "activationTracks");
   for (const SignalTrack& t : signalTracks_) unique(t.name, "signalTracks");
   SortSignals();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -69,6 +70,32 @@ void TimelinePlayer::Apply(double time) {
   const TimelineAsset* asset = timeline_.Get();
   if (!asset) return;
   const double duration = asset->Duration();
+  for (const AnimationTrack& track : asset->AnimationTracks()) {
+    SceneObject* object = Bound(track.name);
+    Animator* animator = object ? object->GetComponent<Animator>() : nullptr;
+    // A disabled animator holds its pose, whoever drives it.
+    if (!animator || !animator->IsActiveAndEnabled()) continue;
+    // The last clip that covers the time wins; outside every clip the bones are left alone.
+    const TimelineClip* playing = nullptr;
+    for (const TimelineClip& c : track.clips) {
+      bool heldEnd = time >= duration && c.End() >= duration;
+      if (c.clip && time >= c.start && (time < c.End() || heldEnd)) playing = &c;
+    }
+    if (!playing) continue;
+    const AnimationClip& clip = *playing->clip;
+    float local = static_cast<float>(std::min(time - playing->start, static_cast<double>(playing->Length())));
+    if (clip.Loop() && clip.Duration() > 0.0f && local >= clip.Duration()) local = std::fmod(local, clip.Duration());
+    Pose pose;
+    clip.Sample(local, pose);
+    const uint32_t mask = clip.BoneMask();
+    for (int b = 0; b < kHumanBoneCount; ++b) {
+      if (!(mask & (1u << b))) continue;
+      if (Transform* bone = animator->GetBoneTransform(static_cast<HumanBone>(b)))
+        bone->SetLocalRotation(pose.rotations[static_cast<size_t>(b)]);
+    }
+    if (clip.HasHips())
+      if (Transform* hips = animator->GetBoneTransform(HumanBone::Hips)) hips->SetLocalPosition(pose.hipsPosition);
+  }
   for (const ActivationTrack& track : asset->ActivationTracks()) {
     SceneObject* object = Bound(track.name);
     if (!object) continue;
@@ -128,7 +155,7 @@ void TimelinePlayer::OnCreate() {
   }
 }
 
-void TimelinePlayer::OnFrame() {
+void TimelinePlayer::OnLateFrame() {
   if (state_ != PlayState::Playing || !timeline_) return;
   const double duration = timeline_->Duration();
   const double dt = ignoreTimeScale_ ? engine::Time::UnscaledDeltaTime() : engine::Time::DeltaTime();

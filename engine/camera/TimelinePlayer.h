@@ -1,5 +1,5 @@
 // The timeline player: plays a TimelineAsset on the objects its bindings name. Playing advances the
-// time each frame, applies every track at that time and calls the signals passed on the way;
+// time each frame (in the late update), applies every track at that time and calls the signals passed on the way;
 // Evaluate applies the tracks at the current time without calling signals (to show a chosen moment).
 // At the end the player stops and raises onStopped, holds the last moment, or loops.
 #pragma once
@@ -54,7 +54,8 @@ class TimelinePlayer : public Component {
   Event<> onStopped{"TimelinePlayer.Stopped"};
 
   void OnCreate() override;
-  void OnFrame() override;
+  // Late, so an animation track's pose lands after the animators have written theirs.
+  void OnLateFrame() override;
   // Designer fields: timeline, bindings, playOnAwake, wrapMode, ignoreTimeScale.
   void Visit(FieldVisitor& v) override;
 

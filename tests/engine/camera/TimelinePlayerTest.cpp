@@ -1,10 +1,12 @@
-// The timeline player: the state at a chosen time, signals called once as playback passes them
-// (also in long frames and across loops), the end signal, pause, and timeline data errors.
+// The timeline player: the state at a chosen time, animation clips posing an animator's bones,
+// signals called once as playback passes them (also in long frames and across loops), the end
+// signal, pause, and timeline data errors.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/anim/Animator.h"
 #include "engine/camera/CameraTypes.h"
 #include "engine/camera/TimelinePlayer.h"
 #include "engine/core/Log.h"
@@ -166,6 +168,53 @@ TEST_F(TimelineTest, AnEndSignalThatRewindsAndStopsShowsTheFirstMoment) {
   EXPECT_EQ(stops, 1);
 }
 
+TEST_F(TimelineTest, AnimationTracksPoseTheAnimatorsBonesWithTheirClips) {
+  // A body whose animator finds its bones by name; the clip raises the left arm 90 degrees in 1 s.
+  SceneObject& body = world.CreateObject("Body");
+  SceneObject& hips = world.CreateObject("Hips", &body.GetTransform());
+  SceneObject& arm = world.CreateObject("LeftUpperArm", &hips.GetTransform());
+  body.AddComponent<Animator>();
+  AnimationClip raise, wave;
+  raise.SetDuration(1);
+  raise.AddRotationKey(HumanBone::LeftUpperArm, 0, Quaternion::Identity());
+  raise.AddRotationKey(HumanBone::LeftUpperArm, 1, Quaternion::Euler(0, 0, 90));
+  raise.AddHipsKey(0, {0, 1, 0});
+  raise.AddHipsKey(1, {0, 2, 0});
+  wave = raise;
+  wave.SetLoop(true);
+  // The raise from 1 s for 2 s (held after its 1 s), nothing from 3 to 4 s, then the looping wave twice.
+  timeline.AnimationTracks() = {{"Arm", {{Ref<AnimationClip>(&raise), 1, 2}, {Ref<AnimationClip>(&wave), 4, 2}}}};
+  player->Bind("Arm", &body);
+  EXPECT_FLOAT_EQ(player->Duration(), 6);
+
+  const Quaternion untouched = Quaternion::Euler(30, 0, 0);
+  arm.GetTransform().SetLocalRotation(untouched);
+  struct Case {
+    double time;
+    float degrees;  // -1: the bones are left as they were
+    float hipsY;
+  };
+  const Case cases[] = {{0.5, -1, 0}, {1, 0, 1}, {1.5, 45, 1.5f}, {2.5, 90, 2}, {3.5, -1, 0}, {5.5, 45, 1.5f}};
+  for (const Case& c : cases) {
+    arm.GetTransform().SetLocalRotation(untouched);
+    hips.GetTransform().SetLocalPosition({0, 0, 0});
+    player->SetTime(c.time);
+    player->Evaluate();
+    if (c.degrees < 0) {
+      EXPECT_TRUE(arm.GetTransform().LocalRotation() == untouched) << c.time;
+      continue;
+    }
+    EXPECT_NEAR(Quaternion::Angle(arm.GetTransform().LocalRotation(), Quaternion::Euler(0, 0, c.degrees)), 0, 0.1f) << c.time;
+    EXPECT_NEAR(hips.GetTransform().LocalPosition().y, c.hipsY, 1e-4f) << c.time;
+  }
+
+  // Playing poses the body in the frame, after the animators ran.
+  player->SetTime(0);
+  player->Play();
+  Frames(6);  // 1.5 s
+  EXPECT_NEAR(Quaternion::Angle(arm.GetTransform().LocalRotation(), Quaternion::Euler(0, 0, 45)), 0, 0.1f);
+}
+
 class TimelineData : public ::testing::Test {
  protected:
   TimelineData() {
@@ -210,6 +259,8 @@ TEST_F(TimelineData, TimelinesLoadAndBadOnesNameTheFileAndField) {
        "scenes/Main.json: /objects/1/components/0/bindings: no track 'Window' in timelines/Show"},
       {R"({"type": "TimelineAsset", "activationTracks": [{"name": "Door", "spans": [{"start": 1, "duration": 0}]}]})", "[]",
        "timelines/Show.json: /activationTracks/0/spans/0/duration: must be above zero"},
+      {R"({"type": "TimelineAsset", "animationTracks": [{"name": "Arm", "clips": [{"start": 1}]}]})", "[]",
+       "timelines/Show.json: /animationTracks/0/clips/0/clip: names no clip"},
       {R"({"type": "TimelineAsset", "signalTracks": [{"name": "Cues", "signals": [{"time": 1}]}]})", "[]",
        "timelines/Show.json: /signalTracks/0/signals/0/method: names no method"},
       {R"({"type": "TimelineAsset", "activationTracks": [{"name": "A"}], "signalTracks": [{"name": "A"}]})", "[]",
