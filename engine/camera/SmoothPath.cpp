@@ -162,11 +162,12 @@ void SmoothPath::OnEnable() {
 // The line lies in local space, so it moves with the path and is rebuilt only when the curve changes.
 void SmoothPath::UpdateDebugLine() {
   if (!woken_) return;
-  LineRenderer* line = Object().GetComponent<LineRenderer>();
   if (!drawDebugLine_) {
-    if (line && line == ownLine_.Get()) line->SetEnabled(false);
+    // Only a line this path drew is hidden; a line the path never filled is someone else's.
+    if (LineRenderer* drawn = line_.Get()) drawn->SetEnabled(false);
     return;
   }
+  LineRenderer* line = Object().GetComponent<LineRenderer>();
   if (!line) {
     line = &Object().AddComponent<LineRenderer>();
     line->SetSharedMaterial(std::make_shared<Material>("Unlit"));
@@ -174,8 +175,8 @@ void SmoothPath::UpdateDebugLine() {
     line->SetEndWidth(0.06f);
     line->SetStartColor(Color(1.0f, 0.85f, 0.2f, 1.0f));
     line->SetEndColor(Color(1.0f, 0.85f, 0.2f, 1.0f));
-    ownLine_ = line;
   }
+  line_.Reset(line);
   line->SetEnabled(true);
   line->SetUseWorldSpace(false);
   line->SetLoop(looped_);

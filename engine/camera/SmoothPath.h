@@ -66,7 +66,7 @@ class SmoothPath : public Component {
   int resolution_ = 20;
   bool drawDebugLine_ = false;
   bool woken_ = false;
-  Ref<LineRenderer> ownLine_;  // the line this path added, not a designer's
+  Ref<LineRenderer> line_;  // the line this path drew on (its own, or one the designer styled)
 
   mutable bool built_ = false;
   mutable std::vector<Segment> segments_;

@@ -165,10 +165,10 @@ void TimelinePlayer::OnLateFrame() {
   double to = from + dt;
 
   if (wrap_ == TimelineWrap::Loop && duration > 0.0 && to >= duration) {
-    // Every pass over the end calls the rest of this loop's signals, then the next loop's.
+    // Every pass over the end calls the rest of this loop's signals, then the next loop's; the
+    // tracks are applied once, where the frame ends, so nothing flickers on and off at the seam.
     const uint64_t moves = moves_;
     time_ = duration;
-    Apply(duration);
     if (!Fire(from, duration, includeFrom)) return;
     double rest = to - duration;
     while (rest >= duration) {
