@@ -5,13 +5,16 @@ blends from the wide camera to the chase camera.
 
 usage: camera.py SKYRAIL CASE
 """
+import json
 import os
+import shutil
 import sys
 
 from pictures import read_png
 from scenario import check, main, read_trace, run
 
 FPS = 60
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 
 
 def case_demo_blends(binary, tmp):
@@ -67,6 +70,25 @@ def case_demo_pictures(binary, tmp):
         for qy in (0, 1):
             part = [row[qx * w // 2:(qx + 1) * w // 2] for row in top[qy * h // 2:(qy + 1) * h // 2]]
             check(count(part, line) > 100, f"the path's line shows in quarter ({qx}, {qy}) of the top view")
+
+
+def case_broken_path(binary, tmp):
+    copy = os.path.join(tmp, "assets")
+    shutil.copytree(ASSETS, copy)
+    scene_file = os.path.join(copy, "scenes", "CameraDemo.json")
+    with open(scene_file, encoding="utf-8") as f:
+        text = "".join(line for line in f if not line.lstrip().startswith("//"))
+    scene = json.loads(text)
+    index = next(i for i, o in enumerate(scene["objects"]) if o["name"] == "Loop")
+    path = next(c for c in scene["objects"][index]["components"] if c["type"] == "SmoothPath")
+    path["waypoints"] = [[0, 1, 0]]
+    with open(scene_file, "w", encoding="utf-8") as f:
+        json.dump(scene, f)
+    where = f"scenes/CameraDemo.json: /objects/{index}/components/1/waypoints: a path needs at least two points"
+    r = run(binary, ["--validate", "--assets", copy], tmp)
+    check(r.returncode == 2 and where in r.stderr, f"the validator reports {where!r}", r)
+    r = run(binary, ["--headless", "--frames", "2", "--scene", "CameraDemo", "--assets", copy], tmp)
+    check(r.returncode == 2 and where in r.stderr, "the game refuses to start the scene with the broken path", r)
 
 
 if __name__ == "__main__":
