@@ -62,10 +62,9 @@ void CameraBrain::OnLateFrame() {
   const float dt = ignoreTimeScale_ ? Time::UnscaledDeltaTime() : Time::DeltaTime();
   const Transform& t = GetTransform();
   Camera* camera = camera_.Get();
-  if (!wrote_ || t.LocalPosition() != writtenPosition_ || t.LocalRotation() != writtenRotation_) {
-    ownPosition_ = t.LocalPosition();
-    ownRotation_ = t.LocalRotation();
-  }
+  // Each part on its own: a controller that pins only the position keeps the own rotation.
+  if (!wrote_ || t.LocalPosition() != writtenPosition_) ownPosition_ = t.LocalPosition();
+  if (!wrote_ || t.LocalRotation() != writtenRotation_) ownRotation_ = t.LocalRotation();
   if (camera && (!wrote_ || camera->FieldOfView() != writtenFieldOfView_)) ownFieldOfView_ = camera->FieldOfView();
   if (!started_) output_ = OwnState();
 

@@ -126,15 +126,21 @@ TEST(CameraBrain, WithNoVirtualCameraTheCameraKeepsItsOwnTransform) {
 
   // A virtual camera blends away from the own pose and, once disabled, blends back to it, also
   // after the game moved the camera in between (the own pose is what the game last set).
+  const Quaternion ownRotation = Quaternion::Euler(20, 0, 0);
+  s.camera->GetTransform().SetRotation(ownRotation);
+  s.a->GetTransform().SetRotation(Quaternion::Euler(0, 90, 0));
   s.a->SetEnabled(true);
   s.Frames(16);
   EXPECT_TRUE(s.Position() == Vector3(0, 0, 0));
+  // The game pins the camera's position while the view is elsewhere, as a follow rig does.
+  s.camera->GetTransform().SetPosition({0, 5, -20});
   s.a->SetEnabled(false);
   s.Frames(8);
   EXPECT_NEAR(s.Position().y, 2.5f, 1e-4f);
   EXPECT_NEAR(s.camera->FieldOfView(), 45.0f, 1e-3f);
   s.Frames(8);
   EXPECT_TRUE(s.Position() == Vector3(0, 5, -20));
+  EXPECT_TRUE(s.camera->GetTransform().Rotation() == ownRotation);
   EXPECT_FLOAT_EQ(s.camera->FieldOfView(), 50);
   s.camera->GetTransform().SetPosition({3, 3, 3});
   s.Frames(2);
