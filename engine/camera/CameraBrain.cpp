@@ -42,8 +42,11 @@ void CameraBrain::AdoptOwnPose() {
 
 CameraState CameraBrain::OwnState() const {
   const Transform* parent = GetTransform().Parent();
-  if (!parent) return {ownPosition_, ownRotation_, ownFieldOfView_};
-  return {parent->TransformPoint(ownPosition_), parent->Rotation() * ownRotation_, ownFieldOfView_};
+  CameraState state;
+  state.position = parent ? parent->TransformPoint(ownPosition_) : ownPosition_;
+  state.rotation = parent ? parent->Rotation() * ownRotation_ : ownRotation_;
+  state.fieldOfView = ownFieldOfView_;
+  return state;
 }
 
 void CameraBrain::Write(const CameraState& state) {
@@ -76,6 +79,10 @@ void CameraBrain::OnLateFrame() {
     VirtualCamera* outgoing = active_.Get();
     active_.Reset(next);
     from_ = output_;
+    // A camera destroyed while shown leaves no live source: the picture it left is the start.
+    fromKind_ = blending_ ? From::Snapshot : outgoing ? From::Camera : hadActive_ ? From::Snapshot : From::Own;
+    fromCamera_.Reset(outgoing);
+    hadActive_ = next != nullptr;
     // The first view of a scene is not blended into from wherever the camera was placed.
     blend_ = (!started_ || cutRequested_) ? CameraBlend{BlendStyle::Cut, 0.0f} : defaultBlend_;
     blendElapsed_ = 0.0f;
@@ -93,6 +100,8 @@ void CameraBrain::OnLateFrame() {
     blendElapsed_ += dt;
     float w = blend_.Weight(blendElapsed_);
     if (w >= 1.0f) blending_ = false;
+    if (fromKind_ == From::Camera && fromCamera_) from_ = fromCamera_->State();
+    if (fromKind_ == From::Own) from_ = OwnState();
     output_ = blending_ ? CameraState::Lerp(from_, target, w) : target;
   } else {
     output_ = target;

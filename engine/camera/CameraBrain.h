@@ -62,11 +62,18 @@ class CameraBrain : public Component {
 
   Ref<Camera> camera_;
   Ref<VirtualCamera> active_;
+  bool hadActive_ = false;  // active_ was set, even if that camera is gone since
   bool started_ = false;
   bool cutRequested_ = false;
   bool blending_ = false;
   float blendElapsed_ = 0.0f;
   CameraBlend blend_;
+  // Where a blend comes from: the outgoing camera, live (a disabled camera still answers with its
+  // last pose and its target's place), the own pose, live, or, for a blend that cut into another
+  // blend, the picture at that moment.
+  enum class From { Snapshot, Camera, Own };
+  From fromKind_ = From::Snapshot;
+  Ref<VirtualCamera> fromCamera_;
   CameraState from_;
   CameraState output_;
   // The pose the camera's own transform gives it, and what the brain last wrote over it: a

@@ -23,8 +23,18 @@ float DampingStep(float seconds, float dt) {
 }  // namespace
 
 CameraState CameraState::Lerp(const CameraState& a, const CameraState& b, float t) {
-  return {Vector3::LerpUnclamped(a.position, b.position, t), Quaternion::SlerpUnclamped(a.rotation, b.rotation, t),
-          LerpUnclamped(a.fieldOfView, b.fieldOfView, t)};
+  CameraState out;
+  out.position = Vector3::LerpUnclamped(a.position, b.position, t);
+  out.rotation = Quaternion::SlerpUnclamped(a.rotation, b.rotation, t);
+  out.fieldOfView = LerpUnclamped(a.fieldOfView, b.fieldOfView, t);
+  if (a.hasLookPoint && b.hasLookPoint) {
+    out.hasLookPoint = true;
+    out.lookPoint = Vector3::LerpUnclamped(a.lookPoint, b.lookPoint, t);
+    Vector3 forward = out.lookPoint - out.position;
+    // World up: two level cameras blend without rolling the horizon.
+    if (forward.SqrMagnitude() > 1e-8f) out.rotation = Quaternion::LookRotation(forward, Vector3::Up());
+  }
+  return out;
 }
 
 const std::vector<VirtualCamera*>& VirtualCamera::Live() { return List(); }
@@ -66,7 +76,15 @@ void VirtualCamera::UpdatePose(float dt) {
 
 CameraState VirtualCamera::State() const {
   const Transform& t = GetTransform();
-  return {t.Position(), t.Rotation(), fieldOfView_};
+  CameraState state;
+  state.position = t.Position();
+  state.rotation = t.Rotation();
+  state.fieldOfView = fieldOfView_;
+  if (const Transform* target = lookAt_.Get()) {
+    state.hasLookPoint = true;
+    state.lookPoint = target->Position();
+  }
+  return state;
 }
 
 void VirtualCamera::Visit(FieldVisitor& v) {

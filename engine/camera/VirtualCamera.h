@@ -17,6 +17,11 @@ struct CameraState {
   Vector3 position;
   Quaternion rotation;
   float fieldOfView = 60.0f;
+  // What the camera looks at, when it has a look-at target.
+  bool hasLookPoint = false;
+  Vector3 lookPoint;
+  // Between two cameras that both look at something, the blend looks at the blended point (level,
+  // without roll), so a subject both keep in view stays in view; otherwise the rotations slerp.
   static CameraState Lerp(const CameraState& a, const CameraState& b, float t);
 };
 

@@ -160,6 +160,30 @@ TEST(CameraBrain, BlendsInRealTimeWhenTheGameIsPausedIfAsked) {
   EXPECT_NEAR(s.Position().x, 5.0f, 1e-4f);
 }
 
+TEST(CameraBrain, ABlendBetweenCamerasThatLookAtASubjectKeepsItInView) {
+  BrainScene s;
+  SceneObject& subject = s.world.CreateObject("Subject");
+  subject.GetTransform().SetPosition({0, 0, 10});
+  s.a->GetTransform().SetPosition({-10, 0, 0});
+  s.b->GetTransform().SetPosition({0, 0, -20});
+  for (VirtualCamera* v : {s.a, s.b}) {
+    v->SetLookAt(&subject.GetTransform());
+    v->SetLookAtDamping(0);
+  }
+  s.Frames(1);
+  s.b->SetEnabled(true);
+  s.a->SetEnabled(false);  // the outgoing camera still answers for its side of the blend
+  for (int frame = 1; frame <= 16; ++frame) {
+    // The subject moves on during the blend; both ends follow it.
+    subject.GetTransform().SetPosition({0.25f * static_cast<float>(frame), 0, 10});
+    s.Frames(1);
+    const Transform& t = s.camera->GetTransform();
+    EXPECT_NEAR(Vector3::Angle(t.Forward(), subject.GetTransform().Position() - t.Position()), 0.0f, 0.05f) << frame;
+    EXPECT_NEAR(t.Right().y, 0.0f, 1e-4f) << "no roll, frame " << frame;
+  }
+  EXPECT_FALSE(s.brain->IsBlending());
+}
+
 TEST(VirtualCamera, FollowAndLookAtCatchUpWithDamping) {
   BrainScene s;
   SceneObject& target = s.world.CreateObject("Target");
