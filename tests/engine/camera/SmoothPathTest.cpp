@@ -1,8 +1,9 @@
 // Smooth paths: length and positions by distance, path units and normalised units on open and
-// looped paths, the path's transform, the debug line, and a path with too few points in data.
+// looped paths, the path's transform, a follower, the debug line, and a path with too few points.
 #include <gtest/gtest.h>
 
 #include "engine/camera/CameraTypes.h"
+#include "engine/camera/PathFollower.h"
 #include "engine/camera/SmoothPath.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -113,6 +114,29 @@ TEST(SmoothPath, WaypointsAreLocalToThePathsObject) {
   // Changing the points rebuilds the measure.
   s.path->SetWaypoints({{0, 0, 0}, {0, 0, 2}});
   EXPECT_NEAR(s.path->Length(), 2.0f, 1e-4f);
+}
+
+TEST(PathFollower, TravelsAtItsSpeedFacingAlongThePathAndLapsALoop) {
+  PathScene s({{0, 0, 0}, {0, 0, 4}, {4, 0, 4}, {4, 0, 0}}, true);
+  auto& follower = s.world.CreateObject("Cart").AddComponent<PathFollower>();
+  follower.SetPath(s.path);
+  follower.SetSpeed(4);
+  const Transform& t = follower.GetTransform();
+  for (int i = 0; i < 8; ++i) s.world.Frame(0.125f);  // 4 units
+  EXPECT_NEAR(follower.Distance(), 4.0f, 1e-4f);
+  ExpectNear(t.Position(), s.path->EvaluatePosition(4.0f), 1e-5f);
+  ExpectNear(t.Forward(), s.path->EvaluateTangent(4.0f), 1e-4f);
+  // A whole lap later it is back in the same place, its distance kept within one lap.
+  const float length = s.path->Length();
+  follower.SetDistance(4.0f + length);
+  EXPECT_NEAR(follower.Distance(), 4.0f, 1e-3f);
+  ExpectNear(t.Position(), s.path->EvaluatePosition(4.0f), 1e-3f);
+
+  // On an open path it stops at the end.
+  s.path->SetLooped(false);
+  follower.SetDistance(100.0f);
+  EXPECT_NEAR(follower.Distance(), s.path->Length(), 1e-4f);
+  ExpectNear(t.Position(), {4, 0, 0}, 1e-4f);
 }
 
 class SmoothPathData : public ::testing::Test {
