@@ -5,6 +5,7 @@
 
 #include "engine/core/MathUtil.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/data/RefField.h"
 
 namespace engine {
@@ -55,6 +56,10 @@ void VirtualCamera::OnDisable() {
 }
 
 void VirtualCamera::UpdatePose(float dt) {
+  // Once a frame, however many brains look at this camera.
+  const int64_t frame = Time::FrameCount();
+  if (frame == updatedFrame_ && !snap_) return;
+  updatedFrame_ = frame;
   Transform& t = GetTransform();
   Vector3 position = t.Position();
   if (Transform* target = follow_.Get()) {

@@ -3,6 +3,7 @@
 // CameraBrain on the real camera moves them and blends between them; a virtual camera draws nothing.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -74,6 +75,7 @@ class VirtualCamera : public Component {
   Ref<Transform> lookAt_;
   float lookAtDamping_ = 0.2f;
   bool snap_ = true;
+  int64_t updatedFrame_ = -1;
   bool listed_ = false;
 };
 
