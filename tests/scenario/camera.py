@@ -36,8 +36,9 @@ def count(rows, test):
 
 
 def gold(p):
+    """The glider's lit gold, brighter and yellower than the pilot's orange trim."""
     r, g, b = p
-    return r > 180 and g > 130 and b < 90
+    return r > 200 and g > 170 and b < 90
 
 
 def line(p):
