@@ -15,7 +15,10 @@ void RegisterAnimTypes() {
   TypeBuilder<AnimationClip>("AnimationClip");
   TypeBuilder<AnimatorController>("AnimatorController");
   TypeBuilder<Animator>("Animator").Base<Component>();
-  TypeBuilder<StateCycler>("StateCycler").Base<Component>();
+  TypeBuilder<StateCycler>("StateCycler")
+      .Base<Component>()
+      .Expose("Land", &StateCycler::Land)
+      .Expose("TakeOff", &StateCycler::TakeOff);
 }
 
 }  // namespace engine

@@ -9,6 +9,13 @@
 
 namespace engine {
 
+namespace {
+constexpr HumanBone kTracedBones[] = {HumanBone::Head,          HumanBone::LeftLowerArm, HumanBone::LeftHand,
+                                      HumanBone::RightLowerArm, HumanBone::RightHand,    HumanBone::LeftLowerLeg,
+                                      HumanBone::LeftFoot,      HumanBone::LeftToes,     HumanBone::RightLowerLeg,
+                                      HumanBone::RightFoot,     HumanBone::RightToes};
+}  // namespace
+
 void CyclerStep::Visit(FieldVisitor& v) {
   v.Field("state", state);
   v.Field("seconds", seconds);
@@ -40,7 +47,15 @@ void StateCycler::Begin(int step, bool fade) {
     a->CrossFadeInFixedTime(s.state, s.fade);
   else
     a->Play(s.state);
-  if (trace::Enabled()) trace::Write("anim", "StateCycler.Step", trace::Args().Add(s.state));
+  if (trace::Enabled()) trace::Write("anim", "StateCycler.Step", trace::Args().Add(Object().Name()).Add(s.state));
+}
+
+void StateCycler::Land() {
+  if (trace::Enabled()) trace::Write("anim", "StateCycler.Land", trace::Args().Add(Object().Name()));
+}
+
+void StateCycler::TakeOff() {
+  if (trace::Enabled()) trace::Write("anim", "StateCycler.TakeOff", trace::Args().Add(Object().Name()));
 }
 
 void StateCycler::OnFrame() {
@@ -53,12 +68,16 @@ void StateCycler::OnFrame() {
   angle_ += sweepSpeed_ * dt;
   if (!parameterX.empty()) a->SetFloat(parameterX, sweepRadius_ * std::cos(angle_));
   if (!parameterY.empty()) a->SetFloat(parameterY, sweepRadius_ * std::sin(angle_));
-  if (!tracePose_ || !trace::Enabled()) return;
+}
+
+// After the animators, so the line tells the pose this frame draws.
+void StateCycler::OnLateFrame() {
+  Animator* a = animator_.Get();
+  if (!a || !tracePose_ || !trace::Enabled()) return;
   AnimatorStateInfo info = a->GetCurrentAnimatorStateInfo(0);
   trace::Args args;
-  args.Add(info.name).Add(info.normalizedTime);
-  for (HumanBone b : {HumanBone::LeftHand, HumanBone::RightHand, HumanBone::LeftFoot, HumanBone::RightFoot,
-                      HumanBone::LeftLowerLeg, HumanBone::RightLowerLeg, HumanBone::Head}) {
+  args.Add(Object().Name()).Add(info.name).Add(info.normalizedTime);
+  for (HumanBone b : kTracedBones) {
     Transform* t = a->GetBoneTransform(b);
     Vector3 p = t ? t->Position() : Vector3{0, 0, 0};
     args.AddRaw("[" + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + "]");

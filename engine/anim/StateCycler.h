@@ -1,6 +1,7 @@
 // Plays an animator's states in turn, each for a set time, cross-fading between them, and may sweep
-// two blend parameters round a circle meanwhile: a showcase and test driver for rigs. With tracing
-// on it writes one "anim.pose" line a frame with the state and where the hands and feet are.
+// two blend parameters round a circle meanwhile: a showcase and test driver for rigs. With
+// `tracePose` and tracing on it writes a "StateCycler.Pose" line each frame: the object, the state, its
+// normalised time and the world positions of the head, lower arms, hands, lower legs, feet and toes.
 #pragma once
 
 #include <string>
@@ -23,8 +24,12 @@ class StateCycler : public Component {
  public:
   void OnFirstFrame() override;
   void OnFrame() override;
+  void OnLateFrame() override;
   void Visit(FieldVisitor& v) override;
   int StepIndex() const { return step_; }
+  // Receivers of the rig clips' events, so the showcase shows them in the trace.
+  void Land();
+  void TakeOff();
 
  private:
   void Begin(int step, bool fade);

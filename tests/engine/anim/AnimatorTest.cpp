@@ -9,6 +9,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/core/World.h"
+#include "engine/render/MeshLibrary.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 
 using namespace engine;
 
@@ -309,6 +312,26 @@ TEST_F(AnimatorTest, TwoDimensionalBlendIsWholeAtEachMotionAndSharedBetween) {
     a.Update(0.01f);
     EXPECT_NEAR(AngleX(Leg()), c.degrees, 0.1) << c.at.x << ", " << c.at.y;
   }
+}
+
+TEST_F(AnimatorTest, PartsOnBonesAndSkinnedMeshesFollowThePose) {
+  AddState("Kick", Held(-90));  // the leg swings straight forward
+  // A rigid part hangs under the bone; a skinned box rides the same bone from beside the rig.
+  SceneObject& shin = world.CreateObject("Shin", &Leg());
+  shin.GetTransform().SetLocalPosition({0, -0.4f, 0});
+  SceneObject& skin = world.CreateObject("Skin", &body->GetTransform());
+  auto& skinned = skin.AddComponent<SkinnedMeshRenderer>();
+  skinned.SetSharedMesh(MeshLibrary::Instance().Find("Box"));
+  skinned.SetBones({&Leg()});
+  Vector3 before = skinned.WorldBounds().center;
+  EXPECT_EQ(shin.GetTransform().Position(), Vector3(0, 0.6f, 0));
+
+  Start().Update(0.1f);
+  EXPECT_EQ(shin.GetTransform().Position(), Vector3(0, 1, 0.4f));
+  Vector3 after = skinned.WorldBounds().center;
+  // The box turned a quarter about the hip (at y = 1) with the leg.
+  Vector3 arm = before - Vector3(0, 1, 0);
+  EXPECT_EQ(after - Vector3(0, 1, 0), Quaternion::Euler(-90, 0, 0) * arm);
 }
 
 }  // namespace
