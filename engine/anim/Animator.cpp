@@ -18,7 +18,7 @@
 namespace engine {
 
 namespace {
-constexpr int kMaxMotions = 32;
+constexpr int kMaxMotions = BlendTree::kMaxMotions;
 
 Transform* FindDescendant(Transform& root, std::string_view name) {
   for (Transform* c : root.Children()) {
@@ -545,7 +545,10 @@ void Animator::CollectEvents(const AnimatorState& state, Playback& playback, dou
 void Animator::Update(float deltaTime) {
   EnsureBound();
   deltaPosition_ = {0, 0, 0};
-  if (!controller_ || layers_.empty()) return;
+  if (!controller_ || layers_.empty()) {
+    if (overrideClip_) Evaluate();
+    return;
+  }
   pending_.clear();
   Vector3 travel{0, 0, 0};
   for (int l = 0; l < LayerCount(); ++l) {
@@ -591,12 +594,27 @@ void Animator::Update(float deltaTime) {
   Dispatch();
 }
 
+void Animator::SetClipOverride(const AnimationClip* clip, float time, float weight) {
+  EnsureBound();
+  overrideClip_.Reset(const_cast<AnimationClip*>(clip));
+  overrideTime_ = time;
+  overrideWeight_ = Clamp01(weight);
+  Evaluate();
+}
+
+void Animator::ClearClipOverride() {
+  if (!overrideClip_) return;
+  overrideClip_.Reset();
+  Evaluate();
+}
+
 void Animator::Evaluate() {
-  if (!controller_) return;
+  const AnimationClip* overrideClip = overrideClip_.Get();
+  if (!controller_ && !overrideClip) return;
   Pose out = rest_;
   uint32_t written = 0;
   Pose layerPose, previous;
-  for (int l = 0; l < LayerCount(); ++l) {
+  for (int l = 0; l < (controller_ ? LayerCount() : 0); ++l) {
     LayerRuntime& r = layers_[static_cast<size_t>(l)];
     if (r.current.state < 0) continue;
     uint32_t mask = SampleState(StateAt(l, r.current.state), r.current.time, layerPose);
@@ -631,6 +649,17 @@ void Animator::Evaluate() {
       if (mask & (1u << b)) out.rotations[b] = Blend(out.rotations[b], layerPose.rotations[b], w);
     if (mask & kHipsPositionBit) out.hipsPosition = Vector3::LerpUnclamped(out.hipsPosition, layerPose.hipsPosition, w);
     written |= mask;
+  }
+  if (overrideClip && overrideWeight_ > 0) {
+    Pose clipPose = rest_;
+    overrideClip->Sample(overrideTime_, clipPose);
+    uint32_t mask = overrideClip->BoneMask() | (overrideClip->HasHips() ? kHipsPositionBit : 0);
+    // Without states below, the bones the clip leaves out show their rest pose.
+    float w = written ? overrideWeight_ : 1;
+    for (int b = 0; b < kHumanBoneCount; ++b)
+      if (mask & (1u << b)) out.rotations[b] = Blend(out.rotations[b], clipPose.rotations[b], w);
+    if (mask & kHipsPositionBit) out.hipsPosition = Vector3::LerpUnclamped(out.hipsPosition, clipPose.hipsPosition, w);
+    written |= ~0u;
   }
   if (!written) return;
   for (int b = 0; b < kHumanBoneCount; ++b) {

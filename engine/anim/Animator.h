@@ -98,6 +98,11 @@ class Animator : public Component {
   // The incoming state's weight in the layer's cross-fade, 0 to 1 (1 when there is none).
   float TransitionProgress(int layer) const;
 
+  // Poses the bones from `clip` at `time` seconds, laid over what the states show by `weight`, at
+  // once and after every update until cleared: how a timeline's animation track drives a body.
+  void SetClipOverride(const AnimationClip* clip, float time, float weight = 1);
+  void ClearClipOverride();
+
   // World-space travel of the last update (zero unless root motion is handed over).
   Vector3 DeltaPosition() const { return deltaPosition_; }
 
@@ -180,6 +185,9 @@ class Animator : public Component {
   std::vector<Param> params_;
   std::vector<PendingEvent> pending_;
   Vector3 deltaPosition_{0, 0, 0};
+  Ref<AnimationClip> overrideClip_;
+  float overrideTime_ = 0;
+  float overrideWeight_ = 0;
   World* world_ = nullptr;
   mutable std::set<std::string> warned_;
 };

@@ -31,6 +31,8 @@ void BlendTree::Visit(FieldVisitor& v) {
   if (dimensions != 1 && dimensions != 2) v.ReportError("dimensions", "a blend has 1 or 2 dimensions");
   if (motions.size() < 2)
     v.ReportError("motions", "a blend needs at least two motions, found " + std::to_string(motions.size()));
+  if (motions.size() > static_cast<size_t>(kMaxMotions))
+    v.ReportError("motions", "a blend takes at most " + std::to_string(kMaxMotions) + " motions");
   if (parameter.empty()) v.ReportError("parameter", "a blend needs a float parameter");
   if (dimensions == 2 && parameterY.empty()) v.ReportError("parameterY", "a two-dimensional blend needs a second parameter");
   for (size_t i = 0; i < motions.size(); ++i)

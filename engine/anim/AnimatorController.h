@@ -43,6 +43,7 @@ struct BlendMotion {
 };
 
 struct BlendTree {
+  static constexpr int kMaxMotions = 32;
   int dimensions = 1;
   std::string parameter;   // x
   std::string parameterY;  // two dimensions only

@@ -314,6 +314,44 @@ TEST_F(AnimatorTest, TwoDimensionalBlendIsWholeAtEachMotionAndSharedBetween) {
   }
 }
 
+TEST_F(AnimatorTest, UpperLayersLayOnlyTheBonesTheyKeyByTheirWeight) {
+  SceneObject& spine = world.CreateObject("Spine", &hips->GetTransform());
+  AddState("Bent", Held(60));
+  auto lean = std::make_shared<AnimationClip>();
+  lean->AddRotationKey(HumanBone::Spine, 0, Quaternion::Euler(30, 0, 0));
+  AnimatorLayer upper;
+  upper.weight = 0.5f;
+  upper.states.emplace_back();
+  upper.states[0].name = "Lean";
+  upper.states[0].clip.Reset(lean.get());
+  controller.Layers().push_back(upper);
+  controller.Prepare();
+  Animator& a = Start();
+  a.Update(0.1f);
+  EXPECT_NEAR(AngleX(Leg()), 60, 0.01);
+  EXPECT_NEAR(AngleX(spine.GetTransform()), 15, 0.05);
+  a.SetLayerWeight(1, 0);
+  a.Update(0.1f);
+  EXPECT_NEAR(AngleX(spine.GetTransform()), 0, 0.01);
+}
+
+TEST_F(AnimatorTest, AClipOverrideLaysItsPoseOverTheStatesUntilCleared) {
+  AddState("Bent", Held(60));
+  auto kick = std::make_shared<AnimationClip>();
+  kick->SetDuration(1);
+  kick->AddRotationKey(HumanBone::LeftUpperLeg, 0, Quaternion::Identity());
+  kick->AddRotationKey(HumanBone::LeftUpperLeg, 1, Quaternion::Euler(-80, 0, 0));
+  Animator& a = Start();
+  a.SetClipOverride(kick.get(), 0.5f);
+  EXPECT_NEAR(AngleX(Leg()), 40, 0.1);  // at once, before any update
+  a.Update(0.1f);
+  EXPECT_NEAR(AngleX(Leg()), 40, 0.1);  // the states do not win it back
+  a.SetClipOverride(kick.get(), 1, 0.5f);
+  EXPECT_NEAR(Quaternion::Angle(Leg().LocalRotation(), Quaternion::Euler(-10, 0, 0)), 0, 0.1);
+  a.ClearClipOverride();
+  EXPECT_NEAR(Quaternion::Angle(Leg().LocalRotation(), Quaternion::Euler(60, 0, 0)), 0, 0.01);
+}
+
 TEST_F(AnimatorTest, PartsOnBonesAndSkinnedMeshesFollowThePose) {
   AddState("Kick", Held(-90));  // the leg swings straight forward
   // A rigid part hangs under the bone; a skinned box rides the same bone from beside the rig.
