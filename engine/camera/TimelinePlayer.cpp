@@ -75,26 +75,26 @@ void TimelinePlayer::Apply(double time) {
     Animator* animator = object ? object->GetComponent<Animator>() : nullptr;
     // A disabled animator holds its pose, whoever drives it.
     if (!animator || !animator->IsActiveAndEnabled()) continue;
-    // The last clip that covers the time wins; outside every clip the bones are left alone.
+    // The last clip that covers the time wins; outside every clip the animator's states show.
     const TimelineClip* playing = nullptr;
     for (const TimelineClip& c : track.clips) {
       bool heldEnd = time >= duration && c.End() >= duration;
       if (c.clip && time >= c.start && (time < c.End() || heldEnd)) playing = &c;
     }
-    if (!playing) continue;
+    auto mine = std::find(overridden_.begin(), overridden_.end(), Ref<Animator>(animator));
+    if (!playing) {
+      // Back to the animator's own states, if this player had laid a clip over them.
+      if (mine != overridden_.end()) {
+        animator->ClearClipOverride();
+        overridden_.erase(mine);
+      }
+      continue;
+    }
     const AnimationClip& clip = *playing->clip;
     float local = static_cast<float>(std::min(time - playing->start, static_cast<double>(playing->Length())));
     if (clip.Loop() && clip.Duration() > 0.0f && local >= clip.Duration()) local = std::fmod(local, clip.Duration());
-    Pose pose;
-    clip.Sample(local, pose);
-    const uint32_t mask = clip.BoneMask();
-    for (int b = 0; b < kHumanBoneCount; ++b) {
-      if (!(mask & (1u << b))) continue;
-      if (Transform* bone = animator->GetBoneTransform(static_cast<HumanBone>(b)))
-        bone->SetLocalRotation(pose.rotations[static_cast<size_t>(b)]);
-    }
-    if (clip.HasHips())
-      if (Transform* hips = animator->GetBoneTransform(HumanBone::Hips)) hips->SetLocalPosition(pose.hipsPosition);
+    animator->SetClipOverride(&clip, local);
+    if (mine == overridden_.end()) overridden_.emplace_back(animator);
   }
   for (const ActivationTrack& track : asset->ActivationTracks()) {
     SceneObject* object = Bound(track.name);
@@ -148,6 +148,12 @@ bool TimelinePlayer::Fire(double from, double to, bool includeFrom) {
   return true;
 }
 
+void TimelinePlayer::OnDestroy() {
+  for (const Ref<Animator>& animator : overridden_)
+    if (Animator* a = animator.Get()) a->ClearClipOverride();
+  overridden_.clear();
+}
+
 void TimelinePlayer::OnCreate() {
   if (playOnAwake_ && timeline_) {
     Play();
@@ -155,7 +161,7 @@ void TimelinePlayer::OnCreate() {
   }
 }
 
-void TimelinePlayer::OnLateFrame() {
+void TimelinePlayer::OnFrame() {
   if (state_ != PlayState::Playing || !timeline_) return;
   const double duration = timeline_->Duration();
   const double dt = ignoreTimeScale_ ? engine::Time::UnscaledDeltaTime() : engine::Time::DeltaTime();

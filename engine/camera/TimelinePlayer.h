@@ -1,5 +1,5 @@
 // The timeline player: plays a TimelineAsset on the objects its bindings name. Playing advances the
-// time each frame (in the late update), applies every track at that time and calls the signals passed on the way;
+// time each frame, applies every track at that time and calls the signals passed on the way;
 // Evaluate applies the tracks at the current time without calling signals (to show a chosen moment).
 // At the end the player stops and raises onStopped, holds the last moment, or loops.
 #pragma once
@@ -13,6 +13,8 @@
 #include "engine/core/FieldVisitor.h"
 
 namespace engine {
+
+class Animator;
 
 enum class TimelineWrap { None, Hold, Loop };
 enum class PlayState { Stopped, Playing, Paused };
@@ -54,8 +56,9 @@ class TimelinePlayer : public Component {
   Event<> onStopped{"TimelinePlayer.Stopped"};
 
   void OnCreate() override;
-  // Late, so an animation track's pose lands after the animators have written theirs.
-  void OnLateFrame() override;
+  void OnFrame() override;
+  // The bodies it posed go back to their animators' states.
+  void OnDestroy() override;
   // Designer fields: timeline, bindings, playOnAwake, wrapMode, ignoreTimeScale.
   void Visit(FieldVisitor& v) override;
 
@@ -76,6 +79,7 @@ class TimelinePlayer : public Component {
   double time_ = 0.0;
   bool fromStart_ = false;  // the next step also calls signals at exactly the current time
   uint64_t moves_ = 0;      // bumped by every play, pause, stop and seek, to see one made by a signal
+  std::vector<Ref<Animator>> overridden_;  // animators showing a clip of this player's
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/camera/CameraTypes.h"
 #include "engine/camera/TimelinePlayer.h"
 #include "engine/core/Log.h"
@@ -208,11 +209,39 @@ TEST_F(TimelineTest, AnimationTracksPoseTheAnimatorsBonesWithTheirClips) {
     EXPECT_NEAR(hips.GetTransform().LocalPosition().y, c.hipsY, 1e-4f) << c.time;
   }
 
-  // Playing poses the body in the frame, after the animators ran.
+  // With a controller of its own the animator shows its state outside the track's clips, and the
+  // clip inside them, whatever its own update writes.
+  AnimationClip hold;
+  hold.SetLoop(true);
+  hold.AddRotationKey(HumanBone::LeftUpperArm, 0, Quaternion::Euler(0, 0, -60));
+  AnimatorState state;
+  state.name = "Hold";
+  state.clip.Reset(&hold);
+  AnimatorLayer layer;
+  layer.name = "Base";
+  layer.states = {state};
+  AnimatorController controller;
+  controller.Layers() = {layer};
+  controller.Prepare();
+  body.GetComponent<Animator>()->SetController(&controller);
+  auto armAt = [&](float degrees) {
+    return Quaternion::Angle(arm.GetTransform().LocalRotation(), Quaternion::Euler(0, 0, degrees)) < 0.1f;
+  };
   player->SetTime(0);
   player->Play();
-  Frames(6);  // 1.5 s
-  EXPECT_NEAR(Quaternion::Angle(arm.GetTransform().LocalRotation(), Quaternion::Euler(0, 0, 45)), 0, 0.1f);
+  Frames(2);  // 0.5 s
+  EXPECT_TRUE(armAt(-60));
+  Frames(4);  // 1.5 s
+  EXPECT_TRUE(armAt(45));
+  Frames(8);  // 3.5 s
+  EXPECT_TRUE(armAt(-60));
+  Frames(8);  // 5.5 s
+  EXPECT_TRUE(armAt(45));
+  // A player that goes hands the body back to its animator.
+  world.Destroy(player->Object());
+  Frames(1);
+  Frames(1);
+  EXPECT_TRUE(armAt(-60));
 }
 
 class TimelineData : public ::testing::Test {
