@@ -2,6 +2,7 @@
 
 #include "engine/anim/AnimTypes.h"
 #include "engine/audio/AudioTypes.h"
+#include "engine/camera/CameraTypes.h"
 #include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -26,6 +27,7 @@ void RegisterGameTypes() {
   engine::RegisterTweenTypes();
   engine::RegisterUiTypes();
   engine::RegisterAnimTypes();
+  engine::RegisterCameraTypes();
 }
 
 void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World& world) {
