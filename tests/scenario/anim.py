@@ -184,6 +184,18 @@ def case_validate_broken_rig(binary, tmp):
         r = run(binary, ["--headless", "--frames", "2", "--assets", copy, "--scene", "AnimDemo"], tmp)
         check(r.returncode == 2 and message in r.stderr, f"the demonstration refuses to start with the broken {file}", r)
 
+    # A clip that nothing names yet is still checked.
+    copy = os.path.join(tmp, "assets")
+    shutil.rmtree(copy, ignore_errors=True)
+    shutil.copytree(ASSETS, copy)
+    with open(os.path.join(ASSETS, "anim", "Humanoid", "Dizzy.json")) as f:
+        text = f.read()
+    with open(os.path.join(copy, "anim", "Humanoid", "Orphan.json"), "w") as f:
+        f.write(text.replace('"Chest":', '"Tail":', 1))
+    r = run(binary, ["--validate", "--assets", copy], tmp)
+    check(r.returncode == 2 and "anim/Humanoid/Orphan.json: /bones: no humanoid bone 'Tail'" in r.stderr,
+          "--validate checks a clip that nothing names", r)
+
 
 if __name__ == "__main__":
     sys.exit(main(globals()))
