@@ -1,6 +1,8 @@
 #include "GameData.h"
 
+#include "engine/anim/AnimTypes.h"
 #include "engine/audio/AudioTypes.h"
+#include "engine/camera/CameraTypes.h"
 #include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -11,7 +13,12 @@
 #include "engine/render/ProceduralTexture.h"
 #include "engine/render/TextureLibrary.h"
 #include "engine/render/RenderTypes.h"
+<<<<<<< HEAD
 #include "game/core/CoreTypes.h"
+=======
+#include "engine/tween/TweenTypes.h"
+#include "engine/ui/UiTypes.h"
+>>>>>>> main
 
 void RegisterGameTypes() {
   static bool done = false;
@@ -21,11 +28,18 @@ void RegisterGameTypes() {
   engine::RegisterRenderTypes();
   engine::RegisterEffectTypes();
   engine::RegisterAudioTypes();
+<<<<<<< HEAD
   RegisterCoreTypes();
 }
 
 bool CheckGameData(engine::AssetDatabase& database, std::vector<engine::DataError>& errors) {
   return CheckGameConfig(database, kGameConfigPath, errors);
+=======
+  engine::RegisterTweenTypes();
+  engine::RegisterUiTypes();
+  engine::RegisterAnimTypes();
+  engine::RegisterCameraTypes();
+>>>>>>> main
 }
 
 void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World& world) {

@@ -28,6 +28,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Gl.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/tween/TweenSystem.h"
 #include "engine/render/TextureLibrary.h"
 
 namespace {
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
   {
     engine::RenderSystem render(world);
     engine::AudioSystem audio(world);
+    engine::TweenSystem tweens(world);
     // Sound only where a person listens: not headless, not offscreen.
     audio.SetHeadless(options.headless || options.offscreen);
     engine::Camera::SetScreenSize(config.backend.width, config.backend.height);

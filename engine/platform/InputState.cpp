@@ -84,6 +84,7 @@ InputState& InputState::Current() {
 void InputState::MakeCurrent() { CurrentSlot() = this; }
 
 void InputState::BeginFrame() {
+  text_.clear();
   keyDown_.fill(false);
   keyUp_.fill(false);
   for (ButtonBits& b : mouse_) b.down = b.up = false;

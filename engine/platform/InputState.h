@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -45,6 +46,11 @@ class InputState {
   void TouchEvent(int fingerId, TouchPhase phase, float x, float y);
   // Repeated downs of a held key are ignored, so backends may pass key repeat through.
   void KeyEvent(Key key, bool down);
+  // Typed text (UTF-8) from a device that composes it (SDL text input); text fields read it.
+  void TextEvent(std::string_view utf8) { text_ += utf8; }
+  // Set by backends that deliver text events; without them text fields type from key presses.
+  void SetTextEventsPresent(bool present) { textEventsPresent_ = present; }
+  bool TextEventsPresent() const { return textEventsPresent_; }
   // Everything held is released this frame (up flags set, touches canceled): on focus loss, so that
   // no key stays stuck down while another window had the keyboard.
   void ReleaseAll();
@@ -60,6 +66,8 @@ class InputState {
   bool MouseButtonDown(int button) const;
   bool MouseButtonUp(int button) const;
   Vector2 PointerPosition() const { return pointer_; }
+  // Text typed this frame.
+  const std::string& Text() const { return text_; }
   Vector2 PointerDelta() const { return pointer_ - pointerAtFrameStart_; }
   int TouchCount() const { return static_cast<int>(touches_.size()); }
   // Out of range gives a canceled touch with finger id -1.
@@ -96,6 +104,8 @@ class InputState {
   Vector2 pointerAtFrameStart_;
   int primaryTouch_ = -1;  // finger id driving the primary pointer
   bool mousePresent_ = false;
+  std::string text_;
+  bool textEventsPresent_ = false;
 };
 
 }  // namespace engine

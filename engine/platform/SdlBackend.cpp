@@ -114,6 +114,7 @@ void SdlBackend::RefreshGeometry(PlatformEvents* events) {
 
 void SdlBackend::PollEvents(InputState& input, PlatformEvents& events) {
   input.SetMousePresent(true);
+  input.SetTextEventsPresent(true);
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (event.type == SDL_WINDOWEVENT &&
@@ -198,6 +199,9 @@ void SdlBackend::Dispatch(const SDL_Event& event, const Geometry& g, InputState&
       if (key != Key::None) input.KeyEvent(key, event.type == SDL_KEYDOWN);
       break;
     }
+    case SDL_TEXTINPUT:
+      input.TextEvent(event.text.text);
+      break;
     default:
       break;
   }

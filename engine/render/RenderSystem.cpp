@@ -7,9 +7,28 @@
 
 namespace engine {
 
-RenderSystem::RenderSystem(World& world) : world_(world) { world_.AddSystem(this); }
+namespace {
+std::vector<RenderSystem*>& Systems() {
+  static std::vector<RenderSystem*> systems;
+  return systems;
+}
+}  // namespace
 
-RenderSystem::~RenderSystem() { world_.RemoveSystem(this); }
+RenderSystem::RenderSystem(World& world) : world_(world) {
+  world_.AddSystem(this);
+  Systems().push_back(this);
+}
+
+RenderSystem::~RenderSystem() {
+  world_.RemoveSystem(this);
+  std::erase(Systems(), this);
+}
+
+RenderSystem* RenderSystem::Of(const World& world) {
+  for (RenderSystem* s : Systems())
+    if (&s->world_ == &world) return s;
+  return nullptr;
+}
 
 void RenderSystem::SetTarget(uint32_t framebuffer, int width, int height) {
   frame_.framebuffer = framebuffer;

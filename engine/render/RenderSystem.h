@@ -26,6 +26,8 @@ class RenderSystem : public WorldSystem {
   bool HasTarget() const { return hasTarget_; }
 
   Pipeline& GetPipeline() { return pipeline_; }
+  // The render system of a world, or null (the interface finds its overlay host here).
+  static RenderSystem* Of(const World& world);
   int SystemOrder() const override { return 0; }
   void OnRender() override;
   // Draws a frame now (tests, tools); the same as the world's phase 9.

@@ -1,0 +1,135 @@
+// The interface's world system. Phase 1: every pointer (the mouse, each touch, script entries,
+// which arrive as mouse or touch input) is hit-tested against the canvases' raycast targets —
+// canvas sort order first, then hierarchy order, topmost first, canvas groups respected — and turned
+// into enter/exit, down, up, click and drag calls on handler components (found by interface on the
+// hit object or its nearest ancestor that handles the event). A pointer that went down keeps sending
+// drags and its up to what it pressed. Then the selected object gets the frame's keys. Phase 9: every
+// canvas is drawn over the 3D image through the render pipeline's overlay.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/World.h"
+#include "engine/ui/PointerEventData.h"
+#include "engine/ui/UiMesh.h"
+
+namespace engine {
+
+class Canvas;
+class Graphic;
+class RenderSystem;
+class UiRenderer;
+
+class EventSystem : public WorldSystem {
+ public:
+  explicit EventSystem(World& world);
+  ~EventSystem() override;
+  EventSystem(const EventSystem&) = delete;
+  EventSystem& operator=(const EventSystem&) = delete;
+
+  // The event system of a world (made when its first canvas is enabled, gone with the last).
+  static EventSystem* Of(const World& world);
+  static EventSystem* Current();
+  static void Attach(World& world, Canvas& canvas);
+  static void Detach(World& world, Canvas& canvas);
+
+  // Pixels a pressed pointer must move before a drag begins.
+  float DragThreshold() const { return dragThreshold_; }
+  void SetDragThreshold(float pixels) { dragThreshold_ = pixels; }
+
+  // Keyboard focus.
+  SceneObject* Selected() const { return selected_.Get(); }
+  void SetSelected(SceneObject* object);
+  // Whether a pointer is over a raycast target of some canvas.
+  bool IsPointerOverObject(int pointerId = -1) const;
+
+  // Raycast targets under a screen point, topmost first.
+  std::vector<Graphic*> RaycastAll(Vector2 screenPoint);
+  Graphic* Raycast(Vector2 screenPoint);
+
+  // One pointer's state for this frame. OnInput feeds these from the input state; tests may too.
+  struct PointerSample {
+    int id = -1;
+    Vector2 position;
+    bool down = false;  // went down this frame
+    bool held = false;
+    bool up = false;    // went up this frame
+    bool hovers = false;  // reports enter/exit while not pressed (a mouse)
+  };
+  void ProcessPointer(const PointerSample& sample);
+  void OnInput() override;
+
+  // The frame's interface mesh: every enabled root canvas in sort order (benchmarks and tests call it).
+  const UiMesh& BuildMesh();
+  // Draws into the bound framebuffer of that size (the overlay calls it).
+  void Draw(int width, int height);
+
+  // The nearest object, from `object` up, with an enabled component implementing H.
+  template <class H>
+  static SceneObject* FindHandlerObject(SceneObject* object);
+  // Calls fn on every enabled H component of the nearest handling object; returns that object.
+  template <class H, class F>
+  static SceneObject* Execute(SceneObject* object, F&& fn);
+
+ private:
+  struct Pointer {
+    PointerEventData data;
+    bool pressed = false;
+    bool seen = false;
+  };
+  struct Item {
+    Graphic* graphic;
+    float alpha;
+    bool blocks;
+    bool clipped;
+    UiRect clip;
+  };
+  void CollectItems();
+  Pointer& PointerFor(int id);
+  void UpdateHover(Pointer& p, SceneObject* hit);
+  void EnsureOverlay();
+
+  World& world_;
+  std::vector<Ref<Canvas>> canvases_;
+  std::vector<Item> items_;
+  std::vector<Pointer> pointers_;
+  Ref<SceneObject> selected_;
+  float dragThreshold_ = 10;
+  UiMesh mesh_;
+  std::unique_ptr<UiRenderer> renderer_;
+  RenderSystem* overlayHost_ = nullptr;
+  int overlayId_ = 0;
+  int dispatching_ = 0;
+  bool dead_ = false;
+};
+
+template <class H>
+SceneObject* EventSystem::FindHandlerObject(SceneObject* object) {
+  for (Transform* t = object ? &object->GetTransform() : nullptr; t; t = t->Parent()) {
+    SceneObject& o = t->Object();
+    if (o.Destroyed()) return nullptr;
+    for (auto& c : o.Components())
+      if (c->IsActiveAndEnabled() && dynamic_cast<H*>(c.get())) return &o;
+  }
+  return nullptr;
+}
+
+template <class H, class F>
+SceneObject* EventSystem::Execute(SceneObject* object, F&& fn) {
+  SceneObject* target = FindHandlerObject<H>(object);
+  if (!target) return nullptr;
+  Ref<SceneObject> alive(target);
+  // Handlers may add or remove components: walk handles, not the live list.
+  std::vector<Ref<Component>> handlers;
+  for (auto& c : target->Components())
+    if (c->IsActiveAndEnabled() && dynamic_cast<H*>(c.get())) handlers.emplace_back(c.get());
+  for (auto& h : handlers) {
+    if (!alive || alive->Destroyed()) break;
+    if (Component* c = h.Get(); c && c->IsActiveAndEnabled()) fn(*dynamic_cast<H*>(c));
+  }
+  return target;
+}
+
+}  // namespace engine

@@ -1,0 +1,152 @@
+#include "engine/ui/Font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <fstream>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kAtlasSize = 1024;
+
+FT_Library Library() {
+  static FT_Library library = [] {
+    FT_Library l = nullptr;
+    if (FT_Init_FreeType(&l) != 0) l = nullptr;
+    return l;
+  }();
+  return library;
+}
+
+std::unordered_map<std::string, std::weak_ptr<Font>>& Loaded() {
+  static std::unordered_map<std::string, std::weak_ptr<Font>> fonts;
+  return fonts;
+}
+
+}  // namespace
+
+const std::string& Font::DefaultPath() {
+  static const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  return path;
+}
+
+std::shared_ptr<Font> Font::Default(std::string* error) {
+  // Kept for the whole run: every label without a font of its own shares it.
+  static std::shared_ptr<Font> font;
+  if (!font) font = Load(DefaultPath(), error);
+  return font;
+}
+
+std::shared_ptr<Font> Font::Load(const std::string& path, std::string* error) {
+  if (auto it = Loaded().find(path); it != Loaded().end())
+    if (auto f = it->second.lock()) return f;
+  auto fail = [&](const std::string& reason) {
+    if (error) *error = path + ": " + reason;
+    return nullptr;
+  };
+  if (!std::ifstream(path, std::ios::binary)) return fail("cannot open the font file");
+  FT_Library library = Library();
+  if (!library) return fail("FreeType did not start");
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, path.c_str(), 0, &face) != 0) return fail("not a font file FreeType can read");
+  std::shared_ptr<Font> font(new Font());
+  font->path_ = path;
+  font->face_ = face;
+  font->atlas_ = std::make_shared<Texture2D>(kAtlasSize, kAtlasSize);
+  font->atlas_->SetName("font atlas " + path);
+  font->atlas_->SetWrap(WrapMode::Clamp);
+  font->ClearAtlas();
+  Loaded()[path] = font;
+  return font;
+}
+
+Font::~Font() {
+  if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
+}
+
+void Font::ClearAtlas() {
+  // Transparent white, so filtering at glyph edges never darkens the colour.
+  atlas_->SetPixels(std::vector<Color32>(static_cast<size_t>(kAtlasSize) * kAtlasSize, Color32(255, 255, 255, 0)));
+  glyphs_.clear();
+  shelfX_ = shelfY_ = 1;
+  shelfHeight_ = 0;
+  ++generation_;
+}
+
+void Font::SetSize(int pixelSize) {
+  if (currentSize_ == pixelSize) return;
+  FT_Set_Pixel_Sizes(static_cast<FT_Face>(face_), 0, static_cast<FT_UInt>(pixelSize));
+  currentSize_ = pixelSize;
+}
+
+Font::Metrics Font::GetMetrics(int pixelSize) {
+  pixelSize = std::clamp(pixelSize, 1, 256);
+  if (auto it = metrics_.find(pixelSize); it != metrics_.end()) return it->second;
+  SetSize(pixelSize);
+  const FT_Size_Metrics& m = static_cast<FT_Face>(face_)->size->metrics;
+  Metrics out{static_cast<float>(m.ascender) / 64.0f, static_cast<float>(m.descender) / 64.0f,
+              static_cast<float>(m.height) / 64.0f};
+  metrics_[pixelSize] = out;
+  return out;
+}
+
+bool Font::Place(int w, int h, int& x, int& y) {
+  if (shelfX_ + w + 1 > kAtlasSize) {
+    shelfY_ += shelfHeight_ + 1;
+    shelfX_ = 1;
+    shelfHeight_ = 0;
+  }
+  if (shelfY_ + h + 1 > kAtlasSize || w + 2 > kAtlasSize) return false;
+  x = shelfX_;
+  y = shelfY_;
+  shelfX_ += w + 1;
+  shelfHeight_ = std::max(shelfHeight_, h);
+  return true;
+}
+
+const Font::Glyph& Font::GetGlyph(uint32_t codepoint, int pixelSize) {
+  pixelSize = std::clamp(pixelSize, 1, 256);
+  uint64_t key = (static_cast<uint64_t>(pixelSize) << 32) | codepoint;
+  if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
+  SetSize(pixelSize);
+  FT_Face face = static_cast<FT_Face>(face_);
+  Glyph g;
+  if (FT_Load_Char(face, codepoint, FT_LOAD_RENDER) == 0) {
+    FT_GlyphSlot slot = face->glyph;
+    const FT_Bitmap& bm = slot->bitmap;
+    g.advance = static_cast<float>(slot->advance.x) / 64.0f;
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    g.width = static_cast<int>(bm.width);
+    g.height = static_cast<int>(bm.rows);
+    if (g.width > 0 && g.height > 0) {
+      int x = 0, y = 0;
+      if (!Place(g.width, g.height, x, y)) {
+        // Full: start again with only what the next frames ask for.
+        ClearAtlas();
+        SetSize(pixelSize);
+        FT_Load_Char(face, codepoint, FT_LOAD_RENDER);
+        if (!Place(g.width, g.height, x, y)) g.width = g.height = 0;
+      }
+      for (int row = 0; row < g.height; ++row) {
+        const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
+        // Bitmap rows run top-down, texture rows bottom-up.
+        int ty = y + g.height - 1 - row;
+        for (int col = 0; col < g.width; ++col) atlas_->SetPixel(x + col, ty, Color32(255, 255, 255, src[col]));
+      }
+      atlas_->Apply();
+      float s = static_cast<float>(kAtlasSize);
+      g.uv = {x / s, y / s, g.width / s, g.height / s};
+    }
+  }
+  return glyphs_[key] = g;
+}
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+// A font face read with FreeType, its glyphs rasterised on demand into one shared atlas texture
+// (white, coverage in alpha) at the pixel sizes labels ask for. Fonts load once per path.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/ui/UiRect.h"
+
+namespace engine {
+
+class Texture2D;
+
+class Font {
+ public:
+  // DejaVu Sans at its Debian path.
+  static const std::string& DefaultPath();
+  // The font at a path, loaded on first use; null with the path and the reason in error.
+  static std::shared_ptr<Font> Load(const std::string& path, std::string* error);
+  static std::shared_ptr<Font> Default(std::string* error = nullptr);
+
+  struct Glyph {
+    float advance = 0;
+    int left = 0, top = 0;  // bearing from the pen position to the bitmap's top-left corner
+    int width = 0, height = 0;
+    UiRect uv;
+  };
+  struct Metrics {
+    float ascender = 0, descender = 0, lineHeight = 0;
+  };
+  // Pixel sizes are clamped to 1..256.
+  const Glyph& GetGlyph(uint32_t codepoint, int pixelSize);
+  Metrics GetMetrics(int pixelSize);
+  Texture2D* Atlas() const { return atlas_.get(); }
+  // Rises when the atlas was cleared to make room: cached glyph positions are stale.
+  uint32_t AtlasGeneration() const { return generation_; }
+  const std::string& Path() const { return path_; }
+
+  ~Font();
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+
+ private:
+  Font() = default;
+  void SetSize(int pixelSize);
+  bool Place(int w, int h, int& x, int& y);
+  void ClearAtlas();
+
+  std::string path_;
+  void* face_ = nullptr;  // FT_Face
+  int currentSize_ = 0;
+  std::shared_ptr<Texture2D> atlas_;
+  std::unordered_map<uint64_t, Glyph> glyphs_;
+  std::unordered_map<int, Metrics> metrics_;
+  int shelfX_ = 1, shelfY_ = 1, shelfHeight_ = 0;
+  uint32_t generation_ = 1;
+};
+
+}  // namespace engine

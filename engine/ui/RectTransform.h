@@ -1,0 +1,79 @@
+// The layout of one interface element: a rectangle placed inside its parent's rectangle by two
+// anchors (fractions of the parent), a pivot, an anchored position and a size delta, in reference
+// units. The resolved rectangle is in screen pixels and is recomputed only when this element, an
+// ancestor, the canvas scale or the screen changed.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Vector2.h"
+#include "engine/ui/UiRect.h"
+
+namespace engine {
+
+class Canvas;
+
+class RectTransform : public Component {
+ public:
+  Vector2 AnchorMin() const { return anchorMin_; }
+  void SetAnchorMin(Vector2 v) { Set(anchorMin_, v); }
+  Vector2 AnchorMax() const { return anchorMax_; }
+  void SetAnchorMax(Vector2 v) { Set(anchorMax_, v); }
+  Vector2 Pivot() const { return pivot_; }
+  void SetPivot(Vector2 v) { Set(pivot_, v); }
+  Vector2 AnchoredPosition() const { return anchoredPosition_; }
+  void SetAnchoredPosition(Vector2 v) { Set(anchoredPosition_, v); }
+  Vector2 SizeDelta() const { return sizeDelta_; }
+  void SetSizeDelta(Vector2 v) { Set(sizeDelta_, v); }
+  // Both anchors at once.
+  void SetAnchors(Vector2 min, Vector2 max) {
+    SetAnchorMin(min);
+    SetAnchorMax(max);
+  }
+
+  // The rectangle in screen pixels from the bottom-left corner.
+  UiRect ScreenRect() const { return Resolve().rect; }
+  // The rectangle in reference units, relative to the pivot (x, y are the lower-left corner).
+  UiRect Rect() const;
+  // Screen pixels per reference unit here (canvas scale times the local scales on the way).
+  Vector2 PixelScale() const { return Resolve().scale; }
+  // A screen point in reference units relative to the pivot.
+  Vector2 ScreenToLocal(Vector2 screenPoint) const;
+  // The anchored position that puts the pivot on a screen point (the anchors stay).
+  Vector2 AnchoredPositionAt(Vector2 screenPoint) const;
+  // The nearest canvas at or above this element.
+  Canvas* GetCanvas() const;
+  // Changes whenever the resolved rectangle may have changed.
+  uint64_t LayoutStamp() const { return Resolve().stamp; }
+
+  void Visit(FieldVisitor& v) override;
+
+ private:
+  struct Frame {
+    UiRect rect;
+    Vector2 scale{1, 1};
+    uint64_t stamp = 0;
+  };
+  // The parent frame this element is laid out in (the screen for a root canvas).
+  bool ParentFrame(Frame& out) const;
+  const Frame& Resolve() const;
+  void Set(Vector2& field, Vector2 v);
+
+  Vector2 anchorMin_{0.5f, 0.5f};
+  Vector2 anchorMax_{0.5f, 0.5f};
+  Vector2 pivot_{0.5f, 0.5f};
+  Vector2 anchoredPosition_{0, 0};
+  Vector2 sizeDelta_{100, 100};
+  uint64_t version_ = 1;
+
+  mutable Frame frame_;
+  mutable uint64_t cachedVersion_ = 0;
+  mutable uint64_t cachedParentStamp_ = 0;
+  mutable Vector2 cachedLocalScale_{0, 0};
+  mutable Ref<RectTransform> cachedParent_;
+  mutable bool cachedHasParent_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,264 @@
+// The event system over real canvases: which target a point hits (sort order, hierarchy, canvas
+// groups), clicks against drags, pointer capture, sliders and joysticks driven by drags, multi-touch.
+#include <algorithm>
+#include <vector>
+
+#include "UiFixture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
+
+namespace uitest {
+namespace {
+
+// Records the calls an object receives.
+struct Recorder : Component, IPointerDownHandler, IPointerUpHandler, IPointerClickHandler, IBeginDragHandler,
+                  IDragHandler, IEndDragHandler, IPointerEnterHandler, IPointerExitHandler {
+  std::vector<std::string> calls;
+  void OnPointerDown(PointerEventData&) override { calls.push_back("down"); }
+  void OnPointerUp(PointerEventData&) override { calls.push_back("up"); }
+  void OnPointerClick(PointerEventData&) override { calls.push_back("click"); }
+  void OnBeginDrag(PointerEventData&) override { calls.push_back("begin"); }
+  void OnDrag(PointerEventData&) override { calls.push_back("drag"); }
+  void OnEndDrag(PointerEventData&) override { calls.push_back("end"); }
+  void OnPointerEnter(PointerEventData&) override { calls.push_back("enter"); }
+  void OnPointerExit(PointerEventData&) override { calls.push_back("exit"); }
+};
+
+class EventSystemTest : public UiFixture {
+ protected:
+  // Screen pixels of a point in reference units (the canvas scale is 0.5 at 540 x 960).
+  static Vector2 Px(float x, float y) { return {x * 0.5f, y * 0.5f}; }
+  std::string HitName(Vector2 p) {
+    Graphic* g = EventSystem::Of(world)->Raycast(p);
+    return g ? g->Object().Name() : "-";
+  }
+};
+
+TEST_F(EventSystemTest, HitsFollowCanvasOrderThenHierarchyAndSkipWhatDoesNotCatch) {
+  SceneObject& low = MakeCanvas("Low", 0);
+  SceneObject& high = MakeCanvas("High", 5);
+  Box("LowBack", low, {540, 960}, {1080, 1920}).AddComponent<Image>();
+  Box("LowFirst", low, {300, 300}, {200, 200}).AddComponent<Image>();
+  Box("LowSecond", low, {350, 300}, {200, 200}).AddComponent<Image>();  // later sibling: on top
+  Box("HighBox", high, {800, 300}, {200, 200}).AddComponent<RaycastArea>();
+  Box("HighNoCatch", high, {300, 1500}, {200, 200}).AddComponent<Image>().SetRaycastTarget(false);
+  SceneObject& hidden = Box("HighHidden", high, {800, 1500}, {200, 200});
+  hidden.AddComponent<Image>();
+  hidden.SetActive(false);
+
+  struct Case {
+    Vector2 at;
+    const char* want;
+  } cases[] = {
+      {Px(220, 300), "LowFirst"},  {Px(320, 300), "LowSecond"}, {Px(800, 300), "HighBox"},
+      {Px(300, 1500), "LowBack"},  {Px(800, 1500), "LowBack"},  {Px(-10, 10), "-"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HitName(c.at), c.want) << c.at.x << ", " << c.at.y;
+
+  // A higher canvas drawn below another by a lower sort order loses.
+  high.GetComponent<Canvas>()->SetSortOrder(-1);
+  Box("LowOverHigh", low, {800, 300}, {100, 100}).AddComponent<Image>();
+  EXPECT_EQ(HitName(Px(800, 300)), "LowOverHigh");
+  EXPECT_EQ(HitName(Px(880, 300)), "LowBack") << "the low canvas's backdrop now covers the high canvas";
+}
+
+TEST_F(EventSystemTest, CanvasGroupsBlockOrPassTouchesAndSwitchControlsOff) {
+  SceneObject& canvas = MakeCanvas("Canvas");
+  SceneObject& under = Box("Under", canvas, {540, 960}, {400, 400});
+  under.AddComponent<Image>();
+  auto& pressed = under.AddComponent<Button>();
+  int clicks = 0;
+  pressed.onClick.AddListener([&] { ++clicks; });
+  SceneObject& panel = Box("Panel", canvas, {540, 960}, {600, 600});
+  auto& group = panel.AddComponent<CanvasGroup>();
+  SceneObject& cover = Box("Cover", panel, {300, 300}, {600, 600});
+  cover.AddComponent<Image>();
+  int coverClicks = 0;
+  cover.AddComponent<Button>().onClick.AddListener([&] { ++coverClicks; });
+
+  Vector2 middle = Px(540, 960);
+  EXPECT_EQ(HitName(middle), "Cover");
+  Tap(middle);
+  EXPECT_EQ(coverClicks, 1);
+
+  group.SetBlocksRaycasts(false);
+  EXPECT_EQ(HitName(middle), "Under") << "a group that does not block lets touches through";
+  Tap(middle);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(coverClicks, 1);
+
+  group.SetBlocksRaycasts(true);
+  group.SetInteractable(false);
+  Tap(middle);
+  EXPECT_EQ(coverClicks, 1) << "a non-interactable group still catches the touch but its buttons do not click";
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(cover.GetComponent<Button>()->State(), SelectionState::Disabled);
+}
+
+TEST_F(EventSystemTest, ATapClicksADragScrollsAndTheDragOwnerKeepsThePointer) {
+  SceneObject& canvas = MakeCanvas("Canvas");
+  SceneObject& view = Box("View", canvas, {540, 960}, {600, 600});
+  view.AddComponent<Image>();
+  auto& scroll = view.AddComponent<ScrollRect>();
+  auto& recorder = view.AddComponent<Recorder>();
+  SceneObject& content = Make("Content", view, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 2000});
+  scroll.SetContent(content.GetComponent<RectTransform>());
+  scroll.SetInertia(false);
+  SceneObject& item = Make("Item", content, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 200});
+  item.AddComponent<Image>();
+  auto& button = item.AddComponent<Button>();
+  int clicks = 0;
+  button.onClick.AddListener([&] { ++clicks; });
+
+  Vector2 onItem = Px(540, 1200);
+  Tap(onItem);
+  EXPECT_EQ(clicks, 1);
+  auto count = [&](const char* call) { return std::ranges::count(recorder.calls, std::string(call)); };
+  EXPECT_EQ(count("begin"), 0) << "a tap never starts a drag";
+
+  // Below the drag threshold (10 px) the press stays a click.
+  Drag(onItem, onItem + Vector2(0, 6));
+  EXPECT_EQ(clicks, 2);
+
+  // Past it the list takes the pointer: no click, the content follows, the button lets go.
+  recorder.calls.clear();
+  float before = content.GetComponent<RectTransform>()->AnchoredPosition().y;
+  Drag(onItem, onItem + Vector2(0, 60));
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(count("begin"), 1);
+  EXPECT_EQ(count("drag"), 4);
+  EXPECT_EQ(count("end"), 1);
+  // The content follows from where the drag began (the first of four 15 px steps): 45 px = 90 units.
+  EXPECT_NEAR(content.GetComponent<RectTransform>()->AnchoredPosition().y, before + 90, 0.5f);
+  EXPECT_EQ(button.State(), SelectionState::Normal);
+
+  // The pointer stays with what it pressed even when it leaves it; the up goes there too.
+  SceneObject& pad = Box("Pad", canvas, {200, 200}, {100, 100});
+  pad.AddComponent<Image>();
+  auto& padRecorder = pad.AddComponent<Recorder>();
+  Drag(Px(200, 200), Px(900, 1800));
+  EXPECT_EQ(padRecorder.calls, (std::vector<std::string>{"enter", "down", "exit", "begin", "drag", "drag", "drag", "drag",
+                                                          "up", "end"}))
+      << "no click: the pointer went up elsewhere";
+}
+
+TEST_F(EventSystemTest, ASliderTakesItsValueFromThePointer) {
+  SceneObject& canvas = MakeCanvas("Canvas");
+  SceneObject& s = Box("Slider", canvas, {540, 960}, {800, 100});
+  s.AddComponent<RaycastArea>();
+  SceneObject& fill = Make("Fill", s, {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {0, 0});
+  SceneObject& handle = Make("Handle", s, {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {0, 0}, {60, 60});
+  auto& slider = s.AddComponent<Slider>();
+  slider.SetFillRect(fill.GetComponent<RectTransform>());
+  slider.SetHandleRect(handle.GetComponent<RectTransform>());
+  slider.SetMaxValue(10);
+  slider.SetWholeNumbers(true);
+  std::vector<float> seen;
+  slider.onValueChanged.AddListener([&](float v) { seen.push_back(v); });
+
+  // The track runs from x = 140 to 940 units.
+  Frame("down", Px(140 + 800 * 0.27f, 960));
+  EXPECT_EQ(slider.Value(), 3) << "a press sets the value at once, rounded to a whole number";
+  Frame("move", Px(140 + 800 * 0.8f, 960));
+  EXPECT_EQ(slider.Value(), 8) << "a slider follows the finger without waiting for the drag threshold";
+  Frame("move", Px(1070, 960));
+  Frame("up", Px(1070, 960));
+  EXPECT_EQ(slider.Value(), 10) << "past the end is the maximum";
+  EXPECT_EQ(seen, (std::vector<float>{3, 8, 10}));
+  EXPECT_FLOAT_EQ(fill.GetComponent<RectTransform>()->AnchorMax().x, 1);
+  EXPECT_FLOAT_EQ(handle.GetComponent<RectTransform>()->AnchorMin().x, 1);
+
+  slider.SetDirection(SliderDirection::RightToLeft);
+  Tap(Px(140 + 800 * 0.25f, 960));
+  EXPECT_EQ(slider.Value(), 8) << "right to left: a quarter from the left is three quarters";
+  slider.SetValueWithoutNotify(2);
+  EXPECT_EQ(seen.size(), 4u);
+}
+
+TEST_F(EventSystemTest, TwoFingersDriveTwoControlsAtOnce) {
+  input.SetMousePresent(false);
+  SceneObject& canvas = MakeCanvas("Canvas");
+  auto makeSlider = [&](const char* name, float y) -> Slider& {
+    SceneObject& o = Box(name, canvas, {540, y}, {800, 100});
+    o.AddComponent<RaycastArea>();
+    auto& s = o.AddComponent<Slider>();
+    s.SetMaxValue(100);
+    return s;
+  };
+  Slider& top = makeSlider("Top", 1500);
+  Slider& bottom = makeSlider("Bottom", 500);
+  auto frame = [&](auto&& events) {
+    input.BeginFrame();
+    events();
+    input.EndEvents(1.0f / 60);
+    world.Frame(1.0f / 60);
+  };
+  frame([&] {
+    input.TouchEvent(0, TouchPhase::Began, Px(140 + 200, 1500).x, Px(0, 1500).y);
+    input.TouchEvent(1, TouchPhase::Began, Px(140 + 600, 500).x, Px(0, 500).y);
+  });
+  EXPECT_NEAR(top.Value(), 25, 0.01f);
+  EXPECT_NEAR(bottom.Value(), 75, 0.01f);
+  frame([&] { input.TouchEvent(1, TouchPhase::Moved, Px(140 + 400, 1500).x, Px(0, 1500).y); });
+  EXPECT_NEAR(bottom.Value(), 50, 0.01f) << "finger 1 keeps dragging the slider it pressed, over the other one";
+  EXPECT_NEAR(top.Value(), 25, 0.01f);
+  frame([&] {
+    input.TouchEvent(0, TouchPhase::Ended, Px(140 + 200, 1500).x, Px(0, 1500).y);
+    input.TouchEvent(1, TouchPhase::Ended, Px(140 + 400, 1500).x, Px(0, 1500).y);
+  });
+  EXPECT_FALSE(EventSystem::Of(world)->IsPointerOverObject(0));
+}
+
+TEST_F(EventSystemTest, TheJoystickReportsTheFingerOffsetAgainstItsRing) {
+  SceneObject& canvas = MakeCanvas("Canvas");
+  SceneObject& area = Box("Area", canvas, {540, 960}, {1000, 1000});
+  area.AddComponent<RaycastArea>();
+  SceneObject& ring = Box("Ring", area, {500, 500}, {400, 400});  // radius 200 units = 100 px
+  SceneObject& handle = Box("Handle", ring, {200, 200}, {100, 100});
+  handle.GetComponent<RectTransform>()->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+  handle.GetComponent<RectTransform>()->SetAnchoredPosition({0, 0});
+  auto& stick = area.AddComponent<Joystick>();
+  stick.SetBackground(ring.GetComponent<RectTransform>());
+  stick.SetHandle(handle.GetComponent<RectTransform>());
+  stick.SetDeadZone(0.2f);
+  Vector2 centre{270, 480};
+
+  struct Case {
+    AxisOptions axes;
+    Vector2 offset;  // pixels from the ring centre
+    Vector2 want;
+  } cases[] = {
+      {AxisOptions::Both, {50, 0}, {0.5f, 0}},      {AxisOptions::Both, {10, 10}, {0, 0}},  // inside the dead zone
+      {AxisOptions::Both, {120, 160}, {0.6f, 0.8f}}, {AxisOptions::Horizontal, {40, 90}, {0.4f, 0}},
+      {AxisOptions::Vertical, {40, -90}, {0, -0.9f}},
+  };
+  for (const Case& c : cases) {
+    stick.SetAxisOptions(c.axes);
+    Frame("down", centre + c.offset);
+    EXPECT_NEAR(stick.Direction().x, c.want.x, 1e-4f) << c.offset.x << ", " << c.offset.y;
+    EXPECT_NEAR(stick.Direction().y, c.want.y, 1e-4f) << c.offset.x << ", " << c.offset.y;
+    Frame("up", centre + c.offset);
+    EXPECT_EQ(stick.Direction(), Vector2::Zero());
+    EXPECT_EQ(handle.GetComponent<RectTransform>()->AnchoredPosition(), Vector2::Zero());
+  }
+  // The handle shows the input in the ring's units; a ring scaled up reaches as far on screen.
+  stick.SetAxisOptions(AxisOptions::Both);
+  ring.GetTransform().SetLocalScale({1.5f, 1.5f, 1});
+  Frame("down", centre + Vector2(75, 0));
+  EXPECT_NEAR(stick.Direction().x, 0.5f, 1e-4f);
+  EXPECT_NEAR(handle.GetComponent<RectTransform>()->AnchoredPosition().x, 100, 1e-3f);
+  Frame("up", centre);
+
+  // The ring can be placed under a finger.
+  stick.PlaceBackgroundAt({100, 200});
+  EXPECT_NEAR(ring.GetComponent<RectTransform>()->ScreenRect().Center().x, 100, 0.01f);
+  EXPECT_NEAR(ring.GetComponent<RectTransform>()->ScreenRect().Center().y, 200, 0.01f);
+}
+
+}  // namespace
+}  // namespace uitest

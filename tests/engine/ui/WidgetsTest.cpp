@@ -1,0 +1,193 @@
+// Text and its fields: rich-text tags, input fields filtering what is typed, toggles in groups, and
+// the errors that bad interface data gives through the data loader.
+#include <algorithm>
+
+#include "UiFixture.h"
+#include "engine/data/AssetDatabase.h"
+#include "engine/data/SceneManager.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/RichText.h"
+#include "engine/ui/Toggle.h"
+
+namespace uitest {
+namespace {
+
+TEST(RichTextTest, ColourTagsSplitRunsAndOtherTagsStayText) {
+  const Color red{1, 0, 0, 1}, teal{0, 128 / 255.0f, 128 / 255.0f, 1};
+  struct Case {
+    const char* text;
+    std::vector<TextRun> want;
+  } cases[] = {
+      {"plain", {{"plain", false, {}}}},
+      {"a <color=red>b</color> c", {{"a ", false, {}}, {"b", true, red}, {" c", false, {}}}},
+      {"<color=#008080>x<color=red>y</color>z</color>", {{"x", true, teal}, {"y", true, red}, {"z", true, teal}}},
+      {"<color=#008080ff>open to the end", {{"open to the end", true, teal}}},
+      {"<b>bold</b>", {{"<b>bold</b>", false, {}}}},
+      {"<color=nope>x</color>", {{"<color=nope>x</color>", false, {}}}},
+      {"<color=#12345>x", {{"<color=#12345>x", false, {}}}},
+      {"a < b > c", {{"a < b > c", false, {}}}},
+      {"2 < 3 <color=red>", {{"2 < 3 ", false, {}}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseRichText(c.text), c.want) << c.text;
+}
+
+using WidgetsTest = UiFixture;
+
+TEST_F(WidgetsTest, NumberFieldsRejectWhatTheirContentTypeDoesNotAllow) {
+  SceneObject& canvas = MakeCanvas("Canvas");
+  SceneObject& box = Box("Field", canvas, {540, 960}, {600, 100});
+  box.AddComponent<Image>();
+  SceneObject& textObject = Make("Text", box, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  auto& label = textObject.AddComponent<Label>();
+  auto& field = box.AddComponent<InputField>();
+  field.SetTextComponent(&label);
+  std::vector<std::string> changes, ends;
+  field.onValueChanged.AddListener([&](std::string s) { changes.push_back(s); });
+  field.onEndEdit.AddListener([&](std::string s) { ends.push_back(s); });
+
+  struct Case {
+    ContentType type;
+    int limit;
+    const char* typed;
+    const char* want;
+  } cases[] = {
+      {ContentType::IntegerNumber, 0, "12a3", "123"},     {ContentType::IntegerNumber, 0, "-4-2", "-42"},
+      {ContentType::IntegerNumber, 0, "abc", ""},         {ContentType::DecimalNumber, 0, "1.2.3x", "1.23"},
+      {ContentType::Standard, 0, "Héllo 1", "Héllo 1"},   {ContentType::Standard, 3, "abcdef", "abc"},
+  };
+  for (const Case& c : cases) {
+    field.SetTextWithoutNotify("");
+    field.SetContentType(c.type);
+    field.SetCharacterLimit(c.limit);
+    field.Type(c.typed);
+    EXPECT_EQ(field.Text(), c.want) << c.typed;
+  }
+  EXPECT_EQ(label.Text(), "abc") << "the label shows the field's text";
+
+  // Through the pointer and keys: a tap focuses and selects all, keys type over it, Return ends.
+  field.SetContentType(ContentType::IntegerNumber);
+  field.SetCharacterLimit(0);
+  field.SetTextWithoutNotify("7");
+  changes.clear();
+  Tap({270, 480});
+  ASSERT_TRUE(field.IsFocused());
+  auto keys = [&](std::initializer_list<Key> down) {
+    input.BeginFrame();
+    for (Key k : down) input.KeyEvent(k, true);
+    input.EndEvents(1.0f / 60);
+    world.Frame(1.0f / 60);
+    input.BeginFrame();
+    for (Key k : down) input.KeyEvent(k, false);
+    input.EndEvents(1.0f / 60);
+    world.Frame(1.0f / 60);
+  };
+  keys({Key::Q});
+  EXPECT_EQ(field.Text(), "7") << "a letter neither types nor replaces the selection";
+  keys({Key::Alpha4});
+  keys({Key::Alpha2});
+  keys({Key::Backspace});
+  keys({Key::Alpha5});
+  EXPECT_EQ(field.Text(), "45");
+  EXPECT_EQ(changes, (std::vector<std::string>{"4", "42", "4", "45"}));
+  keys({Key::Return});
+  EXPECT_FALSE(field.IsFocused());
+  EXPECT_EQ(ends, (std::vector<std::string>{"45"}));
+  keys({Key::Alpha9});
+  EXPECT_EQ(field.Text(), "45") << "an unfocused field ignores keys";
+}
+
+TEST_F(WidgetsTest, AToggleGroupKeepsOneOn) {
+  SceneObject& canvas = MakeCanvas("Canvas");
+  auto& group = canvas.AddComponent<ToggleGroup>();
+  std::vector<Toggle*> toggles;
+  for (int i = 0; i < 3; ++i) {
+    SceneObject& o = Box("T" + std::to_string(i), canvas, {200.0f + 300 * i, 960}, {200, 200});
+    o.AddComponent<Image>();
+    SceneObject& check = Box("Check", o, {100, 100}, {100, 100});
+    auto& checkImage = check.AddComponent<Image>();
+    auto& t = o.AddComponent<Toggle>();
+    t.SetCheckGraphic(&checkImage);
+    t.SetGroup(&group);
+    toggles.push_back(&t);
+  }
+  auto on = [&] {
+    std::string s;
+    for (Toggle* t : toggles) s += t->IsOn() ? '1' : '0';
+    return s;
+  };
+  Tap({100, 480});
+  EXPECT_EQ(on(), "100");
+  Tap({250, 480});
+  EXPECT_EQ(on(), "010");
+  EXPECT_FALSE(toggles[0]->CheckGraphic()->Enabled()) << "the check mark follows the value";
+  Tap({250, 480});
+  EXPECT_EQ(on(), "010") << "the one toggle on stays on";
+  group.SetAllowSwitchOff(true);
+  Tap({250, 480});
+  EXPECT_EQ(on(), "000");
+}
+
+TEST_F(WidgetsTest, LabelsWrapAlignAndShrinkToFit) {
+  SceneObject& canvas = MakeCanvas("Canvas");
+  Screen::SetSize(1080, 1920);  // one unit is one pixel
+  SceneObject& o = Box("Label", canvas, {540, 960}, {300, 200});
+  auto& label = o.AddComponent<Label>();
+  label.SetFontSize(40);
+  label.SetText("one two three four");
+  ASSERT_GT(label.GetLayout().glyphs.size(), 0u) << "DejaVu Sans renders";
+  EXPECT_GE(label.GetLayout().lineCount, 2) << "wrapped at a space";
+  label.SetWrap(false);
+  EXPECT_EQ(label.GetLayout().lineCount, 1);
+  EXPECT_GT(label.GetLayout().width, 300) << "without wrapping the line runs past the box";
+  label.SetBestFit(true);
+  label.SetMinSize(10);
+  label.SetMaxSize(80);
+  int fitted = label.ResolvedFontSize();
+  EXPECT_LT(fitted, 40);
+  EXPECT_LE(label.GetLayout().width, 300.5f);
+  // Right alignment puts the line's end at the box's right edge.
+  label.SetBestFit(false);
+  label.SetFontSize(20);
+  label.SetAlignment(TextAnchor::MiddleRight);
+  const auto& layout = label.GetLayout();
+  float right = 0;
+  for (auto& g : layout.glyphs) right = std::max(right, g.rect.XMax());
+  EXPECT_NEAR(right, 300, 4);
+}
+
+// Bad interface data, loaded as a scene: one message naming the file, the field and the reason.
+TEST_F(WidgetsTest, BadDataIsReportedWithTheFileAndTheField) {
+  AssetDatabase database("/nonexistent-asset-root");
+  logging::SetConsoleEnabled(false);
+  database.SetMemoryFile("project.json", R"({"layers": ["Default"], "firstScene": "A"})");
+  std::vector<DataError> projectErrors;
+  ASSERT_TRUE(database.LoadProject(projectErrors));
+  SceneManager scenes(world, database);
+  struct Case {
+    const char* component;
+    const char* field;
+    const char* reason;
+  } cases[] = {
+      {R"({"type": "RectTransform", "anchoredPosition": ["NaN", 0]})", "anchoredPosition", "finite"},
+      {R"({"type": "RectTransform", "sizeDelta": [10, "Infinity"]})", "sizeDelta", "finite"},
+      {R"({"type": "Image", "sprite": "ui/NoSuchSprite"})", "sprite", "ui/NoSuchSprite"},
+      {R"({"type": "RawImage", "texture": "textures/Missing"})", "texture", "textures/Missing"},
+      {R"({"type": "Label", "font": "/nonexistent/Font.ttf"})", "font", "/nonexistent/Font.ttf: cannot open the font file"},
+  };
+  for (const Case& c : cases) {
+    database.SetMemoryFile("scenes/Bad.json", std::string(R"({"objects": [{"name": "Bad", "components": [)") + c.component + "]}]}");
+    std::vector<DataError> errors;
+    EXPECT_FALSE(scenes.LoadScene("Bad", &errors)) << c.component;
+    ASSERT_EQ(errors.size(), 1u) << c.component;
+    const std::string message = errors[0].Message();
+    EXPECT_NE(message.find("scenes/Bad.json"), std::string::npos) << message;
+    EXPECT_NE(message.find(c.field), std::string::npos) << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+  }
+  logging::SetConsoleEnabled(true);
+}
+
+}  // namespace
+}  // namespace uitest
