@@ -13,12 +13,9 @@
 #include "engine/render/ProceduralTexture.h"
 #include "engine/render/TextureLibrary.h"
 #include "engine/render/RenderTypes.h"
-<<<<<<< HEAD
-#include "game/core/CoreTypes.h"
-=======
 #include "engine/tween/TweenTypes.h"
 #include "engine/ui/UiTypes.h"
->>>>>>> main
+#include "game/core/CoreTypes.h"
 
 void RegisterGameTypes() {
   static bool done = false;
@@ -28,18 +25,15 @@ void RegisterGameTypes() {
   engine::RegisterRenderTypes();
   engine::RegisterEffectTypes();
   engine::RegisterAudioTypes();
-<<<<<<< HEAD
+  engine::RegisterTweenTypes();
+  engine::RegisterUiTypes();
+  engine::RegisterAnimTypes();
+  engine::RegisterCameraTypes();
   RegisterCoreTypes();
 }
 
 bool CheckGameData(engine::AssetDatabase& database, std::vector<engine::DataError>& errors) {
   return CheckGameConfig(database, kGameConfigPath, errors);
-=======
-  engine::RegisterTweenTypes();
-  engine::RegisterUiTypes();
-  engine::RegisterAnimTypes();
-  engine::RegisterCameraTypes();
->>>>>>> main
 }
 
 void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World& world) {
