@@ -3,6 +3,9 @@
 #include "engine/core/TypeBuilder.h"
 #include "game/core/AudioPlayer.h"
 #include "game/core/ConvertLib.h"
+#include "engine/ui/UiTypes.h"
+#include "game/core/FloatingJoystick.h"
+#include "game/core/TapManager.h"
 #include "game/core/DevKeys.h"
 #include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
@@ -24,6 +27,7 @@ void RegisterCoreTypes() {
   done = true;
   using engine::Component;
   using engine::TypeBuilder;
+  engine::RegisterUiTypes();
   TypeBuilder<GameConfig>("GameConfig");
   TypeBuilder<LevelContainer>("LevelContainer");
   TypeBuilder<TextureContainer>("TextureContainer");
@@ -47,6 +51,8 @@ void RegisterCoreTypes() {
   TypeBuilder<TembroLib::ConvertLib>("ConvertLib").Base<Component>();
   TypeBuilder<StandInHero>("StandInHero").Base<Component>();
   TypeBuilder<DevKeys>("DevKeys").Base<Component>();
+  TypeBuilder<TapManager>("TapManager").Base<Component>();
+  TypeBuilder<FloatingJoystick>("FloatingJoystick").Base<engine::Joystick>();
 }
 
 bool CheckGameConfig(engine::AssetDatabase& database, std::string_view path, std::vector<engine::DataError>& errors) {

@@ -6,6 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/data/SceneManager.h"
 #include "engine/platform/Input.h"
+#include "engine/render/Camera.h"
 #include "game/core/GameManager.h"
 #include "game/core/Level.h"
 #include "game/core/PlayerAccount.h"
@@ -75,6 +76,15 @@ void DevKeys::OnFrame() {
                     static_cast<double>(p.z));
       engine::Log(text);
     }
+    const engine::Vector2 aim = progress->joystickDirection();
+    engine::Vector3 laser{};
+    engine::Transform* laserTransform = progress->Player() ? progress->Player()->LaserTransform() : nullptr;
+    if (engine::Camera* camera = engine::Camera::Main(); camera && laserTransform)
+      laser = camera->WorldToScreenPoint(laserTransform->Position());
+    char aimText[160];
+    std::snprintf(aimText, sizeof aimText, "aim=(%.9g,%.9g) laserOnScreen=(%.9g,%.9g)", static_cast<double>(aim.x),
+                  static_cast<double>(aim.y), static_cast<double>(laser.x), static_cast<double>(laser.y));
+    engine::Log(aimText);
     if (::PlayerAccount* account = GameManager::PlayerAccount()) {
       char text[256];
       std::snprintf(text, sizeof text,

@@ -1,7 +1,8 @@
 // Developer keyboard shortcuts on the play scene, so a desktop run or an input script can drive
 // an attempt before the real screens exist: W win, L lose, P pause, U resume, S toggle a
 // slow-motion lock, K reach a checkpoint, M credit the level reward, C spend 100, N reload (the
-// lose screen's continue), X reset the save, D log the counters, the hero's place and the account.
+// lose screen's continue), X reset the save, D log the counters, the hero's place, the aim
+// and the account.
 #pragma once
 
 #include "engine/core/Component.h"

@@ -231,6 +231,52 @@ def case_stored_values(binary, tmp):
         check("Other" not in json.load(f), "other subsystems' keys go too")
 
 
+def play_script(binary, tmp, script, frames, data="data"):
+    path = os.path.join(tmp, "input.json")
+    with open(path, "w") as f:
+        json.dump(script, f)
+    r = run(binary, ["--headless", "--frames", str(frames), "--data-dir", data, "--script", path, "--trace", "t.jsonl",
+                     "--scene", "MainScene"], tmp)
+    check(r.returncode == 0, "the run ends normally", r)
+    return read_trace(os.path.join(tmp, "t.jsonl"))
+
+
+def key(frame, name):
+    return [{"frame": frame, "key": name, "state": "down"}, {"frame": frame + 1, "key": name, "state": "up"}]
+
+
+def case_taps(binary, tmp):
+    # A press held over frames 5 to 8 gives one tap-down, a tap-hold in each of those four frames and
+    # one tap-up; a touch below the tap area (the joystick's place) gives nothing; after the end of
+    # the attempt the tap area no longer answers.
+    press = [{"frame": 5, "pointer": "down", "x": "0.5w", "y": "0.8h"},
+             {"frame": 7, "pointer": "move", "x": "0.6w", "y": "0.7h"},
+             {"frame": 9, "pointer": "up", "x": "0.6w", "y": "0.7h"},
+             {"frame": 12, "pointer": "down", "x": "0.5w", "y": "0.1h"},
+             {"frame": 14, "pointer": "up", "x": "0.5w", "y": "0.1h"}]
+    after_end = [{"frame": p["frame"] + 20, "pointer": p["pointer"], "x": p["x"], "y": p["y"]} for p in press[:3]]
+    lines = play_script(binary, tmp, press + key(18, "W") + after_end, frames=40)
+    taps = [(l["name"].split(".")[1], l["frame"]) for l in lines if l["name"].startswith("StageManager.OnTap")]
+    check([t for t, _ in taps] == ["OnTapDownEvent"] + ["OnTapHoldEvent"] * 4 + ["OnTapUpEvent"], f"one press: {taps}")
+    check(len({f for t, f in taps if t == "OnTapHoldEvent"}) == 4, f"one hold per frame: {taps}")
+
+
+def case_aim(binary, tmp):
+    # With time stopped (paused) the laser's screen point stays put: a press elsewhere aims a unit
+    # vector at it, a press exactly on it aims the zero vector.
+    lines = play_script(binary, tmp, key(3, "P") + key(5, "D"), frames=7)
+    laser = re.search(r"laserOnScreen=\(([^,]+),([^)]+)\)", logs(lines, "laserOnScreen")[0]["args"][0])
+    x, y = float(laser.group(1)), float(laser.group(2))
+    script = key(3, "P") + [{"frame": 7, "pointer": "down", "x": x + 30, "y": y + 40},
+                            {"frame": 8, "pointer": "up", "x": x + 30, "y": y + 40}] + key(10, "D") + \
+        [{"frame": 12, "pointer": "down", "x": x, "y": y}] + key(14, "D")
+    lines = play_script(binary, tmp, script, frames=16)
+    aims = [[float(v) for v in re.search(r"aim=\(([^)]*)\)", l["args"][0]).group(1).split(",")]
+            for l in logs(lines, "aim=")]
+    check(len(aims) == 2 and abs(aims[0][0] - 0.6) < 1e-6 and abs(aims[0][1] - 0.8) < 1e-6 and aims[1] == [0, 0],
+          f"unit aim off the laser, zero on it: {aims}")
+
+
 BROKEN_CONFIG = [
     ("config/GameConfig.json", None, "config/GameConfig.json: the game configuration is missing"),
     ("config/LevelContainer.json", '{"type": "LevelContainer", "levels": []}',
