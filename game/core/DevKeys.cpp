@@ -7,7 +7,11 @@
 #include "engine/data/SceneManager.h"
 #include "engine/platform/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/core/World.h"
+#include "engine/ui/RectTransform.h"
+#include "game/core/FloatingJoystick.h"
 #include "game/core/GameManager.h"
+#include "game/core/StageEventsManager.h"
 #include "game/core/Level.h"
 #include "game/core/PlayerAccount.h"
 #include "game/core/StageManager.h"
@@ -67,8 +71,21 @@ void DevKeys::OnFrame() {
   if (Input::GetKeyDown(Key::X)) {
     if (::PlayerAccount* account = GameManager::PlayerAccount()) account->ResetAll();
   }
+  if (Input::GetKeyDown(Key::J)) {
+    // What the hero does when a jump flight starts, and when it leaves the path again.
+    flying_ = !flying_;
+    if (::StageEventsManager* events = GameManager::StageEventsManager()) events->OnJumpStartedEvent.Invoke(flying_);
+  }
   if (Input::GetKeyDown(Key::D)) {
     engine::Log(Counters());
+    if (FloatingJoystick* stick = engine::FindObjectOfType<FloatingJoystick>(true)) {
+      engine::RectTransform* ring = stick->Background();
+      char text[128];
+      std::snprintf(text, sizeof text, "joystick active=%d ring=%d scale=%g", stick->Object().ActiveInHierarchy() ? 1 : 0,
+                    ring && ring->Object().ActiveSelf() ? 1 : 0,
+                    ring ? static_cast<double>(ring->Object().GetTransform().LocalScale().x) : 0.0);
+      engine::Log(text);
+    }
     if (auto* hero = dynamic_cast<StandInHero*>(progress->Player())) {
       const engine::Vector3 p = hero->GetTransform().Position();
       char text[96];

@@ -1,6 +1,6 @@
 // Developer keyboard shortcuts on the play scene, so a desktop run or an input script can drive
 // an attempt before the real screens exist: W win, L lose, P pause, U resume, S toggle a
-// slow-motion lock, K reach a checkpoint, M credit the level reward, C spend 100, N reload (the
+// slow-motion lock, J start or end a jump flight, K reach a checkpoint, M credit the level reward, C spend 100, N reload (the
 // lose screen's continue), X reset the save, D log the counters, the hero's place, the aim
 // and the account.
 #pragma once
@@ -13,4 +13,5 @@ class DevKeys : public engine::Component {
 
  private:
   bool slowLock_ = false;
+  bool flying_ = false;
 };

@@ -277,6 +277,52 @@ def case_aim(binary, tmp):
           f"unit aim off the laser, zero on it: {aims}")
 
 
+def joystick_assets(tmp):
+    """The shipped assets with the play scene's floating joystick switched on and the taps off."""
+    copy = os.path.join(tmp, "assets")
+    shutil.rmtree(copy, ignore_errors=True)
+    shutil.copytree(ASSETS, copy)
+    path = os.path.join(copy, "scenes", "MainScene.json")
+    with open(path) as f:
+        scene = json.loads("".join(l for l in f if not l.startswith("//")))
+    canvas = next(o for o in scene["objects"] if o.get("name") == "Canvas")
+    for child in canvas["children"]:
+        child["active"] = child["name"] == "Joystick"
+    with open(path, "w") as f:
+        json.dump(scene, f)
+    return copy
+
+
+def case_floating_joystick(binary, tmp):
+    # Outside a jump flight a finger changes nothing; in a flight the ring shows under the finger and
+    # its deflection is the aim; the flight ending under the finger hides the ring and zeroes the aim;
+    # the ring is drawn at the stored scale; after the end of the attempt the joystick is off.
+    copy = joystick_assets(tmp)
+    x, y = 270, 140
+    script = [{"frame": 4, "pointer": "down", "x": x, "y": y}, {"frame": 5, "pointer": "move", "x": x + 200, "y": y}]
+    script += key(7, "D") + [{"frame": 9, "pointer": "up", "x": x + 200, "y": y}] + key(11, "J")
+    script += [{"frame": 13, "pointer": "down", "x": x, "y": y}, {"frame": 14, "pointer": "move", "x": x + 400, "y": y}]
+    script += key(16, "D") + key(18, "J") + key(20, "D") + [{"frame": 22, "pointer": "up", "x": x + 400, "y": y}]
+    script += key(24, "W") + key(26, "D")
+    path = os.path.join(tmp, "input.json")
+    with open(path, "w") as f:
+        json.dump(script, f)
+    r = run(binary, ["--headless", "--frames", "30", "--data-dir", "data", "--script", path, "--trace", "t.jsonl",
+                     "--scene", "MainScene", "--assets", copy, "--set-pref", "JoystickScaleMult:float=1.5"], tmp)
+    check(r.returncode == 0, "the run ends normally", r)
+    lines = read_trace(os.path.join(tmp, "t.jsonl"))
+    sticks = [l["args"][0] for l in logs(lines, "joystick ")]
+    aims = [[float(v) for v in re.search(r"aim=\(([^)]*)\)", l["args"][0]).group(1).split(",")]
+            for l in logs(lines, "aim=")]
+    check(sticks[0] == "joystick active=1 ring=0 scale=1.5" and aims[0] == [0, 0],
+          f"outside a flight: {sticks[0]} {aims[0]}")
+    check(sticks[1] == "joystick active=1 ring=1 scale=1.5" and aims[1][0] > 0.99 and abs(aims[1][1]) < 1e-6,
+          f"in a flight: {sticks[1]} {aims[1]}")
+    check(sticks[2] == "joystick active=1 ring=0 scale=1.5" and aims[2] == [0, 0], f"flight over: {sticks[2]} {aims[2]}")
+    check(sticks[3].startswith("joystick active=0"), f"off after the end: {sticks[3]}")
+    check(not [l for l in lines if l["name"].startswith("StageManager.OnTap")], "the taps are off in this scene")
+
+
 BROKEN_CONFIG = [
     ("config/GameConfig.json", None, "config/GameConfig.json: the game configuration is missing"),
     ("config/LevelContainer.json", '{"type": "LevelContainer", "levels": []}',
