@@ -43,7 +43,9 @@ class SceneObject : public RefTarget {
   const Transform& GetTransform() const { return transform_; }
   World& GetWorld() const { return *world_; }
   Scene* GetScene() const { return scene_; }
-  bool Destroyed() const { return destroyPending_; }
+  // Going away: true from Destroy (of it or an ancestor) on.
+  bool Destroyed() const { return life_ != LifeState::Alive; }
+  LifeState Life() const { return life_; }
 
   // Adds a component; on an active, awake object it wakes at once (OnCreate, OnEnable).
   template <class T, class... A>
@@ -72,6 +74,7 @@ class SceneObject : public RefTarget {
   friend class World;
   friend class Transform;
   friend class Component;
+  friend class Scene;
   template <class T, class F>
   void WalkChildren(bool includeInactive, F&& f) const;
 
@@ -83,8 +86,7 @@ class SceneObject : public RefTarget {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;  // set when the object enters a scene
   bool awakeAllowed_ = false;       // false while a loader builds the tree
-  bool destroyPending_ = false;
-  bool dead_ = false;               // lifecycle ended; memory goes at the end of the frame
+  LifeState life_ = LifeState::Alive;
   Transform transform_{*this};
   std::vector<std::unique_ptr<Component>> components_;
 };
