@@ -38,7 +38,7 @@ void RoutineScheduler::Clear() {
 RoutineState* RoutineScheduler::StateOf(RoutineHandle h) const {
   if (!h || h.index >= slots_.size()) return nullptr;
   RoutineState* s = slots_[h.index].get();
-  return s && s->handle == h ? s : nullptr;
+  return s && !s->vacant && s->handle == h ? s : nullptr;
 }
 
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
@@ -93,14 +93,14 @@ void RoutineScheduler::Free(RoutineState& s) {
     return;
   }
   Routine::Handle root = s.root;
-  uint32_t index = s.handle.index;
   s.root = {};
   s.current = {};
   s.owner = nullptr;
   s.until = nullptr;
-  s.handle.index = 0;  // generation kept so the next user of the slot gets a new one
+  // Vacant, so a stale handle cannot free the slot twice; the generation stays for the next user.
+  s.vacant = true;
   s.finished = true;
-  freeSlots_.push_back(index);
+  freeSlots_.push_back(s.handle.index);
   if (root) root.destroy();
 }
 

@@ -30,6 +30,7 @@ struct RoutineState {
   bool running = false;
   bool finished = false;
   bool stopRequested = false;
+  bool vacant = false;  // freed: the slot waits for its next routine
 };
 
 class RoutineScheduler {

@@ -67,7 +67,7 @@ class SceneObject : public RefTarget {
   // Sends a hook-style message to every component (used for application notifications).
   template <class F>
   void ForEachComponent(F&& f) const {
-    for (auto& c : components_) f(*c);
+    for (size_t i = 0; i < components_.size(); ++i) f(*components_[i]);  // f may add components
   }
 
  private:

@@ -58,13 +58,17 @@ World::~World() {
   tearingDown_ = true;
   // Systems may already be gone (they are owned elsewhere) and tear down their own state.
   systems_.clear();
-  // End every lifecycle first so OnDestroy handlers still see a whole world. The loop runs over a
+  // End every lifecycle first so OnDestroy handlers still see a whole world. Each pass runs over a
   // snapshot of the roots: what the handlers make is refused, so nothing joins the world now.
-  std::vector<SceneObject*> roots;
-  for (auto& o : objects_)
-    if (!o->transform_.parent_ && o->life_ < LifeState::Ending) roots.push_back(o.get());
-  for (SceneObject* o : roots)
-    if (o->life_ < LifeState::Ending && !o->transform_.parent_) EndLifecycle(*o);
+  for (;;) {
+    std::vector<SceneObject*> roots;
+    for (auto& o : objects_)
+      if (!o->transform_.parent_ && o->life_ < LifeState::Ending) roots.push_back(o.get());
+    if (roots.empty()) break;
+    // Handlers may unparent children that were not roots yet: the next pass ends those.
+    for (SceneObject* o : roots)
+      if (o->life_ < LifeState::Ending && !o->transform_.parent_) EndLifecycle(*o);
+  }
   routines_.Clear();
   invokes_.Clear();
   // Children hold pointers to parents: free leaves first by clearing links.
@@ -197,10 +201,12 @@ Scene& World::ReplaceActiveScene(std::string name) {
   active_ = std::make_unique<Scene>(std::move(name));
   Scene& incoming = *active_;
   old->retiring_ = true;
-  // A snapshot: the handlers may make, move and destroy objects. Roots they moved away live on.
-  const std::vector<SceneObject*> roots = old->roots_;
-  for (SceneObject* root : roots)
+  // By index: the handlers may make, move and destroy objects. Roots they move away live on;
+  // children they unparent into this scene are listed at the end and go too.
+  for (size_t i = 0; i < old->roots_.size(); ++i) {
+    SceneObject* root = old->roots_[i];
     if (root->scene_ == old.get() && !root->transform_.parent_ && root->life_ < LifeState::Ending) EndLifecycle(*root);
+  }
   old->roots_.clear();
   old->leaving_ = 0;
   // The old scene object stays alive until the end of the frame: handlers may still hold it.
@@ -410,9 +416,10 @@ void World::RefreshActive(SceneObject& object, bool parentActive) {
     }
     WakeComponents(wake);
   } else {
+    // By index: an OnDisable may add components to its object.
     for (SceneObject* o : changed) {
-      for (auto& c : o->components_) {
-        Component& comp = *c;
+      for (size_t i = 0; i < o->components_.size(); ++i) {
+        Component& comp = *o->components_[i];
         GoDormant(comp);
         routines_.StopAllOf(comp);
       }

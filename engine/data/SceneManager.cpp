@@ -53,6 +53,18 @@ bool SceneManager::Prepare(SceneLoadOperation& op) {
 }
 
 bool SceneManager::Activate(SceneLoadOperation& op) {
+  ++activating_;
+  bool ok = Build(op);
+  if (--activating_ == 0) {
+    // No load is parked any more: roots still in the building scene were pulled out of a parked
+    // tree by a handler meanwhile, and belong to no scene.
+    std::vector<SceneObject*> strays = world_.BuildingScene().RootObjects();
+    if (!strays.empty()) world_.DiscardBuilt(strays);
+  }
+  return ok;
+}
+
+bool SceneManager::Build(SceneLoadOperation& op) {
   ObjectBuilder builder(world_, database_);
   // Built beside the running scene, which stays untouched if anything is wrong, and out of sight
   // of finds until it is whole.

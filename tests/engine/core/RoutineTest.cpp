@@ -141,6 +141,18 @@ TEST_F(RoutineTest, StopRoutineAndStopAll) {
   EXPECT_EQ(journal, (std::vector<std::string>{"frame", "late"}));
 }
 
+TEST_F(RoutineTest, AStaleHandleStopsNothingAndItsSlotServesOneRoutineAtATime) {
+  auto finished = waiter->StartRoutine(waiter->Frames(0));  // done at once, in the first slot
+  EXPECT_FALSE(waiter->IsRunning(finished));
+  waiter->StopRoutine(finished);
+  waiter->StopAllRoutines();
+  waiter->StartRoutine(waiter->Frames(1));
+  waiter->StartRoutine(waiter->Frames(1));
+  journal.clear();
+  world.Frame(0.001f);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "done"), 2);
+}
+
 TEST_F(RoutineTest, RoutinesStopOnDeactivationButNotOnDisable) {
   auto h = waiter->StartRoutine(waiter->Frames(10));
   waiter->SetEnabled(false);
