@@ -301,8 +301,9 @@ SceneObject* World::Find(std::string_view nameOrPath) const {
     std::string_view rootName = nameOrPath.substr(0, slash);
     std::string_view rest = slash == std::string_view::npos ? std::string_view{} : nameOrPath.substr(slash + 1);
     for (Scene* s : {active_.get(), persistent_.get()}) {
-      for (SceneObject* r : s->RootObjects()) {
-        if (r->Destroyed() || r->Name() != rootName || !r->activeInHierarchy_) continue;
+      // The raw list: a find must not compact a list some caller may be walking.
+      for (SceneObject* r : s->roots_) {
+        if (r->scene_ != s || r->Destroyed() || r->Name() != rootName || !r->activeInHierarchy_) continue;
         Transform* t = r->transform_.Find(rest);
         if (t && t->Object().activeInHierarchy_) return &t->Object();
       }
