@@ -77,6 +77,9 @@ class SceneObject : public RefTarget {
   friend class Scene;
   template <class T, class F>
   void WalkChildren(bool includeInactive, F&& f) const;
+  bool Hidden(const Component& c) const {
+    return c.Life() == LifeState::Dead || (c.Destroyed() && !Destroyed());
+  }
 
   World* world_;
   Scene* scene_ = nullptr;
@@ -100,10 +103,12 @@ T& SceneObject::AddComponent(A&&... args) {
   return ref;
 }
 
+// Lookups skip a component destroyed on its own or whose lifecycle ended. While the whole object
+// goes away, its other components still answer lookups through it (its OnDestroy handlers use them).
 template <class T>
 T* SceneObject::GetComponent() const {
   for (auto& c : components_) {
-    if (c->Destroyed()) continue;
+    if (Hidden(*c)) continue;
     if (auto* t = dynamic_cast<T*>(c.get())) return t;
   }
   return nullptr;
@@ -113,7 +118,7 @@ template <class T>
 std::vector<T*> SceneObject::GetComponents() const {
   std::vector<T*> out;
   for (auto& c : components_) {
-    if (c->Destroyed()) continue;
+    if (Hidden(*c)) continue;
     if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
   }
   return out;

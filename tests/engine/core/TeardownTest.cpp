@@ -175,6 +175,24 @@ TEST_F(TeardownTest, ComponentsOfADestroyedObjectTakeNoMoreWork) {
   }
 }
 
+struct Partner : Component {};
+
+TEST_F(TeardownTest, LookupsThroughADestroyedObjectAnswerUntilItsComponentsEnd) {
+  auto& o = world.CreateObject("A");
+  auto& h = o.AddComponent<Hooks>();
+  auto& partner = o.AddComponent<Partner>();
+  Partner* seen = nullptr;
+  h.onDestroy = [&](Hooks& self) { seen = self.GetComponent<Partner>(); };
+  Destroy(o);
+  EXPECT_EQ(o.GetComponent<Partner>(), &partner);  // the object goes at the end of the frame
+  world.Frame(0.01f);
+  EXPECT_EQ(seen, &partner);  // OnDestroy handlers still reach their siblings
+  // A component destroyed on its own is gone from lookups at once.
+  auto& b = world.CreateObject("B");
+  Destroy(b.AddComponent<Partner>());
+  EXPECT_EQ(b.GetComponent<Partner>(), nullptr);
+}
+
 TEST_F(TeardownTest, TheDestroyFlushSaysWhatItsRoundCapLeavesAndLosesNothing) {
   Errors errors;
   int ended = 0;
