@@ -53,6 +53,12 @@ class SceneObject : public RefTarget {
   Component& AddComponent(std::unique_ptr<Component> component, const ComponentTraits& traits);
 
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  // Whether lookups through this object see c: not when c was destroyed on its own or its
+  // lifecycle ended. While the whole object goes away, its other components still answer (its
+  // OnDestroy handlers use them).
+  bool Finds(const Component& c) const {
+    return c.Life() != LifeState::Dead && !(c.Destroyed() && !Destroyed());
+  }
   template <class T>
   T* GetComponent() const;
   template <class T>
@@ -77,9 +83,6 @@ class SceneObject : public RefTarget {
   friend class Scene;
   template <class T, class F>
   void WalkChildren(bool includeInactive, F&& f) const;
-  bool Hidden(const Component& c) const {
-    return c.Life() == LifeState::Dead || (c.Destroyed() && !Destroyed());
-  }
 
   World* world_;
   Scene* scene_ = nullptr;
@@ -103,12 +106,10 @@ T& SceneObject::AddComponent(A&&... args) {
   return ref;
 }
 
-// Lookups skip a component destroyed on its own or whose lifecycle ended. While the whole object
-// goes away, its other components still answer lookups through it (its OnDestroy handlers use them).
 template <class T>
 T* SceneObject::GetComponent() const {
   for (auto& c : components_) {
-    if (Hidden(*c)) continue;
+    if (!Finds(*c)) continue;
     if (auto* t = dynamic_cast<T*>(c.get())) return t;
   }
   return nullptr;
@@ -118,7 +119,7 @@ template <class T>
 std::vector<T*> SceneObject::GetComponents() const {
   std::vector<T*> out;
   for (auto& c : components_) {
-    if (Hidden(*c)) continue;
+    if (!Finds(*c)) continue;
     if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
   }
   return out;
