@@ -12,6 +12,7 @@ import os
 import re
 import shutil
 
+from pictures import read_png
 from scenario import check, main, read_trace, run
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
@@ -321,6 +322,29 @@ def case_floating_joystick(binary, tmp):
     check(sticks[2] == "joystick active=1 ring=0 scale=1.5" and aims[2] == [0, 0], f"flight over: {sticks[2]} {aims[2]}")
     check(sticks[3].startswith("joystick active=0"), f"off after the end: {sticks[3]}")
     check(not [l for l in lines if l["name"].startswith("StageManager.OnTap")], "the taps are off in this scene")
+
+
+def case_level_pictures(binary, tmp):
+    # The game as it starts, offscreen: the gold hero left of centre on the ground, and each level
+    # its own ground and sky.
+    skies = []
+    for counter, ground_is in [(0, lambda r, g, b: g > r + 20 and g > b + 20),
+                               (1, lambda r, g, b: r > g > b + 30),
+                               (2, lambda r, g, b: min(r, g, b) > 150 and b >= r)]:
+        shot = os.path.join(tmp, f"level{counter}.png")
+        r = run(binary, ["--offscreen", "135x240", "--frames", "6", "--screenshot", f"{shot}@5", "--data-dir",
+                         f"data{counter}", "--set-pref", f"CurrentLevel:int={counter}"], tmp)
+        check(r.returncode == 0, "the picture is written", r)
+        width, height, rows = read_png(shot)
+        hero = [p for y in range(int(0.50 * height), int(0.64 * height)) for p in rows[y][int(0.15 * width):int(0.4 * width)]
+                if p[0] > 180 and p[1] > 130 and p[2] < 90]
+        check(len(hero) > 20, f"level {counter}: the gold hero is on screen left of centre ({len(hero)} pixels)")
+        ground = rows[int(0.64 * height)][int(0.8 * width)]
+        check(ground_is(*ground), f"level {counter}: its ground colour, not {ground}")
+        skies.append(rows[int(0.3 * height)][int(0.5 * width)])
+    for i in range(len(skies)):
+        for j in range(i):
+            check(sum(abs(a - b) for a, b in zip(skies[i], skies[j])) > 40, f"each level its own sky: {skies}")
 
 
 BROKEN_CONFIG = [
