@@ -140,6 +140,7 @@ void EventSystem::CollectItems() {
 }
 
 std::vector<Graphic*> EventSystem::RaycastAll(Vector2 p) {
+  RectTransform::LayoutPass pass;
   CollectItems();
   std::vector<Graphic*> hits;
   for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
@@ -151,6 +152,7 @@ std::vector<Graphic*> EventSystem::RaycastAll(Vector2 p) {
 }
 
 Graphic* EventSystem::Raycast(Vector2 p) {
+  RectTransform::LayoutPass pass;
   CollectItems();
   for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
     if (!it->blocks || !it->graphic->RaycastTarget()) continue;
@@ -308,6 +310,7 @@ void EventSystem::OnInput() {
 }
 
 const UiMesh& EventSystem::BuildMesh() {
+  RectTransform::LayoutPass pass;
   CollectItems();
   mesh_.Clear();
   for (const Item& item : items_) {

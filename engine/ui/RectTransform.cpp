@@ -10,6 +10,9 @@
 namespace engine {
 
 namespace {
+uint64_t gPass = 1;
+int gOpenPasses = 0;
+
 bool Finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 RectTransform* ParentRect(const Component& c) {
@@ -18,11 +21,22 @@ RectTransform* ParentRect(const Component& c) {
 }
 }  // namespace
 
+RectTransform::LayoutPass::LayoutPass() {
+  ++gOpenPasses;
+  ++gPass;
+}
+
+RectTransform::LayoutPass::~LayoutPass() {
+  --gOpenPasses;
+  ++gPass;
+}
+
 void RectTransform::Set(Vector2& field, Vector2 v) {
   // A NaN would poison every rect below this one; the data loader reports it, code gets a no-op.
   if (!Finite(v) || field == v) return;
   field = v;
   ++version_;
+  ++gPass;
 }
 
 bool RectTransform::ParentFrame(Frame& out) const {
@@ -41,6 +55,8 @@ bool RectTransform::ParentFrame(Frame& out) const {
 }
 
 const RectTransform::Frame& RectTransform::Resolve() const {
+  if (gOpenPasses > 0 && resolvedPass_ == gPass) return frame_;
+  resolvedPass_ = gPass;
   Frame parent;
   bool hasParent = ParentFrame(parent);
   Vector3 ls3 = GetTransform().LocalScale();
@@ -123,7 +139,10 @@ void RectTransform::Visit(FieldVisitor& v) {
       *field = before;
     }
   }
-  if (v.IsReading()) ++version_;
+  if (v.IsReading()) {
+    ++version_;
+    ++gPass;
+  }
 }
 
 }  // namespace engine

@@ -50,6 +50,16 @@ class RectTransform : public Component {
 
   void Visit(FieldVisitor& v) override;
 
+  // While a pass is open (the event system's hit test or draw), a rect resolved once is not
+  // checked again until some rect changes: the walk up to the canvas runs once per element.
+  // Screen size and transform scale changes are seen when the next pass opens.
+  struct LayoutPass {
+    LayoutPass();
+    ~LayoutPass();
+    LayoutPass(const LayoutPass&) = delete;
+    LayoutPass& operator=(const LayoutPass&) = delete;
+  };
+
  private:
   struct Frame {
     UiRect rect;
@@ -74,6 +84,7 @@ class RectTransform : public Component {
   mutable Vector2 cachedLocalScale_{0, 0};
   mutable Ref<RectTransform> cachedParent_;
   mutable bool cachedHasParent_ = false;
+  mutable uint64_t resolvedPass_ = 0;
 };
 
 }  // namespace engine
