@@ -5,6 +5,7 @@
 
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -17,7 +18,15 @@ CanvasGroup::Effect CanvasGroup::Of(const SceneObject& object) {
   Effect e;
   for (const Transform* t = &object.GetTransform(); t; t = t->Parent()) {
     bool stop = false;
-    for (CanvasGroup* g : t->Object().GetComponents<CanvasGroup>()) {
+    // Interface objects keep their groups at hand in their rect transform.
+    std::vector<CanvasGroup*> groups;
+    if (RectTransform* rt = t->Object().GetComponent<RectTransform>()) {
+      for (const Ref<CanvasGroup>& g : rt->GetParts().groups)
+        if (g) groups.push_back(g.Get());
+    } else {
+      groups = t->Object().GetComponents<CanvasGroup>();
+    }
+    for (CanvasGroup* g : groups) {
       if (!g->Enabled()) continue;
       e.alpha *= g->alpha_;
       e.interactable = e.interactable && g->interactable_;
