@@ -262,3 +262,31 @@ TEST_F(EventSystemTest, TheJoystickReportsTheFingerOffsetAgainstItsRing) {
 
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+
+// A click that closes its own screen and opens another (what a menu does) leaves a working system.
+TEST_F(EventSystemTest, AClickMayReplaceTheWholeScreen) {
+  SceneObject* screen = &MakeCanvas("First");
+  SceneObject& b = Box("Next", *screen, {540, 960}, {400, 200});
+  b.AddComponent<Image>();
+  int secondClicks = 0;
+  b.AddComponent<Button>().onClick.AddListener([&] {
+    screen->SetActive(false);  // the last canvas goes while the pointer is being handled
+    Destroy(*screen);
+    SceneObject& next = MakeCanvas("Second");
+    SceneObject& nb = Box("Again", next, {540, 960}, {400, 200});
+    nb.AddComponent<Image>();
+    nb.AddComponent<Button>().onClick.AddListener([&] { ++secondClicks; });
+  });
+  Tap({270, 480});
+  Frame();
+  ASSERT_NE(EventSystem::Of(world), nullptr);
+  EXPECT_EQ(HitName({270, 480}), "Again");
+  Tap({270, 480});
+  EXPECT_EQ(secondClicks, 1);
+}
+
+}  // namespace
+}  // namespace uitest
