@@ -31,16 +31,31 @@ std::unordered_map<std::string, std::weak_ptr<Font>>& Loaded() {
 
 }  // namespace
 
-const std::string& Font::DefaultPath() {
-  static const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+namespace {
+std::string& DefaultPathSlot() {
+  static std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   return path;
+}
+// Kept for the whole run: every label without a font of its own shares it.
+std::shared_ptr<Font>& DefaultFont() {
+  static std::shared_ptr<Font> font;
+  return font;
+}
+}  // namespace
+
+const std::string& Font::DefaultPath() { return DefaultPathSlot(); }
+
+bool Font::SetDefaultPath(const std::string& path, std::string* error) {
+  auto font = Load(path, error);
+  if (!font) return false;
+  DefaultPathSlot() = path;
+  DefaultFont() = std::move(font);
+  return true;
 }
 
 std::shared_ptr<Font> Font::Default(std::string* error) {
-  // Kept for the whole run: every label without a font of its own shares it.
-  static std::shared_ptr<Font> font;
-  if (!font) font = Load(DefaultPath(), error);
-  return font;
+  if (!DefaultFont()) DefaultFont() = Load(DefaultPath(), error);
+  return DefaultFont();
 }
 
 std::shared_ptr<Font> Font::Load(const std::string& path, std::string* error) {

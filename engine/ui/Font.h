@@ -15,8 +15,11 @@ class Texture2D;
 
 class Font {
  public:
-  // DejaVu Sans at its Debian path.
+  // The font of labels that name none: DejaVu Sans at its Debian path unless the project names one.
   static const std::string& DefaultPath();
+  // Takes effect for labels that load their font afterwards; false (and the default kept) with the
+  // path and the reason in error when the file cannot be read.
+  static bool SetDefaultPath(const std::string& path, std::string* error);
   // The font at a path, loaded on first use; null with the path and the reason in error.
   static std::shared_ptr<Font> Load(const std::string& path, std::string* error);
   static std::shared_ptr<Font> Default(std::string* error = nullptr);
