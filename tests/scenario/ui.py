@@ -79,6 +79,24 @@ def case_sample_screen_by_script(binary, tmp):
           f"after scrolling, the tap picks an entry further down the list: {picked}")
 
 
+def case_two_fingers(binary, tmp):
+    # Touch entries are pointers of their own: one finger drags the slider while another taps Play.
+    script = [
+        {"frame": 5, "pointer": "down", "touch": 0, "x": PLAY[0], "y": PLAY[1]},
+        {"frame": 5, "pointer": "down", "touch": 1, "x": SLIDER_LEFT, "y": SLIDER_Y},
+        {"frame": 7, "pointer": "move", "touch": 1, "x": 400, "y": SLIDER_Y},
+        {"frame": 8, "pointer": "up", "touch": 0},
+        {"frame": 9, "pointer": "up", "touch": 1},
+    ]
+    r = run(binary, ["--headless", "--frames", "12", "--scene", "UiDemo", "--script", write_script(tmp, script),
+                     "--trace", "t.jsonl"], tmp)
+    check(r.returncode == 0, "the sample screen runs with two fingers", r)
+    trace = read_trace(os.path.join(tmp, "t.jsonl"))
+    volume = [a[0] for a in events(trace, "Volume.onValueChanged")]
+    check(len(events(trace, "Play.onClick")) == 1, "the first finger clicks Play")
+    check(len(volume) == 2 and volume[0] < 20 and volume[1] > 75, f"the second finger drags the slider: {volume}")
+
+
 def pixel(rows, x, y):
     """The pixel at (x, y) in bottom-left coordinates."""
     return rows[len(rows) - 1 - y][x]
