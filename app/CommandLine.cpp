@@ -34,35 +34,38 @@ std::string SetSeed(CommandLineOptions& o, std::string_view v) {
   return {};
 }
 
-bool ParseSize(std::string_view v, int& width, int& height) {
+// No driver makes a larger surface; the context checks its own, possibly smaller, limit.
+constexpr int kMaxSide = 16384;
+
+// "WxH" into width and height; an error naming the option otherwise.
+std::string ParseSize(std::string_view option, std::string_view v, int& width, int& height) {
   size_t x = v.find('x');
-  std::optional<int> w, h;
+  std::optional<int64_t> w, h;
   if (x != std::string_view::npos) {
-    w = ParseUnsigned<int>(v.substr(0, x), 16384);
-    h = ParseUnsigned<int>(v.substr(x + 1), 16384);
+    w = ParseUnsigned<int64_t>(v.substr(0, x), INT32_MAX);
+    h = ParseUnsigned<int64_t>(v.substr(x + 1), INT32_MAX);
   }
-  if (!w || !h || *w == 0 || *h == 0) return false;
-  width = *w;
-  height = *h;
-  return true;
+  if (!w || !h || *w == 0 || *h == 0)
+    return std::string(option) + " takes WIDTHxHEIGHT in pixels such as 540x960, not " + Quoted(v);
+  if (*w > kMaxSide || *h > kMaxSide)
+    return std::string(option) + " " + Quoted(v) + ": at most " + std::to_string(kMaxSide) + " pixels a side";
+  width = static_cast<int>(*w);
+  height = static_cast<int>(*h);
+  return {};
 }
 
 std::string SetWindow(CommandLineOptions& o, std::string_view v) {
-  if (!ParseSize(v, o.windowWidth, o.windowHeight))
-    return "--window takes WIDTHxHEIGHT in pixels such as 540x960, not " + Quoted(v);
-  return {};
+  return ParseSize("--window", v, o.windowWidth, o.windowHeight);
 }
 
 std::string SetOffscreen(CommandLineOptions& o, std::string_view v) {
-  if (!ParseSize(v, o.offscreenWidth, o.offscreenHeight))
-    return "--offscreen takes WIDTHxHEIGHT in pixels such as 540x960, not " + Quoted(v);
   o.offscreen = true;
-  return {};
+  return ParseSize("--offscreen", v, o.offscreenWidth, o.offscreenHeight);
 }
 
 std::string AddScreenshot(CommandLineOptions& o, std::string_view v) {
   std::string error;
-  if (!engine::ScreenshotRequest::Parse(v, &error)) return "--screenshot: " + error;
+  if (!engine::ScreenshotRequest::Parse(v, &error)) return error;
   o.screenshots.emplace_back(v);
   return {};
 }
@@ -184,6 +187,15 @@ bool CommandLine::Parse(std::span<const std::string> args, CommandLineOptions* o
       return fail(std::string(name) + " needs a value (" + std::string(option->valueName) + ")");
     }
     if (std::string message = option->apply(*options, value); !message.empty()) return fail(message);
+  }
+  if (options->frames >= 0) {
+    for (const std::string& shot : options->screenshots) {
+      auto request = engine::ScreenshotRequest::Parse(shot, nullptr);
+      if (request && request->frame > options->frames) {
+        return fail("--screenshot " + Quoted(shot) + ": frame " + std::to_string(request->frame) +
+                    " is past the end of the run (--frames " + std::to_string(options->frames) + ")");
+      }
+    }
   }
   return true;
 }

@@ -11,6 +11,7 @@
 #include "engine/render/ProceduralTexture.h"
 #include "engine/render/TextureLibrary.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/tween/TweenTypes.h"
 #include "engine/ui/UiTypes.h"
 
 void RegisterGameTypes() {
@@ -21,6 +22,7 @@ void RegisterGameTypes() {
   engine::RegisterRenderTypes();
   engine::RegisterEffectTypes();
   engine::RegisterAudioTypes();
+  engine::RegisterTweenTypes();
   engine::RegisterUiTypes();
 }
 
@@ -62,25 +64,55 @@ std::shared_ptr<engine::Material> LoadMaterial(engine::AssetDatabase& database, 
   return ReadRenderAsset(database, path, *material, errors) ? material : nullptr;
 }
 
+// Generate() would quietly clamp a size; data out of range is an error the designer should see.
+constexpr int kMaxTextureSide = 4096;
+
+bool ReadTexture(engine::AssetDatabase& database, std::string_view path, engine::ProceduralTexture& out,
+                 std::vector<engine::DataError>& errors) {
+  if (!ReadRenderAsset(database, path, out, errors)) return false;
+  bool ok = true;
+  for (auto [field, value] : {std::pair{"/width", out.width}, std::pair{"/height", out.height}}) {
+    if (value < 1 || value > kMaxTextureSide) {
+      errors.push_back({std::string(path) + ".json", field, "must be from 1 to " + std::to_string(kMaxTextureSide)});
+      ok = false;
+    }
+  }
+  return ok;
+}
+
 std::shared_ptr<engine::Texture> LoadTexture(engine::AssetDatabase& database, std::string_view path,
                                              std::vector<engine::DataError>& errors) {
   engine::ProceduralTexture description;
-  if (!ReadRenderAsset(database, path, description, errors)) return nullptr;
+  if (!ReadTexture(database, path, description, errors)) return nullptr;
   return description.Generate();
 }
 }  // namespace
 
-void InstallRenderAssetLoaders(engine::AssetDatabase& database) {
-  engine::MaterialLibrary::Instance().SetLoader([&database](std::string_view path) {
+void InstallRenderAssetLoaders(engine::AssetDatabase& database, bool quiet) {
+  // The same rules as TextureLibrary::Find: image files by name, other paths procedural assets.
+  engine::Material::SetTextureCheck([&database](std::string_view path, std::string* reason) {
+    std::string file = path.ends_with(".png") ? std::string(path) : std::string(path) + ".json";
+    std::string why;
+    if (!engine::AssetDatabase::CheckPath(file, &why)) {
+      *reason = "the texture path '" + std::string(path) + "': " + why;
+      return false;
+    }
+    if (database.Exists(file)) return true;
+    *reason = "no texture '" + std::string(path) + "' (" + database.Root() + "/" + file + " is missing)";
+    return false;
+  });
+  engine::MaterialLibrary::Instance().SetLoader([&database, quiet](std::string_view path) {
     std::vector<engine::DataError> errors;
     auto material = LoadMaterial(database, path, errors);
-    for (auto& e : errors) engine::LogError(e.Message());
+    if (!quiet)
+      for (auto& e : errors) engine::LogError(e.Message());
     return material;
   });
-  engine::TextureLibrary::Instance().SetLoader([&database](std::string_view path) {
+  engine::TextureLibrary::Instance().SetLoader([&database, quiet](std::string_view path) {
     std::vector<engine::DataError> errors;
     auto texture = LoadTexture(database, path, errors);
-    for (auto& e : errors) engine::LogError(e.Message());
+    if (!quiet)
+      for (auto& e : errors) engine::LogError(e.Message());
     return texture;
   });
 }
@@ -91,7 +123,7 @@ void ValidateRenderAssets(engine::AssetDatabase& database, std::vector<engine::D
     if (file.rfind("materials/", 0) == 0) LoadMaterial(database, path, errors);
     if (file.rfind("textures/", 0) == 0) {
       engine::ProceduralTexture description;
-      ReadRenderAsset(database, path, description, errors);
+      ReadTexture(database, path, description, errors);
     }
   }
 }

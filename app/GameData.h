@@ -13,7 +13,9 @@ void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World
 
 // Renderers name shared materials by asset path ("materials/Red"), materials name textures
 // ("textures/Checker" for a procedural texture asset, "….png" for an image): they load from
-// <path>.json under the asset root, once; a broken file is logged with its place.
-void InstallRenderAssetLoaders(engine::AssetDatabase& database);
+// <path>.json under the asset root, once; a broken file is logged with its place (quiet: not logged,
+// for --validate, which lists every render asset's errors itself). A material naming a texture that
+// does not exist is a data error of the material.
+void InstallRenderAssetLoaders(engine::AssetDatabase& database, bool quiet = false);
 // Every materials/*.json and textures/*.json under the asset root, for --validate.
 void ValidateRenderAssets(engine::AssetDatabase& database, std::vector<engine::DataError>& errors);

@@ -1,6 +1,7 @@
 // skyrail: reads the command line, checks every input before anything runs, then runs the world
 // over the platform backend until the frames are done or the game quits.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Gl.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/tween/TweenSystem.h"
 #include "engine/render/TextureLibrary.h"
 
 namespace {
@@ -59,9 +61,18 @@ std::string Lines(const std::vector<engine::DataError>& errors) {
 int Validate(const std::string& assets) {
   std::vector<engine::DataError> errors;
   engine::AssetDatabase database(assets);
+  // Scenes and templates lean on the project's layers and tags: with project.json broken they
+  // would only echo its errors, so it is reported alone.
+  std::error_code ec;
+  if (std::filesystem::is_directory(assets, ec) && !database.LoadProject(errors)) {
+    for (const engine::DataError& e : errors) std::fprintf(stderr, "%s\n", e.Message().c_str());
+    return Fail(std::to_string(errors.size()) + " problem(s) in " + assets + "/project.json (the rest is checked once it loads)");
+  }
+  engine::AudioClip::SetAssetsRoot(assets);
+  // Scenes name materials; they load through the same loaders, quietly: each material's own
+  // errors are listed once, from its file.
+  InstallRenderAssetLoaders(database, true);
   ValidateRenderAssets(database, errors);
-  // Scenes name materials; they load through the same loaders.
-  InstallRenderAssetLoaders(database);
   engine::ValidateAssets(assets, errors);
   for (const engine::DataError& e : errors) std::fprintf(stderr, "%s\n", e.Message().c_str());
   if (!errors.empty()) return Fail(std::to_string(errors.size()) + " problem(s) in " + assets);
@@ -94,6 +105,10 @@ int main(int argc, char** argv) {
   }
 
   if (!options.dataDir.empty()) engine::DataFolder::SetOverride(options.dataDir);
+  // Open before the preferences are set, so their lines and a set-aside store reach the trace.
+  if (!options.trace.empty() && !engine::trace::Open(options.trace)) {
+    return Fail("cannot write the trace file '" + options.trace + "'");
+  }
   for (const std::string& assignment : options.prefs) {
     if (!engine::PreferenceStore::ApplyAssignment(assignment, &error)) {
       return Fail(error);
@@ -113,9 +128,6 @@ int main(int argc, char** argv) {
   engine::World world;
   ApplyProjectSettings(database.Project(), world);
   engine::SceneManager scenes(world, database);
-  if (!options.trace.empty() && !engine::trace::Open(options.trace)) {
-    return Fail("cannot write the trace file '" + options.trace + "'");
-  }
   engine::TextureLibrary::Instance().SetRoot(assets);
   engine::AudioClip::SetAssetsRoot(assets);
   InstallRenderAssetLoaders(database);
@@ -133,6 +145,7 @@ int main(int argc, char** argv) {
   {
     engine::RenderSystem render(world);
     engine::AudioSystem audio(world);
+    engine::TweenSystem tweens(world);
     // Sound only where a person listens: not headless, not offscreen.
     audio.SetHeadless(options.headless || options.offscreen);
     engine::Camera::SetScreenSize(config.backend.width, config.backend.height);
@@ -163,7 +176,11 @@ int main(int argc, char** argv) {
     }
     render.ClearTarget();
   }
-  engine::trace::Close();
+  // A trace cut short by a full disk is no record of the run.
+  if (std::string traceError; !engine::trace::Close(&traceError)) {
+    error = status == 0 ? traceError : error + "\n" + traceError;
+    status = 2;
+  }
   if (status != 0) return Fail(error);
   return 0;
 }

@@ -46,7 +46,11 @@ int16_t DecodeSample(const uint8_t* p, const Format& f) {
 
 struct ClipCache {
   std::string root = "assets";
-  std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> clips;  // null: failed, reported
+  struct Entry {
+    std::shared_ptr<AudioClip> clip;
+    std::string error;  // why clip is null
+  };
+  std::map<std::string, Entry, std::less<>> clips;
 };
 ClipCache& Cache() {
   static ClipCache cache;
@@ -155,18 +159,27 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, int sampleRa
   return clip;
 }
 
-std::shared_ptr<AudioClip> AudioClip::Load(std::string_view assetPath) {
+std::shared_ptr<AudioClip> AudioClip::Find(std::string_view assetPath, std::string* error) {
   auto& cache = Cache();
-  if (auto it = cache.clips.find(assetPath); it != cache.clips.end()) return it->second;
-  std::shared_ptr<AudioClip> clip;
-  if (!SafeAssetPath(assetPath)) {
-    LogError("audio: clip path \"" + std::string(assetPath) + "\" must be relative to the assets folder, without ..");
-  } else {
-    std::string error;
-    clip = FromFile(cache.root + "/" + std::string(assetPath) + ".wav", std::string(assetPath), &error);
-    if (!clip) LogError("audio: " + error);
+  auto it = cache.clips.find(assetPath);
+  if (it == cache.clips.end()) {
+    ClipCache::Entry entry;
+    if (!SafeAssetPath(assetPath)) {
+      entry.error = "clip path \"" + std::string(assetPath) + "\" must be relative to the assets folder, without ..";
+    } else {
+      entry.clip = FromFile(cache.root + "/" + std::string(assetPath) + ".wav", std::string(assetPath), &entry.error);
+    }
+    it = cache.clips.emplace(std::string(assetPath), std::move(entry)).first;
   }
-  cache.clips.emplace(std::string(assetPath), clip);
+  if (!it->second.clip && error) *error = it->second.error;
+  return it->second.clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::Load(std::string_view assetPath) {
+  bool known = Cache().clips.count(assetPath) > 0;
+  std::string error;
+  std::shared_ptr<AudioClip> clip = Find(assetPath, &error);
+  if (!clip && !known) LogError("audio: " + error);  // once per path
   return clip;
 }
 

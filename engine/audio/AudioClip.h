@@ -23,6 +23,9 @@ class AudioClip {
   // The cached clip of an asset path; null (reported once as an error) when it is missing or broken.
   // Paths are relative to the assets folder, without ".." and without the ".wav" ending.
   static std::shared_ptr<AudioClip> Load(std::string_view assetPath);
+  // The same without the log: null with the reason in *error, every time it is asked (data that
+  // names the clip reports it where it names it).
+  static std::shared_ptr<AudioClip> Find(std::string_view assetPath, std::string* error);
   static void SetAssetsRoot(std::string folder);
   static const std::string& AssetsRoot();
   static void ClearCache();

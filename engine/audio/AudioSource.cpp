@@ -18,6 +18,9 @@ void AudioSource::Visit(FieldVisitor& v) {
   if (!(volume >= 0.0f && volume <= 1.0f)) v.ReportError("volume", "must be between 0 and 1");
   if (!(pitch >= 0.1f && pitch <= 3.0f)) v.ReportError("pitch", "must be between 0.1 and 3");
   if (outputGroup.empty()) v.ReportError("outputGroup", "names no mixer group");
+  // A missing clip would only be a silent sound: it is bad data where the data names it.
+  std::string why;
+  if (!clip.empty() && !AudioClip::Find(clip, &why)) v.ReportError("clip", "no clip '" + clip + "': " + why);
 }
 
 std::shared_ptr<AudioClip> AudioSource::Clip() {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,23 @@ constexpr float kMinPitch = 0.1f;
 constexpr float kMaxPitch = 3.0f;
 
 float ClampPitch(float pitch) { return std::isnan(pitch) ? 1.0f : std::clamp(pitch, kMinPitch, kMaxPitch); }
+
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// The sound library reaches ALSA through dlopen, and ALSA prints every step of a failed device
+// search to standard error. The one warning below says it better; the handler is set in the same
+// library instance, when there is one, so nothing is linked for it.
+void QuietAlsa() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&IgnoreAlsaMessage);
+  // Kept open: the handler must outlive every use of the library.
+}
 }  // namespace
 
 AudioSystem::AudioSystem(World& world) : world_(world) {
@@ -59,6 +77,7 @@ void AudioSystem::SetPaused(bool paused) {
 bool AudioSystem::EnsureDevice() {
   if (deviceOpen_ || headless_ || deviceTried_) return deviceOpen_;
   deviceTried_ = true;
+  QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     LogWarning(std::string("audio: no audio device (") + SDL_GetError() + "); sound is off");
     return false;

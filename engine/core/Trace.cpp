@@ -1,11 +1,19 @@
 #include "engine/core/Trace.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace engine::trace {
 namespace {
 FILE* file = nullptr;
+std::string filePath;
+std::string failure;  // the first write error since Open
+
+void Fail() {
+  if (failure.empty()) failure = std::strerror(errno);
+}
 int64_t NoFrame() { return 0; }
 double NoTime() { return 0.0; }
 int64_t (*frameClock)() = &NoFrame;
@@ -79,11 +87,17 @@ Args& Args::AddRaw(std::string_view json) {
 bool Open(const std::string& path) {
   Close();
   file = std::fopen(path.c_str(), "w");
+  filePath = path;
+  failure.clear();
   return file != nullptr;
 }
-void Close() {
-  if (file) std::fclose(file);
+bool Close(std::string* error) {
+  if (file && std::fclose(file) != 0) Fail();
   file = nullptr;
+  if (failure.empty()) return true;
+  if (error) *error = "cannot write the trace file '" + filePath + "': " + failure;
+  failure.clear();
+  return false;
 }
 bool Enabled() { return file != nullptr; }
 void SetClock(int64_t (*frame)(), double (*time)()) {
@@ -97,8 +111,13 @@ static void WriteLine(std::string_view kind, std::string_view name, std::string_
                      ",\"kind\":" + JsonString(kind) + ",\"name\":" + JsonString(name);
   line += extra;
   line += ",\"args\":[" + args.Json() + "]}\n";
-  std::fwrite(line.data(), 1, line.size(), file);
-  std::fflush(file);
+  // Flushed per line so a crash keeps what came before it.
+  if (std::fwrite(line.data(), 1, line.size(), file) != line.size() || std::fflush(file) != 0) {
+    Fail();
+    // A cut line would read as a broken trace; nothing more goes after it.
+    std::fclose(file);
+    file = nullptr;
+  }
 }
 
 void Write(std::string_view kind, std::string_view name, const Args& args) { WriteLine(kind, name, "", args); }

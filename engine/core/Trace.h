@@ -1,5 +1,6 @@
-// The trace: one JSON line per named event, state change, scene load, preference write, spawn and
-// log line, stamped with the frame and game time. Scenario tests read it as the game's black box.
+// The trace: one JSON line per application event, named event, scene load, preference write, spawn,
+// scripted input entry and log line, stamped with the frame and game time. Scenario tests read it
+// as the game's black box.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +42,9 @@ class Args {
 
 // Opens the trace file; returns false (and logs nothing) when it cannot be written.
 bool Open(const std::string& path);
-void Close();
+// False when a line or the close failed (a full disk): error then names the file and the reason.
+// After the first failed line the trace writes nothing more.
+bool Close(std::string* error = nullptr);
 bool Enabled();
 // Where the frame and time stamps come from; the world sets it.
 void SetClock(int64_t (*frame)(), double (*time)());

@@ -106,6 +106,23 @@ bool AssetDatabase::LoadProject(std::vector<DataError>& errors) {
 }
 
 Asset* AssetDatabase::LoadAsset(std::string_view path, std::vector<DataError>& errors) {
+  if (assetLoadDepth_ > 0) return LoadAssetEntry(path, errors);
+  ++assetLoadDepth_;
+  Asset* asset = LoadAssetEntry(path, errors);
+  --assetLoadDepth_;
+  if (!asset) {
+    // Assets loaded on the way may point at one that failed (a circle): none of them stays. Those
+    // that failed stay marked, so their errors are reported once.
+    for (const std::string& key : assetsThisLoad_) {
+      auto it = assets_.find(key);
+      if (it != assets_.end() && !it->second.failed) assets_.erase(it);
+    }
+  }
+  assetsThisLoad_.clear();
+  return asset;
+}
+
+Asset* AssetDatabase::LoadAssetEntry(std::string_view path, std::vector<DataError>& errors) {
   if (auto it = assets_.find(path); it != assets_.end()) return it->second.failed ? nullptr : it->second.asset.get();
   std::string reason;
   if (!CheckPath(path, &reason)) return nullptr;
@@ -113,6 +130,7 @@ Asset* AssetDatabase::LoadAsset(std::string_view path, std::vector<DataError>& e
   std::string file = key + ".json";
   AssetEntry& entry = assets_[key];
   entry.failed = true;
+  assetsThisLoad_.push_back(key);
   Json json;
   if (!ReadFile(file, json, errors)) return nullptr;
   auto typeIt = json.is_object() ? json.find("type") : json.end();

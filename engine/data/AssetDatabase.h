@@ -35,6 +35,7 @@ class AssetDatabase {
   ProjectSettings& MutableProject() { return project_; }
 
   // A configuration asset ("type" plus fields), loaded on first use; null on error (reported once).
+  // A load that fails leaves none of the assets it loaded on the way in the cache.
   Asset* LoadAsset(std::string_view path, std::vector<DataError>& errors);
   template <class T>
   T* Load(std::string_view path, std::vector<DataError>& errors) {
@@ -61,6 +62,7 @@ class AssetDatabase {
     std::unique_ptr<Asset> asset;
     bool failed = false;
   };
+  Asset* LoadAssetEntry(std::string_view path, std::vector<DataError>& errors);
   bool ReadText(std::string_view file, std::string& text) const;
   void CollectNestedTemplates(Template& t, const Json& object, const std::string& path, std::vector<DataError>& errors,
                               int depth);
@@ -71,6 +73,8 @@ class AssetDatabase {
   std::map<std::string, AssetEntry, std::less<>> assets_;
   std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
   std::vector<Template*> loadingTemplates_;  // the chain being loaded, to find cycles
+  int assetLoadDepth_ = 0;
+  std::vector<std::string> assetsThisLoad_;  // entries made since the outermost LoadAsset began
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <type_traits>
 
 namespace engine {
 
@@ -70,32 +71,119 @@ size_t Utf8Length(std::string_view s, size_t i) {
   if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
   return n;
 }
+
+// The library's tree builder, keeping where the parser stopped: its number-overflow error carries
+// no position of its own, and with exceptions off nothing escapes from the parse.
+class PositionedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+ public:
+  explicit PositionedBuilder(Json& root) : json_sax_dom_parser(root, false) {}
+  bool start_object(size_t n) {
+    maxDepth = std::max(maxDepth, ++depth);
+    return json_sax_dom_parser::start_object(n);
+  }
+  bool end_object() {
+    --depth;
+    return json_sax_dom_parser::end_object();
+  }
+  bool start_array(size_t n) {
+    maxDepth = std::max(maxDepth, ++depth);
+    return json_sax_dom_parser::start_array(n);
+  }
+  bool end_array() {
+    --depth;
+    return json_sax_dom_parser::end_array();
+  }
+  template <class Exception>
+  bool parse_error(size_t position, const std::string& token, const Exception& ex) {
+    failed = true;
+    what = ex.what();
+    stop = position;
+    if constexpr (std::is_same_v<Exception, nlohmann::detail::parse_error>) {
+      stop = ex.byte == 0 ? 0 : ex.byte - 1;  // byte counts from 1, at the character that stopped it
+    } else {
+      stop = position >= token.size() ? position - token.size() : 0;  // the start of the token
+    }
+    return json_sax_dom_parser::parse_error(position, token, ex);
+  }
+  bool failed = false;
+  size_t stop = 0;
+  std::string what;
+  int depth = 0, maxDepth = 0;
+};
+
+// Printing and reading values recurse; no file the game reads comes near this.
+constexpr int kMaxJsonDepth = 1024;
+
+// Offset of the first bracket nested deeper than kMaxJsonDepth in text that parsed.
+size_t TooDeepAt(std::string_view text) {
+  int depth = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '"') {
+      for (++i; i < text.size() && text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+    } else if (c == '/' && i + 1 < text.size() && (text[i + 1] == '/' || text[i + 1] == '*')) {
+      bool line = text[i + 1] == '/';
+      i = text.find(line ? "\n" : "*/", i + 2);
+      if (i == std::string_view::npos) break;
+      if (!line) ++i;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return text.size();
+}
+
+std::string Reason(const std::string& what) {
+  // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..." -> "syntax error ..."
+  size_t at = what.find("parse error");
+  if (at != std::string::npos) {
+    size_t colon = what.find(": ", at);
+    if (colon != std::string::npos) return what.substr(colon + 2);
+  }
+  size_t bracket = what.find("] ");
+  std::string reason = bracket == std::string::npos ? what : what.substr(bracket + 2);
+  if (reason.starts_with("number overflow parsing ")) reason = "number " + reason.substr(24) + " is out of range";
+  return reason;
+}
 }  // namespace
 
 bool ParseJson(std::string_view text, Json& out, std::string* error, bool allowComments) {
+  Json parsed;
+  PositionedBuilder builder(parsed);
+  bool ok = false;
   try {
-    out = Json::parse(text.begin(), text.end(), nullptr, true, allowComments);
-    return true;
-  } catch (const Json::parse_error& e) {
-    if (error) {
-      // e.byte counts from 1 and points at the character that stopped the parser.
-      size_t stop = e.byte == 0 ? 0 : std::min<size_t>(e.byte - 1, text.size());
-      size_t line = 1, column = 1;
-      for (size_t i = 0; i < stop; ++i) {
-        if (text[i] == '\n') {
-          ++line;
-          column = 1;
-        } else {
-          ++column;
-        }
-      }
-      std::string reason = e.what();
-      size_t colon = reason.find(": ", reason.find("parse error"));
-      if (colon != std::string::npos) reason = reason.substr(colon + 2);
-      *error = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + reason;
-    }
-    return false;
+    ok = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true, allowComments);
+  } catch (const Json::exception& e) {
+    // Not expected with exceptions off; still the project's error, never an abort.
+    builder.failed = true;
+    builder.what = e.what();
   }
+  if (ok && !builder.failed && builder.maxDepth > kMaxJsonDepth) {
+    builder.failed = true;
+    builder.stop = TooDeepAt(text);
+    builder.what = "nested more than " + std::to_string(kMaxJsonDepth) + " deep";
+  }
+  if (ok && !builder.failed) {
+    out = std::move(parsed);
+    return true;
+  }
+  if (error) {
+    size_t stop = std::min(builder.stop, text.size());
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < stop; ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    }
+    *error = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + Reason(builder.what);
+  }
+  return false;
 }
 
 void AppendFloat(std::string& out, float value) { AppendNumber(out, value); }

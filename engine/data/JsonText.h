@@ -12,10 +12,12 @@ namespace engine {
 // Keeps object keys in file order.
 using Json = nlohmann::ordered_json;
 
-// Parses text (comments allowed when asked); on failure `error` is "line L, column C: reason".
 // One key as a JSON pointer segment: "/name", with '~' and '/' escaped.
 std::string JsonPointerSegment(std::string_view key);
 
+// The one place JSON text is parsed (comments allowed when asked). Every library error, a number
+// out of range such as 1e999 included, is false with `error` set to "line L, column C: reason";
+// `out` then stays as it was.
 bool ParseJson(std::string_view text, Json& out, std::string* error, bool allowComments = false);
 
 // Numbers are written in the shortest form that reads back to the same float (or double); a

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <sstream>
 #include <variant>
 
@@ -25,8 +24,8 @@ namespace engine {
 namespace {
 using Value = std::variant<int, float, std::string>;
 
+// Main thread only, like the rest of the engine: no lock, and none implied.
 struct Store {
-  std::mutex mutex;
   std::map<std::string, Value, std::less<>> values;
   std::string path;  // empty: the data folder's prefs.json
   bool loaded = false;
@@ -144,20 +143,13 @@ void SyncFolder(const std::string& folder) {
 
 template <class T>
 void Set(std::string_view key, T value) {
-  {
-    Store& s = TheStore();
-    std::lock_guard lock(s.mutex);
-    if (!s.loaded) LoadFile(s);
-    s.values.insert_or_assign(std::string(key), Value(value));
-  }
+  Loaded().values.insert_or_assign(std::string(key), Value(value));
   trace::Write("pref", key, trace::Args().Add(value));
 }
 
 template <class T>
 T Get(std::string_view key, T defaultValue) {
-  Store& s = TheStore();
-  std::lock_guard lock(s.mutex);
-  Loaded();
+  Store& s = Loaded();
   auto it = s.values.find(key);
   if (it == s.values.end()) return defaultValue;
   const T* v = std::get_if<T>(&it->second);
@@ -183,35 +175,21 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view de
   return Get(key, std::string(defaultValue));
 }
 
-bool PreferenceStore::HasKey(std::string_view key) {
-  Store& s = TheStore();
-  std::lock_guard lock(s.mutex);
-  return Loaded().values.contains(key);
-}
+bool PreferenceStore::HasKey(std::string_view key) { return Loaded().values.contains(key); }
 
 void PreferenceStore::DeleteKey(std::string_view key) {
-  {
-    Store& s = TheStore();
-    std::lock_guard lock(s.mutex);
-    Store& l = Loaded();
-    if (auto it = l.values.find(key); it != l.values.end()) l.values.erase(it);
-  }
+  Store& s = Loaded();
+  if (auto it = s.values.find(key); it != s.values.end()) s.values.erase(it);
   trace::Write("pref", key, trace::Args().AddRaw("null"));
 }
 
 void PreferenceStore::DeleteAll() {
-  {
-    Store& s = TheStore();
-    std::lock_guard lock(s.mutex);
-    Loaded().values.clear();
-  }
+  Loaded().values.clear();
   trace::Write("pref_delete_all", "");
 }
 
 bool PreferenceStore::Flush() {
-  Store& s = TheStore();
-  std::lock_guard lock(s.mutex);
-  Loaded();
+  Store& s = Loaded();
   std::string file = FilePath(s);
   std::filesystem::path folder = std::filesystem::path(file).parent_path();
   if (folder.empty()) folder = std::filesystem::current_path();
@@ -246,7 +224,6 @@ bool PreferenceStore::Flush() {
 
 void PreferenceStore::SetPath(std::string path) {
   Store& s = TheStore();
-  std::lock_guard lock(s.mutex);
   s.path = std::move(path);
   s.values.clear();
   s.loaded = false;
@@ -254,16 +231,10 @@ void PreferenceStore::SetPath(std::string path) {
 
 void PreferenceStore::Load(std::string path) {
   SetPath(std::move(path));
-  Store& s = TheStore();
-  std::lock_guard lock(s.mutex);
-  LoadFile(s);
+  LoadFile(TheStore());
 }
 
-std::string PreferenceStore::Path() {
-  Store& s = TheStore();
-  std::lock_guard lock(s.mutex);
-  return FilePath(s);
-}
+std::string PreferenceStore::Path() { return FilePath(TheStore()); }
 
 bool PreferenceStore::ApplyAssignment(std::string_view assignment, std::string* error) {
   auto fail = [&](std::string reason) {
@@ -306,10 +277,6 @@ bool PreferenceStore::ApplyAssignment(std::string_view assignment, std::string* 
   return true;
 }
 
-void PreferenceStore::SetBeforeRenameHook(void (*hook)()) {
-  Store& s = TheStore();
-  std::lock_guard lock(s.mutex);
-  s.beforeRename = hook;
-}
+void PreferenceStore::SetBeforeRenameHook(void (*hook)()) { TheStore().beforeRename = hook; }
 
 }  // namespace engine

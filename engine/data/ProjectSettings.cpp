@@ -43,6 +43,11 @@ bool ProjectSettings::Read(const Json& json, const std::string& file, std::vecto
   for (const FieldError& e : reader.Errors()) errors.push_back({file, e.path, e.reason});
   auto error = [&](std::string path, std::string reason) { errors.push_back({file, std::move(path), std::move(reason)}); };
 
+  // Layers that did not read would make every pair naming them an echo of that one error.
+  bool layersRead = std::none_of(reader.Errors().begin(), reader.Errors().end(), [](const FieldError& e) {
+    return e.path == "/layers" || e.path.starts_with("/layers/");
+  });
+
   ProjectSettings s;
   if (f.layers.size() > kLayerCount) error("/layers", "at most 32 layers");
   for (size_t i = 0; i < f.layers.size() && i < kLayerCount; ++i) {
@@ -60,6 +65,7 @@ bool ProjectSettings::Read(const Json& json, const std::string& file, std::vecto
       error(path, "expected a pair of layer names");
       continue;
     }
+    if (!layersRead) continue;
     int a = s.LayerIndex(pair[0]), b = s.LayerIndex(pair[1]);
     if (a < 0) error(path + "/0", "unknown layer '" + pair[0] + "'");
     if (b < 0) error(path + "/1", "unknown layer '" + pair[1] + "'");

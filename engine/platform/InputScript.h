@@ -43,7 +43,7 @@ class InputScript {
  public:
   // Reads and parses a script file. On failure returns nothing and sets error to one line naming the
   // file and the place: "run.json: entry 3 (/2/pointer): unknown pointer action 'push'" or
-  // "run.json: line 4, column 7: malformed JSON: ...".
+  // "run.json: line 4, column 7: malformed JSON: ..." or "runs: is a directory, not a script file".
   static std::optional<InputScript> Load(const std::string& path, std::string* error);
   // fileName only labels the messages.
   static std::optional<InputScript> Parse(std::string_view text, std::string_view fileName, std::string* error);
@@ -53,6 +53,9 @@ class InputScript {
   // The last frame that has an entry, or -1 for an empty script.
   int64_t LastFrame() const { return entries_.empty() ? -1 : entries_.back().frame; }
   // Feeds the entries of that frame into the input state (between its BeginFrame and EndEvents).
+  // Each entry fed is a trace line, written before its frame runs and so stamped with the frame
+  // before: {"kind":"input","name":"pointer","args":["down",270.0,240.0,0]} (action, x, y, button),
+  // "touch" (finger, action, x, y) or "key" (name, "down" or "up").
   void Feed(int64_t frame, InputState& input, int screenWidth, int screenHeight) const;
 
  private:

@@ -63,9 +63,19 @@ bool SdlBackend::Create(const BackendConfig& config, std::string* error) {
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
-                             config.height, flags);
+  int width = config.width, height = config.height;
+  if (config.fullscreen) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Full screen is only a request to the window manager; without one (or before it answers) the
+    // window keeps its first size while SDL already reports the desktop's, and the back buffer with it.
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+      width = desktop.w;
+      height = desktop.h;
+    }
+  }
+  window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             flags);
   if (!window_) return fail(std::string("cannot open the window: ") + SDL_GetError());
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) return fail(std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError());

@@ -27,7 +27,11 @@ Shader* DefaultShader() { return ShaderLibrary::Instance().Find("Lit"); }
 
 std::string StName(std::string_view texture) { return std::string(texture) + "_ST"; }
 
+Material::TextureCheck textureCheck;
+
 }  // namespace
+
+void Material::SetTextureCheck(TextureCheck check) { textureCheck = std::move(check); }
 
 Material::Material() : shader_(DefaultShader()) {}
 Material::Material(Shader* shader) : shader_(shader ? shader : DefaultShader()) {}
@@ -300,7 +304,11 @@ void Material::Visit(FieldVisitor& v) {
   for (auto& [n, c] : colors) SetColor(n, c);
   for (auto& [n, f] : floats) SetFloat(n, f);
   for (auto& [n, x] : vectors) SetVector(n, x);
-  for (auto& [n, p] : textures) SetTexturePath(n, p);
+  for (auto& [n, p] : textures) {
+    std::string reason;
+    if (textureCheck && !textureCheck(p, &reason)) v.ReportError("textures", "'" + n + "' names " + reason);
+    SetTexturePath(n, p);
+  }
   Touch();
 }
 

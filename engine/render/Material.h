@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,6 +101,10 @@ class Material {
   // Serialised form: {"name", "shader", "renderQueue", "colors": {name: colour}, "floats", "vectors",
   // "textures": {name: asset path}, "keywords": [..]}.
   void Visit(FieldVisitor& v);
+  // How reading checks that a texture path names something; false with the reason. The data side
+  // installs it (it knows the asset folder); without one, paths are taken on trust.
+  using TextureCheck = std::function<bool(std::string_view path, std::string* reason)>;
+  static void SetTextureCheck(TextureCheck check);
 
   // For the drawer: the variant mask of the enabled keywords the shader knows, and values by id.
   uint32_t KeywordMask() const;

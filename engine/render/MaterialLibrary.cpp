@@ -14,7 +14,8 @@ std::shared_ptr<Material> MaterialLibrary::Find(std::string_view path) {
   auto it = materials_.find(key);
   if (it != materials_.end()) return it->second;
   std::shared_ptr<Material> m = loader_ ? loader_(path) : nullptr;
-  if (!m) LogError("material '" + key + "' not found");
+  // A loader reports why it found nothing; saying it again would only echo.
+  if (!m && !loader_) LogError("material '" + key + "' not found");
   materials_[key] = m;
   return m;
 }

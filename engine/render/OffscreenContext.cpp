@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/render/Gl.h"
+#include "engine/render/RenderTexture.h"
 
 namespace engine {
 namespace {
@@ -68,6 +69,11 @@ bool OffscreenContext::Create(int width, int height, std::string* error) {
   glGetIntegerv(GL_MINOR_VERSION, &minor);
   if (major * 10 + minor < 33) return fail("the context is older than OpenGL 3.3");
   gl::BeginContextEpoch();
+  // Bigger than the driver's limit would fail later, and less clearly.
+  if (int limit = RenderTexture::MaxSize(); width > limit || height > limit) {
+    return fail("the size " + std::to_string(width) + "x" + std::to_string(height) + " is larger than this OpenGL allows (" +
+                std::to_string(limit) + " pixels a side)");
+  }
   width_ = width;
   height_ = height;
   MakeFramebuffer();

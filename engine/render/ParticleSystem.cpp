@@ -70,7 +70,7 @@ void ParticleSystem::Clear(bool withChildren) {
 }
 
 void ParticleSystem::Emit(int count) {
-  for (int i = 0; i < count; ++i) Spawn(0.0f);
+  for (int i = 0; i < count && !Full(); ++i) Spawn(0.0f);
 }
 
 bool ParticleSystem::IsAlive(bool withChildren) const {
@@ -91,8 +91,13 @@ Vector3 ParticleSystem::ToWorld(Vector3 p) const {
   return main_.simulationSpace == ParticleSimulationSpace::Local ? GetTransform().TransformPoint(p) : p;
 }
 
+bool ParticleSystem::Full() const {
+  // Code may set any number; the data limit holds here too.
+  return static_cast<int>(particles_.size()) >= std::min(main_.maxParticles, kParticleLimit);
+}
+
 void ParticleSystem::Spawn(float age) {
-  if (static_cast<int>(particles_.size()) >= main_.maxParticles) return;
+  if (Full()) return;
   Vector3 position, direction;
   shape_.Sample(random_, position, direction);
   Particle p;
@@ -119,14 +124,15 @@ void ParticleSystem::Spawn(float age) {
 void ParticleSystem::EmitSpan(float from, float to, float after) {
   if (!emission_.enabled) return;
   float span = to - from;
-  if (emission_.rateOverTime > 0.0f && span > 0.0f) {
+  const float rate = std::min(emission_.rateOverTime, kParticleRateLimit);
+  if (rate > 0.0f && span > 0.0f) {
     float carry = rateCarry_;
-    rateCarry_ += emission_.rateOverTime * span;
+    rateCarry_ += rate * span;
     int n = static_cast<int>(std::floor(rateCarry_));
     rateCarry_ -= static_cast<float>(n);
     // Each particle is born when the running count crosses its whole number.
-    for (int k = 1; k <= n; ++k) {
-      float born = from + (static_cast<float>(k) - carry) / emission_.rateOverTime;
+    for (int k = 1; k <= n && !Full(); ++k) {
+      float born = from + (static_cast<float>(k) - carry) / rate;
       Spawn(std::max(to - born, 0.0f) + after);
     }
   }
@@ -138,7 +144,7 @@ void ParticleSystem::EmitSpan(float from, float to, float after) {
       float at = b.time + static_cast<float>(burstsFired_[i]) * std::max(b.interval, 0.0f);
       if (at > to) break;
       float age = std::max(to - at, 0.0f) + after;
-      for (int k = 0; k < b.count; ++k) Spawn(age);
+      for (int k = 0; k < b.count && !Full(); ++k) Spawn(age);
       ++burstsFired_[i];
     }
   }
@@ -174,10 +180,11 @@ void ParticleSystem::Simulate(float dt) {
     if (run > 0.0f && emission_.enabled && emission_.rateOverDistance > 0.0f) {
       Vector3 here = GetTransform().Position();
       if (hasLastEmitter_) {
-        distanceCarry_ += Vector3::Distance(here, lastEmitter_) * emission_.rateOverDistance;
-        int n = static_cast<int>(std::floor(distanceCarry_));
-        distanceCarry_ -= static_cast<float>(n);
-        Emit(n);
+        distanceCarry_ += Vector3::Distance(here, lastEmitter_) * std::min(emission_.rateOverDistance, kParticleRateLimit);
+        // A jump across the map asks for more than could ever live at once.
+        float whole = std::floor(distanceCarry_);
+        distanceCarry_ -= whole;
+        Emit(static_cast<int>(std::min(whole, static_cast<float>(kParticleLimit))));
       }
       lastEmitter_ = here;
       hasLastEmitter_ = true;

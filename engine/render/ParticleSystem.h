@@ -89,6 +89,7 @@ class ParticleSystem : public Renderer {
  private:
   void Restart();
   void EmitSpan(float from, float to, float after);
+  bool Full() const;
   void Spawn(float age);
   Vector3 ToWorld(Vector3 p) const;
   Vector3 Gravity() const;

@@ -1,6 +1,7 @@
 #include "engine/render/ParticleTypes.h"
 
 #include <cmath>
+#include <string>
 
 #include "engine/core/MathUtil.h"
 #include "engine/core/Quaternion.h"
@@ -27,7 +28,8 @@ void ParticleMainModule::Visit(FieldVisitor& v) {
   v.Field("playOnAwake", playOnAwake);
   if (v.IsReading()) {
     if (duration <= 0.0f) v.ReportError("duration", "must be above zero");
-    if (maxParticles < 0) v.ReportError("maxParticles", "must not be negative");
+    if (maxParticles < 0 || maxParticles > kParticleLimit)
+      v.ReportError("maxParticles", "must be from 0 to " + std::to_string(kParticleLimit));
   }
 }
 
@@ -36,6 +38,12 @@ void ParticleBurst::Visit(FieldVisitor& v) {
   v.Field("count", count);
   v.Field("cycles", cycles);
   v.Field("interval", interval);
+  if (v.IsReading()) {
+    if (count < 0 || count > kParticleLimit)
+      v.ReportError("count", "must be from 0 to " + std::to_string(kParticleLimit));
+    if (cycles < 1 || cycles > kParticleBurstCycleLimit)
+      v.ReportError("cycles", "must be from 1 to " + std::to_string(kParticleBurstCycleLimit));
+  }
 }
 
 void ParticleEmissionModule::Visit(FieldVisitor& v) {
@@ -43,6 +51,11 @@ void ParticleEmissionModule::Visit(FieldVisitor& v) {
   v.Field("rateOverTime", rateOverTime);
   v.Field("rateOverDistance", rateOverDistance);
   v.Field("bursts", bursts);
+  if (v.IsReading()) {
+    const std::string range = "must be from 0 to " + std::to_string(static_cast<int>(kParticleRateLimit));
+    if (!(rateOverTime >= 0.0f && rateOverTime <= kParticleRateLimit)) v.ReportError("rateOverTime", range);
+    if (!(rateOverDistance >= 0.0f && rateOverDistance <= kParticleRateLimit)) v.ReportError("rateOverDistance", range);
+  }
 }
 
 void ParticleShapeModule::Visit(FieldVisitor& v) {

@@ -20,6 +20,12 @@ enum class ParticleShapeType { Sphere, Hemisphere, Cone, Box };
 enum class ParticleStopBehavior { StopEmitting, StopEmittingAndClear };
 enum class ParticleRenderMode { Billboard, StretchedBillboard };
 
+// The most one particle system may ask for. Data above these is refused (the validator lists it),
+// so a typing slip cannot take the memory and the minutes a billion particles would.
+inline constexpr int kParticleLimit = 100000;        // maxParticles, and the count of one burst
+inline constexpr int kParticleBurstCycleLimit = 10000;
+inline constexpr float kParticleRateLimit = 100000.0f;  // per second, and per metre
+
 // A value picked at random between min and max for each particle; data: [min, max].
 struct ParticleRange {
   float min = 0.0f;

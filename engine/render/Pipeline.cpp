@@ -153,6 +153,12 @@ void Pipeline::Render(const FrameInput& frame) {
 
     scaledWidth_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(frame.width) * renderScale_)));
     scaledHeight_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(frame.height) * renderScale_)));
+    // A large screen at a scale above 1 can ask for more than the driver makes: keep the aspect.
+    if (int limit = RenderTexture::MaxSize(); limit > 0 && std::max(scaledWidth_, scaledHeight_) > limit) {
+      float fit = static_cast<float>(limit) / static_cast<float>(std::max(scaledWidth_, scaledHeight_));
+      scaledWidth_ = std::clamp(static_cast<int>(static_cast<float>(scaledWidth_) * fit), 1, limit);
+      scaledHeight_ = std::clamp(static_cast<int>(static_cast<float>(scaledHeight_) * fit), 1, limit);
+    }
     if (!colorTarget_) {
       colorTarget_ = std::make_unique<RenderTexture>(scaledWidth_, scaledHeight_, true);
     } else {

@@ -16,6 +16,20 @@ RenderTexture::RenderTexture(int width, int height, bool withDepth) : withDepth_
 
 RenderTexture::~RenderTexture() { Release(); }
 
+int RenderTexture::MaxSize() {
+  static uint32_t epoch = 0;
+  static int size = 0;
+  if (size == 0 || epoch != gl::Epoch()) {
+    GLint texture = 0, renderbuffer = 0, viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    size = std::min({texture, renderbuffer, viewport[0], viewport[1]});
+    epoch = gl::Epoch();
+  }
+  return size;
+}
+
 void RenderTexture::Resize(int width, int height) {
   width = std::max(1, width);
   height = std::max(1, height);

@@ -13,6 +13,10 @@ class RenderTexture : public Texture {
   RenderTexture(const RenderTexture&) = delete;
   RenderTexture& operator=(const RenderTexture&) = delete;
 
+  // The longest side a render target may have on the current context (the least of the texture,
+  // renderbuffer and viewport limits); 0 without a context.
+  static int MaxSize();
+
   bool HasDepth() const { return withDepth_; }
   void Resize(int width, int height);
   unsigned GlTexture() override;

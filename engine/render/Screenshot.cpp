@@ -1,6 +1,10 @@
 #include "engine/render/Screenshot.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/render/Gl.h"
@@ -66,10 +70,39 @@ bool Screenshot::Capture(const std::string& path, int width, int height, uint32_
   }
   // The frame as a person sees it: opaque.
   for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
-  if (!stbi_write_png(path.c_str(), width, height, 4, px.data(), width * 4)) {
-    if (error) *error = path + ": cannot write the PNG file";
+  return WritePng(path, width, height, px, error);
+}
+
+bool Screenshot::WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+                          std::string* error) {
+  auto fail = [&](const char* why) {
+    if (error) *error = path + ": cannot write the PNG file (" + why + ")";
+    // A cut-off picture must not pass for a screenshot; devices and pipes are left alone.
+    struct stat st{};
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(path.c_str());
+    return false;
+  };
+  if (rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) return fail("too few pixels");
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    if (error) *error = path + ": cannot write the PNG file (" + std::strerror(errno) + ")";
     return false;
   }
+  // The writer's own file output ignores write errors; these are counted here instead.
+  struct Sink {
+    FILE* file;
+    int error = 0;
+  } sink{file};
+  auto put = [](void* context, void* data, int size) {
+    auto* s = static_cast<Sink*>(context);
+    if (s->error == 0 && std::fwrite(data, 1, static_cast<size_t>(size), s->file) != static_cast<size_t>(size))
+      s->error = errno ? errno : EIO;
+  };
+  bool encoded = stbi_write_png_to_func(put, &sink, width, height, 4, rgba.data(), width * 4) != 0;
+  if (sink.error == 0 && std::fflush(file) != 0) sink.error = errno ? errno : EIO;
+  if (std::fclose(file) != 0 && sink.error == 0) sink.error = errno ? errno : EIO;
+  if (!encoded) return fail("the encoder failed");
+  if (sink.error != 0) return fail(std::strerror(sink.error));
   return true;
 }
 

@@ -5,9 +5,12 @@ usage: command_line.py SKYRAIL CASE
 """
 import json
 import os
+import shutil
 import sys
 
 from scenario import check, main, read_trace, run
+
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 
 
 def case_headless_trace(binary, tmp):
@@ -74,12 +77,20 @@ BAD_SCRIPTS = [
      "action.json: entry 2 (/1/pointer): unknown pointer action 'push'"),
     ("unit.json", '[{"frame": 1, "pointer": "down", "x": "0.5z", "y": 1}]', "unit.json: entry 1 (/0/x): bad coordinate"),
     ("noframe.json", '[{"key": "Z", "state": "down"}]', "noframe.json: entry 1 (/0): missing 'frame'"),
+    ("huge.json", '[{"frame": 1, "pointer": "down", "x": 1e999, "y": 1}]',
+     "huge.json: line 1, column 39: malformed JSON: number '1e999' is out of range"),
+    ("far.json", '[{"frame": 1, "pointer": "down", "x": 1, "y": -1e39}]',
+     "far.json: entry 1 (/0/y): coordinate -1e+39 is beyond the float range"),
+    ("folder", "", "folder: is a directory"),
+    ("deep.json", "[" * 100000 + "]" * 100000, "deep.json: line 1, column 1025: malformed JSON: nested more than 1024 deep"),
 ]
 
 
 def case_bad_scripts(binary, tmp):
     for name, text, message in BAD_SCRIPTS:
-        if text is not None:
+        if text == "":
+            os.mkdir(os.path.join(tmp, name))
+        elif text is not None:
             with open(os.path.join(tmp, name), "w", encoding="utf-8") as f:
                 f.write(text)
         r = run(binary, ["--headless", "--frames", "3", "--script", name, "--trace", "t.jsonl"], tmp)
@@ -104,7 +115,99 @@ def case_scripted_run(binary, tmp):
             "--set-pref", "Coins=5:int", "--data-dir", "data", "--trace", "t.jsonl"]
     r = run(binary, args, tmp)
     check(r.returncode == 0, "a good script runs to the end", r)
-    check(read_trace(os.path.join(tmp, "t.jsonl"))[-1]["frame"] == 30, "the run lasts its 30 frames")
+    lines = read_trace(os.path.join(tmp, "t.jsonl"))
+    check(lines[-1]["frame"] == 30, "the run lasts its 30 frames")
+    kinds = [l["kind"] for l in lines]
+    check(kinds[0] == "pref" and lines[0]["name"] == "Coins" and lines[0]["args"] == [5],
+          f"--set-pref is traced before the start: {lines[:2]}")
+    # Each entry is traced as it is fed, before its frame runs: stamped with the frame before.
+    fed = [(l["frame"] + 1, l["name"], l["args"]) for l in lines if l["kind"] == "input"]
+    check(fed == [
+        (1, "pointer", ["down", 270.0, 240.0, 0]),
+        (5, "pointer", ["move", 100.0, 200.0, 0]),
+        (6, "pointer", ["up", 100.0, 200.0, 0]),
+        (8, "key", ["Escape", "down"]),
+        (9, "key", ["Escape", "up"]),
+        (10, "touch", [0, "down", 10.0, 10.0]),
+        (12, "touch", [0, "up", 10.0, 10.0]),
+    ], f"every script entry reaches the input on its frame: {fed}")
+
+
+def case_seed(binary, tmp):
+    # The demonstration's sparks, drawn from the shared random numbers instead of their own seed.
+    assets = os.path.join(tmp, "assets")
+    shutil.copytree(ASSETS, assets)
+    demo = os.path.join(assets, "scenes", "Demo.json")
+    with open(demo, encoding="utf-8") as f:
+        text = f.read()
+    check('"randomSeed": 7' in text, "the demonstration's sparks have a seed of their own")
+    with open(demo, "w", encoding="utf-8") as f:
+        f.write(text.replace('"randomSeed": 7', '"randomSeed": 0'))
+    pictures = []
+    for n, seed in enumerate(["7", "7", "8"]):
+        r = run(binary, ["--offscreen", "135x240", "--frames", "12", "--screenshot", f"s{n}.png@10", "--scene", "Demo",
+                         "--assets", assets, "--seed", seed], tmp)
+        check(r.returncode == 0, f"an offscreen run with --seed {seed} ends with status 0", r)
+        with open(os.path.join(tmp, f"s{n}.png"), "rb") as f:
+            pictures.append(f.read())
+    check(pictures[0] == pictures[1], "the same seed draws the same sparks")
+    check(pictures[0] != pictures[2], "another seed draws other sparks")
+
+
+def at(text, needle):
+    """'line L, column C' of the first needle in text."""
+    before = text[:text.index(needle)]
+    return f"line {before.count(chr(10)) + 1}, column {len(before) - before.rfind(chr(10))}"
+
+
+# A number beyond any float in each kind of file the game reads: (file, shipped text, its
+# replacement, the number, a scene that reads the file).
+OUT_OF_RANGE = [
+    ("project.json", '"fixedTimestep": 0.02', '"fixedTimestep": 1e999', "1e999", "Demo"),
+    ("scenes/Demo.json", '"fieldOfView": 60', '"fieldOfView": -1e400', "-1e400", "Demo"),
+    ("templates/Track.json", '"scale": [6, 1, 200]', '"scale": [6, 1e999, 200]', "1e999", "Boot"),
+    ("materials/Red.json", '[0.85, 0.12, 0.1, 1]', '[1e400, 0.12, 0.1, 1]', "1e400", "Demo"),
+]
+
+
+def case_out_of_range_numbers(binary, tmp):
+    assets = os.path.join(tmp, "assets")
+    for file, good, bad, number, scene in OUT_OF_RANGE:
+        shutil.rmtree(assets, ignore_errors=True)
+        shutil.copytree(ASSETS, assets)
+        path = os.path.join(assets, file)
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        check(good in text, f"{file} still holds {good!r}")
+        text = text.replace(good, bad, 1)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        message = f"{file}: {at(text, number)}: number '{number}' is out of range"
+        for args in (["--headless", "--frames", "2", "--scene", scene], ["--validate"]):
+            r = run(binary, [*args, "--assets", assets], tmp)
+            check(r.returncode == 2, f"{file} with {number}: {args} exits with status 2", r)
+            check(message in r.stderr, f"{file} with {number}: {args} says {message!r}", r)
+        if file == "project.json":
+            problems = [l for l in r.stderr.splitlines() if not l.startswith("skyrail:")]
+            check(problems == [message], "a broken project.json is reported alone, without its echoes", r)
+
+    # A store like that is set aside, and the warning and the preference written reach the trace.
+    os.mkdir(os.path.join(tmp, "data"))
+    with open(os.path.join(tmp, "data", "prefs.json"), "w", encoding="utf-8") as f:
+        f.write('{"Coins": 1e999}')
+    for attempt in range(2):
+        r = run(binary, ["--headless", "--frames", "2", "--data-dir", "data", "--set-pref", "X=1:int",
+                         "--trace", "t.jsonl"], tmp)
+        check(r.returncode == 0, "a run over a corrupt store starts with empty preferences", r)
+        lines = read_trace(os.path.join(tmp, "t.jsonl"))
+        warnings = [l for l in lines if l["kind"] == "log" and "prefs.json is unreadable" in l["args"][0]]
+        check(len(warnings) == (1 if attempt == 0 else 0), f"run {attempt + 1}: the set-aside warning: {lines}")
+        if attempt == 0:
+            check("line 1, column 11: number '1e999' is out of range" in warnings[0]["args"][0], f"{warnings}")
+        check(any(l["kind"] == "pref" and l["name"] == "X" and l["args"] == [1] for l in lines),
+              f"the preference set on the command line is traced: {lines}")
+    aside = [n for n in os.listdir(os.path.join(tmp, "data")) if n.startswith("prefs.json.corrupt-")]
+    check(len(aside) == 1, f"the corrupt store is kept aside once: {os.listdir(os.path.join(tmp, 'data'))}")
 
 
 if __name__ == "__main__":

@@ -3,13 +3,18 @@
 
 usage: rendering.py SKYRAIL CASE
 """
+import ctypes
+import ctypes.util
 import os
+import resource
 import shutil
+import signal
+import subprocess
 import sys
+import time
 
 from pictures import read_png
-from scenario import check, main, run
-
+from scenario import Skip, check, main, run
 
 def looks_like(pixel, name):
     r, g, b = pixel
@@ -47,13 +52,126 @@ def case_offscreen_demo(binary, tmp):
     check_demo(os.path.join(tmp, "small.png"), 270, 480)
 
 
-def case_window_demo(binary, tmp):
+def need_xvfb():
     if not shutil.which("xvfb-run"):
-        print("skipped: no xvfb-run")
-        return
+        raise Skip("no xvfb-run")
+
+
+def case_window_demo(binary, tmp):
+    need_xvfb()
     r = run("xvfb-run", ["-a", binary, "--frames", "30", "--screenshot", "w.png@20", "--scene", "Demo"], tmp)
     check(r.returncode == 0, "a window run under a virtual display ends with status 0", r)
     check_demo(os.path.join(tmp, "w.png"), 540, 960)
+    # Without a sound device the run says so once, in its own words, and the sound library is quiet.
+    check("ALSA lib" not in r.stderr and r.stderr.count("audio:") <= 1, "no device noise on standard error", r)
+
+
+def case_fullscreen(binary, tmp):
+    need_xvfb()
+    r = run("xvfb-run", ["-a", "-s", "-screen 0 1280x1024x24", binary, "--fullscreen", "--frames", "30",
+                         "--screenshot", "f.png@20", "--scene", "Demo"], tmp)
+    check(r.returncode == 0, "a full-screen run under a virtual display ends with status 0", r)
+    w, h, rows = read_png(os.path.join(tmp, "f.png"))
+    check((w, h) == (1280, 1024), f"the full-screen picture is the display's 1280x1024, got {w}x{h}")
+    # The first window size was 540x960 at the bottom left: the top right is where it fell short.
+    for fx, fy, name in [(0.9, 0.05, "sky"), (0.9, 0.9, "ground"), (0.5, 0.05, "sky")]:
+        pixel = rows[int(fy * h)][int(fx * w)]
+        check(looks_like(pixel, name), f"at ({fx}, {fy}) the full-screen picture is {name}, got {pixel}")
+
+
+def resize_window(title, width, height, timeout=20.0):
+    """Resizes the top-level window called title on $DISPLAY as a person dragging its corner would."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+    ptr, win = ctypes.c_void_p, ctypes.c_ulong
+    x11.XOpenDisplay.restype, x11.XOpenDisplay.argtypes = ptr, [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype, x11.XDefaultRootWindow.argtypes = win, [ptr]
+    x11.XQueryTree.argtypes = [ptr, win, ctypes.POINTER(win), ctypes.POINTER(win),
+                               ctypes.POINTER(ctypes.POINTER(win)), ctypes.POINTER(ctypes.c_uint)]
+    x11.XFetchName.argtypes = [ptr, win, ctypes.POINTER(ctypes.c_char_p)]
+    x11.XResizeWindow.argtypes = [ptr, win, ctypes.c_uint, ctypes.c_uint]
+    x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = [ptr]
+    display = x11.XOpenDisplay(None)
+    check(display, "the virtual display opens")
+    deadline = time.monotonic() + timeout
+    try:
+        while time.monotonic() < deadline:
+            root, parent, children, count = win(), win(), ctypes.POINTER(win)(), ctypes.c_uint()
+            x11.XQueryTree(display, x11.XDefaultRootWindow(display), ctypes.byref(root), ctypes.byref(parent),
+                           ctypes.byref(children), ctypes.byref(count))
+            for i in range(count.value):
+                name = ctypes.c_char_p()
+                if x11.XFetchName(display, children[i], ctypes.byref(name)) and name.value == title.encode():
+                    x11.XResizeWindow(display, children[i], width, height)
+                    x11.XFlush(display)
+                    return
+            time.sleep(0.05)
+    finally:
+        x11.XCloseDisplay(display)
+    check(False, f"no window called {title} appeared")
+
+
+def case_resize(binary, tmp):
+    need_xvfb()
+    if not ctypes.util.find_library("X11"):
+        raise Skip("no libX11 to resize the window with")
+    r = run("xvfb-run", ["-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), binary,
+                         "resize_under_display"], tmp)
+    check(r.returncode == 0, "the window follows a resize", r)
+
+
+def case_resize_under_display(binary, tmp):
+    # Frames are paced at 60 a second: frame 290 comes seconds after the resize.
+    game = subprocess.Popen([binary, "--window", "270x480", "--frames", "300", "--screenshot", "r.png@290",
+                             "--scene", "Demo"], cwd=tmp, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        resize_window("Skyrail", 640, 360)
+        out, err = game.communicate(timeout=120)
+    finally:
+        game.kill()
+    check(game.returncode == 0, f"a resized window run ends with status 0\n{out}{err}")
+    w, h, rows = read_png(os.path.join(tmp, "r.png"))
+    check((w, h) == (640, 360), f"the picture after the resize is 640x360, got {w}x{h}")
+    for fx, fy, name in [(0.95, 0.05, "sky"), (0.95, 0.95, "ground"), (0.05, 0.05, "sky")]:
+        pixel = rows[int(fy * h)][int(fx * w)]
+        check(looks_like(pixel, name), f"at ({fx}, {fy}) the resized picture is {name}, got {pixel}")
+
+
+def small_files():
+    # A full disk for this run alone: writes past 2 kB fail (EFBIG) instead of killing the process.
+    resource.setrlimit(resource.RLIMIT_FSIZE, (2048, 2048))
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+
+
+def case_write_failures(binary, tmp):
+    offscreen = ["--offscreen", "270x480", "--frames", "3", "--scene", "Demo"]
+    cases = [  # (arguments, limit file sizes, what stderr must say, a file that must not be left)
+        (offscreen + ["--screenshot", "/dev/full@2"], False, "/dev/full: cannot write the PNG file (No space", None),
+        (offscreen + ["--screenshot", "cut.png@2"], True, "cut.png: cannot write the PNG file", "cut.png"),
+        (["--headless", "--frames", "3", "--trace", "/dev/full"], False,
+         "cannot write the trace file '/dev/full': No space left on device", None),
+    ]
+    for args, limit, message, gone in cases:
+        r = subprocess.run([binary, *args], cwd=tmp, capture_output=True, text=True, timeout=120,
+                           preexec_fn=small_files if limit else None)
+        check(r.returncode == 2, f"a failed write ends the run with status 2: {args}", r)
+        check(message in r.stderr, f"the reason is given ({message!r}): {args}", r)
+        check(gone is None or not os.path.exists(os.path.join(tmp, gone)), f"no cut-off {gone} is left", r)
+
+
+def case_bad_output_arguments(binary, tmp):
+    cases = [  # (arguments, the one line of the error)
+        (["--offscreen", "20000x100"], "--offscreen '20000x100': at most 16384 pixels a side"),
+        (["--frames", "5", "--screenshot", "a.png@9"],
+         "--screenshot 'a.png@9': frame 9 is past the end of the run (--frames 5)"),
+        (["--screenshot", "a.png@0", "--frames", "5"], "--screenshot 'a.png@0': frames are numbered from 1"),
+        (["--screenshot", "a.png"], "--screenshot 'a.png': expected FILE@FRAME"),
+    ]
+    for args, message in cases:
+        r = run(binary, [*args, "--offscreen", "64x64"] if "--offscreen" not in args else args, tmp)
+        check(r.returncode == 2, f"{args} is a bad argument", r)
+        check(message in r.stderr and r.stderr.count("--screenshot") <= 1,
+              f"{args} is reported once as {message!r}", r)
+        check(not os.path.exists(os.path.join(tmp, "a.png")), f"{args} runs nothing", r)
 
 
 if __name__ == "__main__":

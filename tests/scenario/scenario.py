@@ -6,6 +6,14 @@ import sys
 import tempfile
 
 
+# ctest reports a case that exits with this status as skipped (SKIP_RETURN_CODE), not passed.
+SKIPPED = 77
+
+
+class Skip(Exception):
+    """Raised by a case that cannot run here (a missing tool), with the reason."""
+
+
 def run(program, args, cwd, timeout=120):
     return subprocess.run([program, *args], cwd=cwd, capture_output=True, text=True, timeout=timeout)
 
@@ -32,5 +40,8 @@ def main(cases):
         except AssertionError as e:
             print(f"FAIL {case}: {e}", file=sys.stderr)
             return 1
+        except Skip as e:
+            print(f"skipped {case}: {e}")
+            return SKIPPED
     print(f"ok {case}")
     return 0

@@ -142,4 +142,49 @@ TEST_F(DataErrorsTest, ABrokenSceneLeavesTheRunningSceneAsItWas) {
   EXPECT_EQ(world.Find("Broken"), nullptr);
 }
 
+// A circle of assets with one broken: the one that loaded on the way pointed at the broken one, so
+// neither stays in the cache.
+TEST_F(DataErrorsTest, AFailedAssetLoadLeavesNothingHalfLoaded) {
+  File("config/A.json", R"({"type": "TestConfig", "fallback": {"asset": "config/B"}, "lives": "many"})");
+  File("config/B.json", R"({"type": "TestConfig", "fallback": {"asset": "config/A"}})");
+  std::vector<DataError> errors;
+  EXPECT_EQ(database.Load<TestConfig>("config/A", errors), nullptr);
+  EXPECT_NE(Messages(errors).find("config/A.json: /lives"), std::string::npos) << Messages(errors);
+  errors.clear();
+  EXPECT_EQ(database.Load<TestConfig>("config/B", errors), nullptr);
+  EXPECT_EQ(Messages(errors), "config/B.json: /fallback/asset: asset 'config/A' has errors\n");
+  // Mended, both load and point at each other.
+  database.Clear();
+  File("config/A.json", R"({"type": "TestConfig", "fallback": {"asset": "config/B"}, "lives": 5})");
+  errors.clear();
+  TestConfig* a = database.Load<TestConfig>("config/A", errors);
+  ASSERT_NE(a, nullptr) << Messages(errors);
+  TestConfig* b = database.Load<TestConfig>("config/B", errors);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->fallback.Get(), a);
+  EXPECT_EQ(a->fallback.Get(), b);
+}
+
+// One broken field of project.json is one error: what leans on it is not checked again.
+TEST_F(DataErrorsTest, ABrokenProjectFieldIsReportedWithoutItsEchoes) {
+  const std::pair<const char*, std::string> cases[] = {
+      {R"({"layers": ["Default", 5, "Enemy"], "ignoredCollisions": [["Default", "Enemy"], ["Enemy", "Enemy"]]})",
+       "project.json: /layers/1: expected a string, found an integer\n"},
+      {R"({"layers": "Default", "ignoredCollisions": [["Default", "Enemy"]]})",
+       "project.json: /layers: expected a list, found a string\n"},
+      // Errors of their own are still all reported.
+      {R"({"layers": ["Default"], "ignoredCollisions": [["Default", "Lava"]], "fixedTimestep": 5})",
+       "project.json: /ignoredCollisions/0/1: unknown layer 'Lava'\n"
+       "project.json: /fixedTimestep: expected a step between 0.0001 and 1 s\n"},
+  };
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(text);
+    AssetDatabase db("/nonexistent-asset-root");
+    db.SetMemoryFile("project.json", text);
+    std::vector<DataError> errors;
+    EXPECT_FALSE(db.LoadProject(errors));
+    EXPECT_EQ(Messages(errors), expected);
+  }
+}
+
 }  // namespace

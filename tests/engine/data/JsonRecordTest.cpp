@@ -167,6 +167,9 @@ TEST(JsonRecord, BadRecordFailsAndLeavesTargetUntouched) {
       {"{\"alive\":false,\"coins\":", "line 1, column 24: "},
       {"{\"alive\":false,\n \"coins\": tru\n}", "line 2, column 14: "},
       {"", "line 1, column 1: "},
+      // Beyond any double: the parser's overflow is a positioned error like any other, never an abort.
+      {"{\"alive\":false,\n \"jump\":{\"height\":1e999}}", "line 2, column 19: number '1e999' is out of range"},
+      {R"({"scores":[1,-1e400]})", "line 1, column 14: number '-1e400' is out of range"},
       {R"([1,2])", "/: expected an object, found a list"},
       {R"({"alive":false,"coins":"many"})", "/coins: expected an integer, found a string"},
       {R"({"alive":false,"coins":1.5})", "/coins: expected an integer, found a number"},
@@ -184,7 +187,11 @@ TEST(JsonRecord, BadRecordFailsAndLeavesTargetUntouched) {
             // Errors come in declaration order.
       {R"({"name":1,"speed":"fast"})", "/speed: expected a number, found a string (and 1 more)"},
   };
-  for (const Case& c : cases) {
+  // Nesting deep enough to exhaust the stack of anything that walks the tree is refused as such.
+  const std::string deep = R"({"scores":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.push_back({deep.c_str(), "line 1, column 1034: nested more than 1024 deep"});
+  for (const Case& c : all) {
     sample::Run target;
     target.coins = 7;
     const sample::Run before = target;

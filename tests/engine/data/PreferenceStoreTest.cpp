@@ -130,6 +130,8 @@ TEST_F(PreferenceStoreTest, CorruptStoreIsSetAsideAndGameStartsFresh) {
       {"{\"Money\":5,\"Flags\":[1]}", "/Flags: expected an int, a float or a string"},
       {"{\"Money\":true}", "/Money: expected an int, a float or a string"},
       {"{\"Money\":3000000000}", "/Money: expected an int, a float or a string"},
+      {"{\"Money\":5,\n \"Volume\":1e999}", "line 2, column 11: number '1e999' is out of range"},
+      {"{\"Money\":-1e400}", "line 1, column 10: number '-1e400' is out of range"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,0 +1,67 @@
+// Runs every tween of one world once per frame, after routines and delayed calls (phase 7), with the
+// scaled or the unscaled delta. Made next to the world like the other systems and never outlives it;
+// a tween made during a frame starts counting in the next one.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/tween/TweenNode.h"
+
+namespace engine {
+
+class TweenSystem : public WorldSystem {
+ public:
+  explicit TweenSystem(World& world);
+  ~TweenSystem() override;
+  TweenSystem(const TweenSystem&) = delete;
+  TweenSystem& operator=(const TweenSystem&) = delete;
+
+  // The system of the current world (the newest one when no world is current); null when none.
+  static TweenSystem* Current();
+  World& GetWorld() const { return world_; }
+
+  // Takes a new tween at the top level, playing.
+  TweenNode& Add(std::unique_ptr<TweenNode> node);
+  // Hands a top-level tween that has not run yet over to a sequence; null when it cannot go.
+  std::unique_ptr<TweenNode> Detach(TweenNode& node);
+
+  // Control of top-level tweens (the handles call these).
+  void Kill(TweenNode& node, bool complete = false);
+  void Complete(TweenNode& node);
+  void Restart(TweenNode& node, bool includeDelay);
+  void Goto(TweenNode& node, double position, bool andPlay);
+  void PlayForward(TweenNode& node);
+  void PlayBackwards(TweenNode& node);
+  void Play(TweenNode& node);
+
+  // Every tween bound to target; returns how many went.
+  int KillTweensOf(const RefTarget& target, bool complete = false);
+  void KillAll();
+  // Top-level tweens alive (a sequence counts once).
+  int ActiveCount() const;
+
+  // Advances every playing tween; OnAfterFrame calls it with the world's deltas and frame.
+  void Step(float deltaTime, float unscaledDeltaTime, int64_t frame);
+  void OnAfterFrame() override;
+
+ private:
+  // Nodes killed while tween code is on the stack (a callback) are freed when it has returned.
+  struct Busy {
+    explicit Busy(TweenSystem& s) : system(s) { ++system.busy_; }
+    ~Busy();
+    TweenSystem& system;
+  };
+  void Advance(TweenNode& node, double delta);
+  void Finish(TweenNode& node);
+  void Compact();
+
+  World& world_;
+  std::vector<std::unique_ptr<TweenNode>> nodes_;
+  int busy_ = 0;
+  bool dirty_ = false;
+};
+
+}  // namespace engine
