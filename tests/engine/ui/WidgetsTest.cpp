@@ -191,3 +191,57 @@ TEST_F(WidgetsTest, BadDataIsReportedWithTheFileAndTheField) {
 
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+
+// The quads an image adds: filled bars, nine-sliced panels, kept aspect, native size.
+TEST_F(WidgetsTest, ImagesFillSliceAndKeepTheirAspect) {
+  SceneObject& canvas = MakeCanvas("Canvas");
+  Screen::SetSize(1080, 1920);  // one unit is one pixel
+  SceneObject& o = Box("Bar", canvas, {500, 500}, {400, 100});  // x 300..700, y 450..550
+  auto& image = o.AddComponent<Image>();
+  auto quads = [&] {
+    UiMesh mesh;
+    image.Populate(mesh, 1);
+    std::vector<UiRect> rects;
+    for (size_t q = 0; q < mesh.QuadCount(); ++q) {
+      const UiVertex& a = mesh.Vertices()[q * 4];
+      const UiVertex& c = mesh.Vertices()[q * 4 + 2];
+      rects.push_back({a.x, a.y, c.x - a.x, c.y - a.y});
+    }
+    return rects;
+  };
+  image.SetType(ImageType::Filled);
+  image.SetFillAmount(0.25f);
+  EXPECT_EQ(quads(), (std::vector<UiRect>{{300, 450, 100, 100}})) << "a quarter from the left";
+  image.SetFillOrigin(1);
+  EXPECT_EQ(quads(), (std::vector<UiRect>{{600, 450, 100, 100}})) << "a quarter from the right";
+  image.SetFillMethod(FillMethod::Vertical);
+  image.SetFillAmount(0.5f);
+  EXPECT_EQ(quads(), (std::vector<UiRect>{{300, 500, 400, 50}})) << "half from the top";
+  image.SetFillAmount(7);
+  EXPECT_FLOAT_EQ(image.FillAmount(), 1);
+
+  ASSERT_TRUE(image.SetSprite("ui/Rounded"));  // 96 x 96 pixels
+  image.SetType(ImageType::Sliced);
+  image.SetBorder({32, 32, 32, 32});
+  auto sliced = quads();
+  ASSERT_EQ(sliced.size(), 9u);
+  EXPECT_EQ(sliced[0], (UiRect{300, 450, 32, 32})) << "corners keep their size";
+  EXPECT_EQ(sliced[4], (UiRect{332, 482, 336, 36})) << "the middle stretches";
+  image.SetPixelsPerUnit(0.25f);  // borders of 128 units cannot fit 100: both shrink to share it
+  EXPECT_NEAR(quads()[0].height, 50, 1e-3f);
+
+  image.SetType(ImageType::Simple);
+  image.SetPreserveAspect(true);
+  EXPECT_EQ(quads(), (std::vector<UiRect>{{450, 450, 100, 100}})) << "a square sprite in a wide box, centred";
+  image.SetPixelsPerUnit(2);
+  image.SetNativeSize();
+  EXPECT_EQ(o.GetComponent<RectTransform>()->SizeDelta(), Vector2(48, 48));
+  EXPECT_FALSE(image.SetSprite("ui/Nothing"));
+  EXPECT_EQ(image.Sprite(), "ui/Rounded");
+}
+
+}  // namespace
+}  // namespace uitest
