@@ -91,11 +91,16 @@ TEST_F(WidgetsTest, NumberFieldsRejectWhatTheirContentTypeDoesNotAllow) {
   keys({Key::Alpha5});
   EXPECT_EQ(field.Text(), "45");
   EXPECT_EQ(changes, (std::vector<std::string>{"4", "42", "4", "45"}));
+  // A second tap places the caret: at the far left, typing goes in front.
+  Tap({120, 480});
+  EXPECT_EQ(field.CaretPosition(), 0);
+  keys({Key::Alpha1});
+  EXPECT_EQ(field.Text(), "145");
   keys({Key::Return});
   EXPECT_FALSE(field.IsFocused());
-  EXPECT_EQ(ends, (std::vector<std::string>{"45"}));
+  EXPECT_EQ(ends, (std::vector<std::string>{"145"}));
   keys({Key::Alpha9});
-  EXPECT_EQ(field.Text(), "45") << "an unfocused field ignores keys";
+  EXPECT_EQ(field.Text(), "145") << "an unfocused field ignores keys";
 }
 
 TEST_F(WidgetsTest, AToggleGroupKeepsOneOn) {
