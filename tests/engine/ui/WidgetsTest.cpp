@@ -6,9 +6,12 @@
 #include "engine/data/AssetDatabase.h"
 #include "engine/data/SceneManager.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Label.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/RichText.h"
+#include "engine/ui/UiAtlas.h"
 #include "engine/ui/Toggle.h"
 
 namespace uitest {
@@ -246,6 +249,42 @@ TEST_F(WidgetsTest, ImagesFillSliceAndKeepTheirAspect) {
   EXPECT_EQ(o.GetComponent<RectTransform>()->SizeDelta(), Vector2(48, 48));
   EXPECT_FALSE(image.SetSprite("ui/Nothing"));
   EXPECT_EQ(image.Sprite(), "ui/Rounded");
+}
+
+}  // namespace
+}  // namespace uitest
+
+namespace uitest {
+namespace {
+
+// Text at many large sizes overflows the shared atlas: it is cleared and labels lay out again, so
+// every glyph a label draws still points at its own pixels.
+TEST_F(WidgetsTest, AFullAtlasStartsAgainWithoutStaleGlyphs) {
+  SceneObject& canvas = MakeCanvas("Canvas");
+  Screen::SetSize(1080, 1920);
+  SceneObject& o = Box("Big", canvas, {540, 960}, {4000, 400});
+  auto& label = o.AddComponent<Label>();
+  label.SetWrap(false);
+  label.SetText("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  uint32_t generation = UiAtlas::Instance().Generation();
+  const Label::Layout* overflowing = nullptr;
+  for (int size = 120; size <= 240 && UiAtlas::Instance().Generation() == generation; size += 20) {
+    label.SetFontSize(size);
+    overflowing = &label.GetLayout();
+  }
+  ASSERT_NE(UiAtlas::Instance().Generation(), generation) << "the atlas filled up";
+  // The layout handed out by the very call that filled the atlas.
+  const Label::Layout& layout = *overflowing;
+  ASSERT_EQ(layout.glyphs.size(), 26u);
+  std::shared_ptr<Font> font = Font::Default();
+  for (size_t i = 0; i < 26; ++i)
+    EXPECT_EQ(layout.glyphs[i].uv, font->GetGlyph(U'A' + static_cast<char32_t>(i), layout.pixelSize).uv)
+        << "glyph " << static_cast<char>('A' + i) << " points where the atlas holds it now";
+  const Texture2D& atlas = *UiAtlas::Instance().Texture();
+  // The built-in shapes survive the clear.
+  Vector4 circle;
+  ASSERT_TRUE(UiAtlas::Instance().FindBuiltin("ui/Circle", circle));
+  EXPECT_EQ(atlas.GetPixel(static_cast<int>(circle.x + circle.z / 2), static_cast<int>(circle.y + circle.w / 2)).a, 255);
 }
 
 }  // namespace
