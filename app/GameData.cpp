@@ -1,6 +1,8 @@
 #include "GameData.h"
 
+#include "engine/anim/AnimTypes.h"
 #include "engine/audio/AudioTypes.h"
+#include "engine/camera/CameraTypes.h"
 #include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -24,6 +26,8 @@ void RegisterGameTypes() {
   engine::RegisterAudioTypes();
   engine::RegisterTweenTypes();
   engine::RegisterUiTypes();
+  engine::RegisterAnimTypes();
+  engine::RegisterCameraTypes();
 }
 
 void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World& world) {

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 
@@ -41,6 +42,8 @@ class Component : public RefTarget {
   ~Component() override;
 
   SceneObject& Object() const { return *object_; }
+  // False for a component made but not (yet) added to an object.
+  bool Attached() const { return object_ != nullptr; }
   Transform& GetTransform() const;
   const std::string& Name() const;
 
@@ -48,7 +51,10 @@ class Component : public RefTarget {
   void SetEnabled(bool enabled);
   // Enabled and on an object active in the hierarchy.
   bool IsActiveAndEnabled() const;
-  bool Destroyed() const { return destroyPending_; }
+  // Going away: true from Destroy (of it or its object) on. Every gate asks this one question.
+  bool Destroyed() const { return life_ != LifeState::Alive; }
+  LifeState Life() const { return life_; }
+  WakeState Wake() const { return wake_; }
 
   template <class T>
   T* GetComponent() const;
@@ -110,15 +116,16 @@ class Component : public RefTarget {
   friend class SceneObject;
   friend class World;
   friend class UpdateList;
+  friend class RoutineScheduler;
+  friend class InvokeScheduler;
 
   SceneObject* object_ = nullptr;
   const TypeInfo* type_ = nullptr;
   bool enabled_ = true;
-  bool created_ = false;   // OnCreate ran
-  bool live_ = false;      // OnEnable ran and OnDisable has not
+  LifeState life_ = LifeState::Alive;
+  WakeState wake_ = WakeState::New;
   bool started_ = false;   // OnFirstFrame ran (or was scheduled and done)
   bool firstFrameQueued_ = false;
-  bool destroyPending_ = false;
   uint32_t hooks_ = 0;     // Hook bits
   int wakeOrder_ = 0;
   uint64_t sequence_ = 0;  // creation order: scene file order for loaded scenes

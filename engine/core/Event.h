@@ -1,6 +1,7 @@
 // Events: listeners run synchronously in the order they were added. A member-function listener is
-// bound to a Ref of its object, compares equal to the same binding, and is skipped and dropped once
-// its object is gone. Adding or removing listeners while the event is being raised is safe. A named
+// bound to its object's handle, compares equal to the same (handle, method) binding, and is skipped
+// and dropped once its object is gone: a new object made at a dead one's address is a different
+// listener. Adding or removing listeners while the event is being raised is safe. A named
 // event writes a trace line with its arguments when tracing is on.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Check.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Trace.h"
 #include "engine/core/TraceValue.h"
@@ -32,6 +34,9 @@ class Event {
     name_ = other.name_;
     return *this;
   }
+  // Moves keep the listeners (noexcept, so a growing vector of holders moves rather than copies).
+  Event(Event&&) noexcept = default;
+  Event& operator=(Event&&) noexcept = default;
 
   const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
@@ -43,6 +48,7 @@ class Event {
   }
   template <class T>
   ListenerId AddListener(T* object, void (T::*method)(Args...)) {
+    SKYRAIL_CHECK_OR_RETURN(object, "AddListener with a null or dead object", 0);
     return Push([object, method](Args... a) { (object->*method)(std::forward<Args>(a)...); },
                 HandleOf(object), KeyOf(object, method));
   }
@@ -52,6 +58,7 @@ class Event {
   }
 
   void RemoveListener(ListenerId id) {
+    DropDead();
     for (auto& l : listeners_)
       if (l.id == id) Drop(l);
     for (auto& l : added_)
@@ -60,6 +67,8 @@ class Event {
   }
   template <class T>
   void RemoveListener(T* object, void (T::*method)(Args...)) {
+    DropDead();
+    if (!object) return;
     auto key = KeyOf(object, method);
     // Removes one binding, the earliest, as a listener list would.
     bool found = false;
@@ -112,10 +121,15 @@ class Event {
   }
 
  private:
+  // Handle and address: the handle tells a new object at a reused address from the dead one; the
+  // address stands alone only for listeners that are no handle target.
   struct Key {
+    HandleId handle;
     const void* object = nullptr;
     unsigned char method[32] = {};
-    bool operator==(const Key& o) const { return object && object == o.object && std::memcmp(method, o.method, 32) == 0; }
+    bool operator==(const Key& o) const {
+      return object && object == o.object && handle == o.handle && std::memcmp(method, o.method, 32) == 0;
+    }
   };
   struct Listener {
     std::function<void(Args...)> fn;
@@ -135,10 +149,11 @@ class Event {
       return base ? base->Handle() : HandleId{};
     }
   }
-  template <class M>
-  static Key KeyOf(const void* object, M method) {
+  template <class T, class M>
+  static Key KeyOf(T* object, M method) {
     static_assert(sizeof(M) <= 32, "member pointer too large");
     Key k;
+    k.handle = HandleOf(object);
     k.object = object;
     std::memcpy(k.method, &method, sizeof(M));
     return k;
@@ -152,6 +167,11 @@ class Event {
       listeners_.push_back(std::move(l));
     }
     return id;
+  }
+  void DropDead() {
+    for (auto* list : {&listeners_, &added_})
+      for (auto& l : *list)
+        if (l.live && l.bound && !handles::Alive(l.owner)) Drop(l);
   }
   void Drop(Listener& l) {
     if (!l.live) return;

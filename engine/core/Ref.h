@@ -1,10 +1,13 @@
 // Weak handles. Everything that is not the owner of a scene thing holds a Ref: it turns false once its
 // target is destroyed, so "if the target is gone" is `if (!ref)`. Backed by a table of generations.
+// `Get()` is the query (null when gone); `->` and `*` on a dead ref are a programmer error.
 #pragma once
 
 #include <cstdint>
 #include <type_traits>
 #include <vector>
+
+#include "engine/core/Check.h"
 
 namespace engine {
 
@@ -75,8 +78,8 @@ class Ref {
   }
 
   T* Get() const { return handles::Alive(id_) ? ptr_ : nullptr; }
-  T* operator->() const { return Get(); }
-  T& operator*() const { return *Get(); }
+  T* operator->() const { return Checked(); }
+  T& operator*() const { return *Checked(); }
   explicit operator bool() const { return handles::Alive(id_); }
   HandleId Id() const { return id_; }
 
@@ -85,6 +88,13 @@ class Ref {
   friend bool operator==(const Ref& a, std::nullptr_t) { return !a; }
 
  private:
+  // The log line says which dereference it was; the caller still gets null.
+  T* Checked() const {
+    T* p = Get();
+    SKYRAIL_CHECK(p, "Ref dereferenced when its target is gone");
+    return p;
+  }
+
   T* ptr_ = nullptr;
   HandleId id_{};
 };

@@ -43,7 +43,9 @@ class SceneObject : public RefTarget {
   const Transform& GetTransform() const { return transform_; }
   World& GetWorld() const { return *world_; }
   Scene* GetScene() const { return scene_; }
-  bool Destroyed() const { return destroyPending_; }
+  // Going away: true from Destroy (of it or an ancestor) on.
+  bool Destroyed() const { return life_ != LifeState::Alive; }
+  LifeState Life() const { return life_; }
 
   // Adds a component; on an active, awake object it wakes at once (OnCreate, OnEnable).
   template <class T, class... A>
@@ -51,6 +53,12 @@ class SceneObject : public RefTarget {
   Component& AddComponent(std::unique_ptr<Component> component, const ComponentTraits& traits);
 
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  // Whether lookups through this object see c: not when c was destroyed on its own or its
+  // lifecycle ended. While the whole object goes away, its other components still answer (its
+  // OnDestroy handlers use them).
+  bool Finds(const Component& c) const {
+    return c.Life() != LifeState::Dead && !(c.Destroyed() && !Destroyed());
+  }
   template <class T>
   T* GetComponent() const;
   template <class T>
@@ -65,13 +73,14 @@ class SceneObject : public RefTarget {
   // Sends a hook-style message to every component (used for application notifications).
   template <class F>
   void ForEachComponent(F&& f) const {
-    for (auto& c : components_) f(*c);
+    for (size_t i = 0; i < components_.size(); ++i) f(*components_[i]);  // f may add components
   }
 
  private:
   friend class World;
   friend class Transform;
   friend class Component;
+  friend class Scene;
   template <class T, class F>
   void WalkChildren(bool includeInactive, F&& f) const;
 
@@ -83,8 +92,7 @@ class SceneObject : public RefTarget {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;  // set when the object enters a scene
   bool awakeAllowed_ = false;       // false while a loader builds the tree
-  bool destroyPending_ = false;
-  bool dead_ = false;               // lifecycle ended; memory goes at the end of the frame
+  LifeState life_ = LifeState::Alive;
   Transform transform_{*this};
   std::vector<std::unique_ptr<Component>> components_;
 };
@@ -101,7 +109,7 @@ T& SceneObject::AddComponent(A&&... args) {
 template <class T>
 T* SceneObject::GetComponent() const {
   for (auto& c : components_) {
-    if (c->Destroyed()) continue;
+    if (!Finds(*c)) continue;
     if (auto* t = dynamic_cast<T*>(c.get())) return t;
   }
   return nullptr;
@@ -111,7 +119,7 @@ template <class T>
 std::vector<T*> SceneObject::GetComponents() const {
   std::vector<T*> out;
   for (auto& c : components_) {
-    if (c->Destroyed()) continue;
+    if (!Finds(*c)) continue;
     if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
   }
   return out;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -195,6 +196,13 @@ Transform* Transform::Find(std::string_view path) const {
 void Transform::SetParent(Transform* parent, bool keepWorld) {
   if (parent == parent_) return;
   if (parent && parent->IsChildOf(*this)) return;  // would make a cycle
+  // A hierarchy whose lifecycle is ending is torn down from a snapshot: nothing joins or leaves it.
+  for (const SceneObject* o : {object_, parent ? parent->object_ : nullptr}) {
+    if (o && o->Life() >= LifeState::Ending) {
+      LogWarning("SetParent of '" + object_->Name() + "': the lifecycle of '" + o->Name() + "' has ended");
+      return;
+    }
+  }
   Vector3 worldPos;
   Quaternion worldRot;
   Vector3 worldScale;

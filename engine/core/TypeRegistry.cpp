@@ -37,13 +37,12 @@ TypeRegistry& TypeRegistry::Instance() {
   return registry;
 }
 
-TypeInfo& TypeRegistry::Add(std::string name) {
+TypeInfo* TypeRegistry::Add(std::string name) {
   auto& slot = types_[name];
-  if (!slot) {
-    slot = std::make_unique<TypeInfo>();
-    slot->name = std::move(name);
-  }
-  return *slot;
+  if (slot) return nullptr;
+  slot = std::make_unique<TypeInfo>();
+  slot->name = std::move(name);
+  return slot.get();
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {

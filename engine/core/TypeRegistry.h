@@ -66,7 +66,8 @@ struct TypeInfo {
 class TypeRegistry {
  public:
   static TypeRegistry& Instance();
-  TypeInfo& Add(std::string name);
+  // A new entry; null when the name is taken (the caller reports it).
+  TypeInfo* Add(std::string name);
   const TypeInfo* Find(std::string_view name) const;
   // The registered type of a C++ type (the dynamic type of a polymorphic object: typeid(*p)).
   const TypeInfo* Find(const std::type_info& type) const;

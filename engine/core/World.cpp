@@ -2,48 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
+#include "engine/core/Check.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/core/UpdateList.h"
 
 namespace engine {
 
-// A running timed routine.
-struct RoutineState {
-  World* world = nullptr;
-  Component* owner = nullptr;
-  HandleId ownerId;
-  RoutineHandle handle;
-  Routine::Handle root;
-  Routine::Handle current;  // the innermost routine, the one to resume
-  RoutineWait wait = RoutineWait::None;
-  double wakeAt = 0;
-  int64_t suspendFrame = 0;
-  std::function<bool()> until;
-  bool running = false;
-  bool finished = false;
-  bool stopRequested = false;
-};
-
-struct InvokeEntry {
-  Component* owner;
-  HandleId ownerId;
-  std::string name;
-  double due;
-  float period;  // < 0: once
-  std::function<void()> call;
-  uint64_t sequence;
-  bool done = false;
-};
-
 namespace {
 World* current = nullptr;
 int64_t CurrentFrame() { return current ? current->GetTime().frameCount : 0; }
 double CurrentTime() { return current ? current->GetTime().time : 0.0; }
-// Frame deltas are floats summed into doubles: a wait of 0.05 s at 100 fps must end on the fifth frame.
-constexpr double kTimeSlack = 1e-5;
 enum ListSlot { kSlotFrame = 1, kSlotPhysics = 2, kSlotLate = 3 };
+
+template <class F>
+void ForSubtree(SceneObject& object, F&& f) {
+  f(object);
+  for (Transform* child : object.GetTransform().Children()) ForSubtree(child->Object(), f);
+}
 }  // namespace
 
 // --- Update lists -------------------------------------------------------------------------------
@@ -69,6 +47,7 @@ void UpdateList::Run(F&& fn) {
 World::World() {
   persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", true);
   active_ = std::make_unique<Scene>("Untitled");
+  buildingScene_ = std::make_unique<Scene>("Building");
   lists_[kSlotFrame] = std::make_unique<UpdateList>(kSlotFrame);
   lists_[kSlotPhysics] = std::make_unique<UpdateList>(kSlotPhysics);
   lists_[kSlotLate] = std::make_unique<UpdateList>(kSlotLate);
@@ -76,18 +55,22 @@ World::World() {
 }
 
 World::~World() {
+  tearingDown_ = true;
   // Systems may already be gone (they are owned elsewhere) and tear down their own state.
   systems_.clear();
-  // End every lifecycle first so OnDestroy handlers still see a whole world.
-  for (auto& o : objects_) {
-    if (o->dead_ || o->transform_.Parent()) continue;
-    EndLifecycle(*o);
+  // End every lifecycle first so OnDestroy handlers still see a whole world. Each pass runs over a
+  // snapshot of the roots: what the handlers make is refused, so nothing joins the world now.
+  for (;;) {
+    std::vector<SceneObject*> roots;
+    for (auto& o : objects_)
+      if (!o->transform_.parent_ && o->life_ < LifeState::Ending) roots.push_back(o.get());
+    if (roots.empty()) break;
+    // Handlers may unparent children that were not roots yet: the next pass ends those.
+    for (SceneObject* o : roots)
+      if (o->life_ < LifeState::Ending && !o->transform_.parent_) EndLifecycle(*o);
   }
-  for (auto& s : routineSlots_) {
-    if (s && s->root) s->root.destroy();
-  }
-  routineSlots_.clear();
-  invokes_.clear();
+  routines_.Clear();
+  invokes_.Clear();
   // Children hold pointers to parents: free leaves first by clearing links.
   for (auto& o : objects_) o->transform_.children_.clear();
   objects_.clear();
@@ -114,15 +97,22 @@ void World::AddSystem(WorldSystem* system) {
 void World::RemoveSystem(WorldSystem* system) { std::erase(systems_, system); }
 
 void World::SetFrameBudget(int maxRoutineResumes, int maxDelayedCalls) {
-  routineResumeBudget_ = maxRoutineResumes;
-  delayedCallBudget_ = maxDelayedCalls;
+  routines_.SetBudget(maxRoutineResumes);
+  invokes_.SetBudget(maxDelayedCalls);
 }
 
 // --- The frame ---------------------------------------------------------------------------------
 
 void World::Frame(float realDelta) {
+  SKYRAIL_CHECK_OR_RETURN(!inFrame_, "World::Frame called from inside a frame (a hook, routine or system)");
+  SKYRAIL_CHECK_OR_RETURN(!tearingDown_, "World::Frame called while the world is torn down");
+  struct InFrame {
+    bool& flag;
+    explicit InFrame(bool& f) : flag(f) { flag = true; }
+    ~InFrame() { flag = false; }
+  } inFrame(inFrame_);
   MakeCurrent();
-  routineResumeBudgetLeft_ = routineResumeBudget_;
+  routines_.BeginFrame();
   // 1. Platform events were delivered by the caller; the interface turns pointer changes into calls.
   for (auto* s : std::vector<WorldSystem*>(systems_)) s->OnInput();
 
@@ -148,10 +138,10 @@ void World::Frame(float realDelta) {
     std::stable_sort(due.begin(), due.end(), SortByWake);
     for (Component* c : due) {
       c->firstFrameQueued_ = false;
-      if (!c->live_ || c->destroyPending_ || c->started_) continue;
+      if (c->wake_ != WakeState::Live || c->Destroyed() || c->started_) continue;
       c->started_ = true;
       if (c->hooks_ & kHookFirstFrame) c->OnFirstFrame();
-      if (c->live_ && !c->destroyPending_) AddToLists(*c);
+      if (c->wake_ == WakeState::Live) AddToLists(*c);
     }
   }
 
@@ -168,7 +158,7 @@ void World::Frame(float realDelta) {
     time_.inPhysicsStep = true;
     time_.fixedTime += step;
     lists_[kSlotPhysics]->Run([](Component& c) { c.OnPhysicsStep(); });
-    ResumeList(waitPhysics_, RoutineWait::PhysicsStep);
+    routines_.ResumePhysicsStep();
     for (auto* s : std::vector<WorldSystem*>(systems_)) s->OnPhysicsWorldStep(step);
     time_.inPhysicsStep = false;
     physicsAccumulator_ -= step;
@@ -179,8 +169,8 @@ void World::Frame(float realDelta) {
   lists_[kSlotFrame]->Run([](Component& c) { c.OnFrame(); });
 
   // 7. Routines waiting for the frame or for time, delayed calls, then tweens and animators.
-  ResumeList(waitFrame_, RoutineWait::NextFrame);
-  RunDueInvokes();
+  routines_.ResumeFrame();
+  invokes_.RunDue();
   for (auto* s : std::vector<WorldSystem*>(systems_)) s->OnAfterFrame();
 
   // 8. OnLateFrame.
@@ -188,19 +178,10 @@ void World::Frame(float realDelta) {
 
   // 9. Rendering, then routines waiting for the end of the frame.
   for (auto* s : std::vector<WorldSystem*>(systems_)) s->OnRender();
-  ResumeList(waitEndOfFrame_, RoutineWait::EndOfFrame);
+  routines_.ResumeEndOfFrame();
 
   // 10. Deferred destruction.
-  for (auto it = delayedDestroys_.begin(); it != delayedDestroys_.end();) {
-    if (!it->object) {
-      it = delayedDestroys_.erase(it);
-    } else if (time_.time >= it->at) {
-      Destroy(*it->object);
-      it = delayedDestroys_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  destroyQueue_.TakeDue(time_.time, [this](SceneObject& o) { Destroy(o); });
   FlushDestroyed();
 }
 
@@ -211,32 +192,65 @@ std::vector<Scene*> World::LoadedScenes() { return {active_.get(), persistent_.g
 void World::SetPendingActivation(std::function<bool()> activation) { pendingActivation_ = std::move(activation); }
 
 Scene& World::ReplaceActiveScene(std::string name) {
-  for (auto* s : std::vector<WorldSystem*>(systems_)) s->OnSceneUnloaded(*active_);
-  auto roots = active_->roots_;
-  for (SceneObject* root : roots) {
-    if (!root->dead_) EndLifecycle(*root);
+  if (tearingDown_) {
+    LogError("cannot load scene '" + name + "' while the world is torn down");
+    return *active_;
   }
-  // The old scene object stays alive until the end of the frame: dead objects still point at it.
-  retiredScenes_.push_back(std::move(active_));
+  for (auto* s : std::vector<WorldSystem*>(systems_)) s->OnSceneUnloaded(*active_);
+  std::unique_ptr<Scene> old = std::move(active_);
   active_ = std::make_unique<Scene>(std::move(name));
-  return *active_;
+  Scene& incoming = *active_;
+  old->retiring_ = true;
+  // By index: the handlers may make, move and destroy objects. Roots they move away live on;
+  // children they unparent into this scene are listed at the end and go too.
+  for (size_t i = 0; i < old->roots_.size(); ++i) {
+    SceneObject* root = old->roots_[i];
+    if (root->scene_ == old.get() && !root->transform_.parent_ && root->life_ < LifeState::Ending) EndLifecycle(*root);
+  }
+  old->roots_.clear();
+  old->leaving_ = 0;
+  // The old scene object stays alive until the end of the frame: handlers may still hold it.
+  retiredScenes_.push_back(std::move(old));
+  return incoming;
 }
 
 void World::SetSceneRecursive(SceneObject& object, Scene* scene) {
-  object.scene_ = scene;
-  for (Transform* c : object.transform_.children_) SetSceneRecursive(c->Object(), scene);
+  ForSubtree(object, [scene](SceneObject& o) { o.scene_ = scene; });
 }
 
 void World::RemoveRoot(SceneObject& object) {
-  if (object.scene_) std::erase(object.scene_->roots_, &object);
+  Scene* s = object.scene_;
+  if (!s || s->retiring_) return;
+  auto& roots = s->roots_;
+  // Objects just made are the ones usually moved: search from the back.
+  auto it = std::find(roots.rbegin(), roots.rend(), &object);
+  if (it != roots.rend()) roots.erase(std::next(it).base());
 }
 
-void World::MoveToScene(SceneObject& root, Scene& scene) {
-  if (root.transform_.Parent()) root.transform_.SetParent(nullptr, true);
-  if (root.scene_ == &scene) return;
-  RemoveRoot(root);
-  SetSceneRecursive(root, &scene);
-  scene.roots_.push_back(&root);
+void World::MoveToScene(SceneObject& root, Scene& scene) { MoveToScene(std::vector<SceneObject*>{&root}, scene); }
+
+void World::MoveToScene(const std::vector<SceneObject*>& roots, Scene& scene) {
+  scene.Compact();
+  std::vector<Scene*> left;
+  for (SceneObject* root : roots) {
+    if (root->life_ >= LifeState::Ending) {
+      LogWarning("cannot move '" + root->Name() + "' to scene '" + scene.Name() + "': its lifecycle has ended");
+      continue;
+    }
+    if (root->transform_.Parent()) root->transform_.SetParent(nullptr, true);
+    Scene* from = root->scene_;
+    if (from == &scene) continue;
+    if (from && !from->retiring_) {
+      if (!from->roots_.empty() && from->roots_.back() == root) {
+        from->roots_.pop_back();  // the usual case: an object just made
+      } else if (from->leaving_++ == 0) {
+        left.push_back(from);
+      }
+    }
+    SetSceneRecursive(*root, &scene);
+    scene.roots_.push_back(root);
+  }
+  for (Scene* s : left) s->Compact();
 }
 
 void World::DontDestroyOnLoad(SceneObject& object) {
@@ -249,15 +263,27 @@ void World::DontDestroyOnLoad(SceneObject& object) {
 
 // --- Objects -----------------------------------------------------------------------------------
 
+SceneObject& World::Refuse(SceneObject& o, const std::string& why) {
+  LogError("cannot create '" + o.Name() + "': " + why + "; the object is not made part of the world");
+  o.life_ = LifeState::Dead;
+  ++deadObjects_;
+  return o;
+}
+
 SceneObject& World::CreateObject(std::string name, Transform* parent) {
   objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
   SceneObject& o = *objects_.back();
   o.awakeAllowed_ = !Building();
+  if (tearingDown_) return Refuse(o, "the world is torn down");
+  if (parent && parent->Object().life_ >= LifeState::Ending)
+    return Refuse(o, "its parent '" + parent->Object().Name() + "' is being destroyed and its lifecycle has ended");
   if (parent) {
+    SceneObject& p = parent->Object();
     o.transform_.parent_ = parent;
     parent->children_.push_back(&o.transform_);
-    o.scene_ = parent->Object().scene_;
-    o.activeInHierarchy_ = parent->Object().activeInHierarchy_ && o.activeSelf_;
+    o.scene_ = p.scene_;
+    o.activeInHierarchy_ = p.activeInHierarchy_ && o.activeSelf_;
+    if (p.life_ == LifeState::Destroying) o.life_ = LifeState::Destroying;  // goes with its parent
   } else {
     o.scene_ = active_.get();
     active_->roots_.push_back(&o);
@@ -275,8 +301,9 @@ SceneObject* World::Find(std::string_view nameOrPath) const {
     std::string_view rootName = nameOrPath.substr(0, slash);
     std::string_view rest = slash == std::string_view::npos ? std::string_view{} : nameOrPath.substr(slash + 1);
     for (Scene* s : {active_.get(), persistent_.get()}) {
+      // The raw list: a find must not compact a list some caller may be walking.
       for (SceneObject* r : s->roots_) {
-        if (r->dead_ || r->destroyPending_ || r->Name() != rootName || !r->activeInHierarchy_) continue;
+        if (r->scene_ != s || r->Destroyed() || r->Name() != rootName || !r->activeInHierarchy_) continue;
         Transform* t = r->transform_.Find(rest);
         if (t && t->Object().activeInHierarchy_) return &t->Object();
       }
@@ -284,7 +311,7 @@ SceneObject* World::Find(std::string_view nameOrPath) const {
     return nullptr;
   }
   for (auto& o : objects_) {
-    if (o->dead_ || o->destroyPending_ || !o->scene_ || !o->activeInHierarchy_) continue;
+    if (o->Destroyed() || !o->scene_ || !o->awakeAllowed_ || !o->activeInHierarchy_) continue;
     if (o->Name() == nameOrPath) return o.get();
   }
   return nullptr;
@@ -303,29 +330,32 @@ void World::AttachComponent(SceneObject& object, Component& c, const ComponentTr
   c.hooks_ = traits.hooks;
   c.wakeOrder_ = traits.wakeOrder;
   c.sequence_ = nextSequence_++;
-  if (object.awakeAllowed_ && object.activeInHierarchy_ && !object.destroyPending_) {
+  // A component added to something going away goes with it and never wakes.
+  c.life_ = object.life_;
+  if (object.awakeAllowed_ && object.activeInHierarchy_ && !object.Destroyed()) {
     std::vector<Component*> one{&c};
     WakeComponents(one);
   }
 }
 
 void World::WakeComponents(std::vector<Component*>& components) {
+  if (tearingDown_) return;  // nothing wakes in a world that is going
   std::stable_sort(components.begin(), components.end(), SortByWake);
   for (Component* c : components) {
-    if (c->destroyPending_ || !c->object_->activeInHierarchy_) continue;
-    if (!c->created_) {
-      c->created_ = true;
+    if (c->Destroyed() || !c->object_->activeInHierarchy_) continue;
+    if (c->wake_ == WakeState::New) {
+      c->wake_ = WakeState::Awake;
       c->OnCreate();
     }
-    if (c->enabled_ && !c->live_ && !c->destroyPending_ && c->object_->activeInHierarchy_) GoLive(*c);
+    if (c->enabled_ && c->object_->activeInHierarchy_) GoLive(*c);
   }
 }
 
 void World::GoLive(Component& c) {
-  if (c.live_) return;
-  c.live_ = true;
+  if (c.wake_ != WakeState::Awake || c.Destroyed()) return;
+  c.wake_ = WakeState::Live;
   c.OnEnable();
-  if (!c.live_ || c.destroyPending_) return;
+  if (c.wake_ != WakeState::Live || c.Destroyed()) return;
   if (!c.started_) {
     if (!c.firstFrameQueued_) {
       c.firstFrameQueued_ = true;
@@ -337,13 +367,14 @@ void World::GoLive(Component& c) {
 }
 
 void World::GoDormant(Component& c) {
-  if (!c.live_) return;
-  c.live_ = false;
+  if (c.wake_ != WakeState::Live) return;
+  c.wake_ = WakeState::Awake;
   RemoveFromLists(c);
   c.OnDisable();
 }
 
 void World::AddToLists(Component& c) {
+  if (c.Destroyed()) return;
   if (c.hooks_ & kHookFrame) lists_[kSlotFrame]->Add(c);
   if (c.hooks_ & kHookPhysicsStep) lists_[kSlotPhysics]->Add(c);
   if (c.hooks_ & kHookLateFrame) lists_[kSlotLate]->Add(c);
@@ -353,6 +384,11 @@ void World::RemoveFromLists(Component& c) {
   if (c.hooks_ & kHookFrame) lists_[kSlotFrame]->Remove(c);
   if (c.hooks_ & kHookPhysicsStep) lists_[kSlotPhysics]->Remove(c);
   if (c.hooks_ & kHookLateFrame) lists_[kSlotLate]->Remove(c);
+}
+
+void World::PurgeLists() {
+  for (auto& list : lists_)
+    if (list) list->Purge();
 }
 
 void World::CollectComponents(SceneObject& object, std::vector<Component*>& out, bool activeOnly) {
@@ -365,7 +401,7 @@ void World::RefreshActive(SceneObject& object, bool parentActive) {
   // Flags first, for the whole subtree, so hooks see a consistent hierarchy.
   std::vector<SceneObject*> changed;
   auto update = [&](auto& self, SceneObject& o, bool parent) -> void {
-    bool now = parent && o.activeSelf_ && o.scene_ != nullptr && !o.dead_;
+    bool now = parent && o.activeSelf_ && o.scene_ != nullptr && o.life_ < LifeState::Ending;
     if (now == o.activeInHierarchy_) return;
     o.activeInHierarchy_ = now;
     changed.push_back(&o);
@@ -381,11 +417,12 @@ void World::RefreshActive(SceneObject& object, bool parentActive) {
     }
     WakeComponents(wake);
   } else {
+    // By index: an OnDisable may add components to its object.
     for (SceneObject* o : changed) {
-      for (auto& c : o->components_) {
-        Component& comp = *c;
+      for (size_t i = 0; i < o->components_.size(); ++i) {
+        Component& comp = *o->components_[i];
         GoDormant(comp);
-        StopRoutinesOf(comp);
+        routines_.StopAllOf(comp);
       }
     }
   }
@@ -393,72 +430,126 @@ void World::RefreshActive(SceneObject& object, bool parentActive) {
 
 void World::WakeTrees(const std::vector<SceneObject*>& roots) {
   std::vector<Component*> wake;
-  auto allow = [&](auto& self, SceneObject& o) -> void {
-    o.awakeAllowed_ = true;
-    for (Transform* child : o.transform_.children_) self(self, child->Object());
-  };
-  for (SceneObject* r : roots) allow(allow, *r);
-  for (SceneObject* r : roots) CollectComponents(*r, wake, true);
+  for (SceneObject* r : roots) {
+    if (r->life_ >= LifeState::Ending) continue;
+    ForSubtree(*r, [](SceneObject& o) { o.awakeAllowed_ = true; });
+    CollectComponents(*r, wake, true);
+  }
   WakeComponents(wake);
 }
 
-void World::Destroy(SceneObject& object) {
-  if (object.destroyPending_ || object.dead_) return;
-  auto mark = [&](auto& self, SceneObject& o) -> void {
-    o.destroyPending_ = true;
-    for (auto& c : o.components_) {
-      if (c->live_) RemoveFromLists(*c);
+void World::DiscardBuilt(const std::vector<SceneObject*>& roots) {
+  std::vector<SceneObject*> all;
+  bool woke = false;
+  for (SceneObject* r : roots) {
+    if (r->life_ >= LifeState::Ending) continue;
+    ForSubtree(*r, [&](SceneObject& o) {
+      all.push_back(&o);
+      woke |= o.awakeAllowed_;
+      for (auto& c : o.components_) woke |= c->wake_ != WakeState::New;
+    });
+  }
+  if (woke) {
+    // Built outside a build scope: its hooks ran, so it ends like any other object.
+    for (SceneObject* r : roots) Destroy(*r);
+    return;
+  }
+  std::unordered_set<SceneObject*> gone(all.begin(), all.end());
+  for (SceneObject* o : all) {
+    o->life_ = LifeState::Dead;
+    for (auto& c : o->components_) {
+      c->life_ = LifeState::Dead;
+      routines_.StopAllOf(*c);
+      invokes_.Cancel(*c, {}, true);
+      for (auto* s : std::vector<WorldSystem*>(systems_)) s->OnComponentDestroyed(*c);
     }
-    for (Transform* child : o.transform_.children_) self(self, child->Object());
-  };
-  mark(mark, object);
-  destroyObjects_.push_back(Ref<SceneObject>(&object));
+    for (auto* s : std::vector<WorldSystem*>(systems_)) s->OnObjectDestroyed(*o);
+  }
+  std::vector<Scene*> left;
+  for (SceneObject* r : roots) {
+    if (!gone.count(r)) continue;
+    if (Transform* p = r->transform_.parent_) {
+      if (!gone.count(&p->Object())) std::erase(p->children_, &r->transform_);
+    } else if (Scene* s = r->scene_; s && !s->retiring_) {
+      if (s->leaving_++ == 0) left.push_back(s);
+    }
+  }
+  for (SceneObject* o : all) o->scene_ = nullptr;
+  for (Scene* s : left) s->Compact();
+  for (SceneObject* o : all) o->transform_.children_.clear();
+  std::erase_if(objects_, [&](const std::unique_ptr<SceneObject>& o) { return gone.count(o.get()) != 0; });
+}
+
+void World::Destroy(SceneObject& object) {
+  if (object.Destroyed()) return;
+  // Everything below goes too: no hook of theirs runs again until their lifecycle ends.
+  ForSubtree(object, [this](SceneObject& o) {
+    if (o.life_ != LifeState::Alive) return;
+    o.life_ = LifeState::Destroying;
+    for (auto& c : o.components_) {
+      if (c->life_ != LifeState::Alive) continue;
+      c->life_ = LifeState::Destroying;
+      RemoveFromLists(*c);
+    }
+  });
+  destroyQueue_.Add(object);
 }
 
 void World::Destroy(SceneObject& object, float delay) {
+  if (!std::isfinite(delay)) {
+    LogError("Destroy '" + object.Name() + "' after " + std::to_string(delay) +
+             " seconds: the delay is not a finite number; not destroyed");
+    return;
+  }
   if (delay <= 0) {
     Destroy(object);
     return;
   }
-  delayedDestroys_.push_back({Ref<SceneObject>(&object), time_.time + delay});
+  if (object.Destroyed()) return;
+  destroyQueue_.AddDelayed(object, time_.time + delay);
 }
 
 void World::Destroy(Component& component) {
-  if (component.destroyPending_) return;
-  component.destroyPending_ = true;
-  if (component.live_) RemoveFromLists(component);
-  destroyComponents_.push_back(Ref<Component>(&component));
+  if (component.Destroyed()) return;
+  component.life_ = LifeState::Destroying;
+  RemoveFromLists(component);
+  destroyQueue_.Add(component);
 }
 
 void World::EndLifecycle(Component& c) {
-  // OnDisable, then OnDestroy for components that woke.
-  if (c.live_) {
-    c.live_ = false;
+  if (c.life_ == LifeState::Dead) return;
+  c.life_ = LifeState::Ending;  // from here on it takes no routine, delayed call or wake
+  if (c.wake_ == WakeState::Live) {
+    c.wake_ = WakeState::Awake;
     RemoveFromLists(c);
     c.OnDisable();
   }
-  StopRoutinesOf(c);
-  CancelInvokes(c, {}, true);
-  if (c.created_) c.OnDestroy();
+  routines_.StopAllOf(c);
+  invokes_.Cancel(c, {}, true);
+  if (c.wake_ != WakeState::New) c.OnDestroy();
   for (auto* s : std::vector<WorldSystem*>(systems_)) s->OnComponentDestroyed(c);
-  c.destroyPending_ = true;
+  c.life_ = LifeState::Dead;
 }
 
 void World::EndLifecycle(SceneObject& object) {
+  if (object.life_ >= LifeState::Ending) return;
   std::vector<SceneObject*> subtree;
-  auto collect = [&](auto& self, SceneObject& o) -> void {
+  ForSubtree(object, [&](SceneObject& o) {
     subtree.push_back(&o);
-    for (Transform* child : o.transform_.children_) self(self, child->Object());
-  };
-  collect(collect, object);
-  for (SceneObject* o : subtree) o->destroyPending_ = true;
-  // OnDisable for everything first, then OnDestroy, as a whole hierarchy goes at once.
+    o.life_ = LifeState::Ending;
+    for (auto& c : o.components_) {
+      if (c->life_ < LifeState::Ending) c->life_ = LifeState::Ending;
+      RemoveFromLists(*c);
+    }
+  });
+  // OnDisable for everything first, then OnDestroy, as a whole hierarchy goes at once. Nothing
+  // joins or leaves the subtree meanwhile (see CreateObject and Transform::SetParent).
   for (SceneObject* o : subtree) {
-    for (auto& c : o->components_) {
-      if (c->live_) {
-        c->live_ = false;
-        RemoveFromLists(*c);
-        c->OnDisable();
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      Component& c = *o->components_[i];
+      if (c.wake_ == WakeState::Live) {
+        c.wake_ = WakeState::Awake;
+        c.OnDisable();
       }
     }
   }
@@ -470,51 +561,47 @@ void World::EndLifecycle(SceneObject& object) {
   if (Transform* p = object.transform_.parent_) {
     std::erase(p->children_, &object.transform_);
     object.transform_.parent_ = nullptr;
-  } else {
-    RemoveRoot(object);
+  } else if (Scene* s = object.scene_; s && !s->retiring_) {
+    ++s->leaving_;  // dropped from the roots in one pass (Scene::Compact)
   }
   for (SceneObject* o : subtree) {
-    o->dead_ = true;
+    o->life_ = LifeState::Dead;
     o->activeInHierarchy_ = false;
     o->scene_ = nullptr;
+  }
+  deadObjects_ += subtree.size();
+}
+
+void World::EndComponents(std::vector<Component*>& components) {
+  std::erase_if(components, [](Component* c) { return c->life_ >= LifeState::Ending || c->object_->life_ >= LifeState::Ending; });
+  for (Component* c : components) EndLifecycle(*c);
+  // Nothing may point at them once they are freed.
+  PurgeLists();
+  std::erase_if(firstFrameQueue_, [](Component* c) { return c->life_ == LifeState::Dead; });
+  for (Component* c : components) {
+    auto& list = c->object_->components_;
+    auto it = std::find_if(list.begin(), list.end(), [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+    if (it != list.end()) list.erase(it);
   }
 }
 
 void World::FlushDestroyed() {
-  // Destroy calls made by OnDestroy handlers are served in the same flush.
-  for (int round = 0; round < 16 && (!destroyObjects_.empty() || !destroyComponents_.empty()); ++round) {
-    auto components = std::move(destroyComponents_);
-    destroyComponents_.clear();
-    for (auto& ref : components) {
-      Component* c = ref.Get();
-      if (!c) continue;
-      SceneObject& o = c->Object();
-      if (o.dead_) continue;
-      EndLifecycle(*c);
-      c->destroyPending_ = true;
-      lists_[kSlotFrame]->Purge();
-      lists_[kSlotPhysics]->Purge();
-      lists_[kSlotLate]->Purge();
-      std::erase(firstFrameQueue_, c);
-      auto it = std::find_if(o.components_.begin(), o.components_.end(),
-                             [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
-      if (it != o.components_.end()) o.components_.erase(it);
-    }
-    auto objects = std::move(destroyObjects_);
-    destroyObjects_.clear();
-    for (auto& ref : objects) {
-      SceneObject* o = ref.Get();
-      if (o && !o->dead_) EndLifecycle(*o);
-    }
-  }
-  bool anyDead = false;
-  for (auto& o : objects_) anyDead |= o->dead_;
-  if (anyDead) {
-    for (auto& list : lists_)
-      if (list) list->Purge();
-    std::erase_if(firstFrameQueue_, [](Component* c) { return c->object_->dead_; });
-    // Children first is not needed: links of dead objects only point at dead objects.
-    std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->dead_; });
+  destroyQueue_.Flush([this](std::vector<Component*>& components) { EndComponents(components); },
+                      [this](SceneObject& o) { EndLifecycle(o); },
+                      [this] {
+                        active_->Compact();
+                        persistent_->Compact();
+                      });
+  if (deadObjects_ > 0) {
+    PurgeLists();
+    std::erase_if(firstFrameQueue_, [](Component* c) { return c->object_->life_ == LifeState::Dead; });
+    // Every scene that can list a dead root, before the memory goes.
+    active_->Compact();
+    persistent_->Compact();
+    buildingScene_->Compact();
+    // Links of dead objects only point at dead objects, so the order of freeing does not matter.
+    std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->life_ == LifeState::Dead; });
+    deadObjects_ = 0;
   }
   retiredScenes_.clear();
 }
@@ -525,278 +612,38 @@ void World::FlushDestroyed() {
 std::vector<Ref<Component>> World::Receivers(bool liveOnly) const {
   std::vector<Ref<Component>> targets;
   for (auto& o : objects_) {
-    if (o->dead_ || (liveOnly && !o->activeInHierarchy_)) continue;
-    for (auto& c : o->components_)
-      if (liveOnly ? c->live_ : c->created_) targets.emplace_back(c.get());
+    if (o->Destroyed() || (liveOnly && !o->activeInHierarchy_)) continue;
+    for (auto& c : o->components_) {
+      if (c->Destroyed()) continue;
+      if (liveOnly ? c->wake_ == WakeState::Live : c->wake_ != WakeState::New) targets.emplace_back(c.get());
+    }
   }
   return targets;
 }
 
 void World::SendApplicationPause(bool paused) {
   for (auto& t : Receivers(true))
-    if (t) t->OnApplicationPause(paused);
+    if (t && !t->Destroyed()) t->OnApplicationPause(paused);
 }
 
 void World::SendApplicationFocus(bool focused) {
   for (auto& t : Receivers(true))
-    if (t) t->OnApplicationFocus(focused);
+    if (t && !t->Destroyed()) t->OnApplicationFocus(focused);
 }
 
 void World::SendApplicationQuit() {
   for (auto& t : Receivers(false))
-    if (t) t->OnApplicationQuit();
-}
-
-// --- Routines ----------------------------------------------------------------------------------
-
-RoutineState* World::StateOf(RoutineHandle h) const {
-  if (!h || h.index >= routineSlots_.size()) return nullptr;
-  RoutineState* s = routineSlots_[h.index].get();
-  return s && s->handle == h ? s : nullptr;
-}
-
-RoutineHandle World::StartRoutine(Component& owner, Routine routine) {
-  if (!routine.Valid()) return {};
-  if (!owner.object_->activeInHierarchy_ || owner.destroyPending_) {
-    LogWarning("cannot start a routine on '" + owner.Name() + "': the object is inactive");
-    return {};
-  }
-  uint32_t index;
-  if (!freeRoutineSlots_.empty()) {
-    index = freeRoutineSlots_.back();
-    freeRoutineSlots_.pop_back();
-  } else {
-    index = static_cast<uint32_t>(routineSlots_.size());
-    routineSlots_.push_back(nullptr);
-  }
-  if (!routineSlots_[index]) routineSlots_[index] = std::make_unique<RoutineState>();
-  RoutineState& s = *routineSlots_[index];
-  uint32_t generation = s.handle.generation + 1;
-  if (generation == 0) generation = 1;
-  s = RoutineState{};
-  s.world = this;
-  s.owner = &owner;
-  s.ownerId = owner.Handle();
-  s.handle = {index, generation};
-  s.root = routine.Release();
-  s.current = s.root;
-  s.root.promise().state = &s;
-  // Finished routines leave stale handles; drop them before they pile up.
-  if (owner.routines_.size() > 16) std::erase_if(owner.routines_, [this](RoutineHandle h) { return !StateOf(h); });
-  owner.routines_.push_back(s.handle);
-  RoutineHandle handle = s.handle;
-  ResumeRoutine(s);
-  return handle;
-}
-
-void World::ResumeRoutine(RoutineState& s) {
-  s.running = true;
-  s.wait = RoutineWait::None;
-  RoutineState* previous = running_;
-  running_ = &s;
-  s.current.resume();
-  running_ = previous;
-  s.running = false;
-  if (s.finished || s.stopRequested) FreeState(s);
-}
-
-void World::FreeState(RoutineState& s) {
-  if (s.running) {
-    s.stopRequested = true;
-    return;
-  }
-  Routine::Handle root = s.root;
-  uint32_t index = s.handle.index;
-  s.root = {};
-  s.current = {};
-  s.owner = nullptr;
-  s.until = nullptr;
-  s.handle.index = 0;  // generation kept so the next user of the slot gets a new one
-  s.finished = true;
-  freeRoutineSlots_.push_back(index);
-  if (root) root.destroy();
-}
-
-void World::StopRoutine(RoutineHandle h) {
-  if (RoutineState* s = StateOf(h)) FreeState(*s);
-}
-
-bool World::IsRunning(RoutineHandle h) const {
-  RoutineState* s = StateOf(h);
-  return s && !s->finished && !s->stopRequested;
-}
-
-void World::StopRoutinesOf(Component& owner) {
-  auto handles = std::move(owner.routines_);
-  owner.routines_.clear();
-  for (RoutineHandle h : handles) StopRoutine(h);
-}
-
-void World::ResumeList(std::vector<RoutineHandle>& list, RoutineWait kind) {
-  if (list.empty()) return;
-  std::vector<RoutineHandle> due;
-  due.swap(list);
-  std::vector<RoutineHandle> kept;
-  for (RoutineHandle h : due) {
-    RoutineState* s = StateOf(h);
-    if (!s || s->finished || s->stopRequested) continue;
-    bool ready = true;
-    if (kind == RoutineWait::NextFrame) {
-      // A routine that started waiting during this frame resumes next frame.
-      if (s->suspendFrame >= time_.frameCount) {
-        ready = false;
-      } else if (s->wait == RoutineWait::Seconds) {
-        ready = time_.time + kTimeSlack >= s->wakeAt;
-      } else if (s->wait == RoutineWait::RealSeconds) {
-        ready = time_.unscaledTime + kTimeSlack >= s->wakeAt;
-      } else if (s->wait == RoutineWait::Until) {
-        ready = !s->until || s->until();
-      }
-    }
-    if (!ready) {
-      kept.push_back(h);
-      continue;
-    }
-    if (--routineResumeBudgetLeft_ < 0) {
-      if (routineResumeBudgetLeft_ == -1)
-        LogError("more than " + std::to_string(routineResumeBudget_) + " routine resumes in one frame; stopping a routine of '" +
-                 (s->owner ? s->owner->Name() : std::string("?")) + "' and any others past the limit");
-      FreeState(*s);
-      continue;
-    }
-    ResumeRoutine(*s);
-  }
-  if (!kept.empty()) {
-    kept.insert(kept.end(), list.begin(), list.end());
-    list.swap(kept);
-  }
-}
-
-// --- Delayed calls -----------------------------------------------------------------------------
-
-void World::ScheduleInvoke(Component& owner, std::string name, float delay, float period, std::function<void()> call) {
-  if (!call) return;
-  auto e = std::make_unique<InvokeEntry>();
-  e->owner = &owner;
-  e->ownerId = owner.Handle();
-  e->name = std::move(name);
-  e->due = time_.time + std::max(0.0f, delay);
-  e->period = period;
-  e->call = std::move(call);
-  e->sequence = nextInvokeSequence_++;
-  invokes_.push_back(std::move(e));
-}
-
-void World::CancelInvokes(const Component& owner, std::string_view name, bool all) {
-  for (auto& e : invokes_)
-    if (e->owner == &owner && (all || e->name == name)) e->done = true;
-}
-
-bool World::HasInvoke(const Component& owner, std::string_view name, bool any) const {
-  for (auto& e : invokes_)
-    if (!e->done && e->owner == &owner && handles::Alive(e->ownerId) && (any || e->name == name)) return true;
-  return false;
-}
-
-void World::RunDueInvokes() {
-  if (invokes_.empty()) return;
-  std::vector<InvokeEntry*> due;
-  for (auto& e : invokes_)
-    if (!e->done && e->due <= time_.time + kTimeSlack) due.push_back(e.get());
-  std::sort(due.begin(), due.end(), [](const InvokeEntry* a, const InvokeEntry* b) {
-    return a->due != b->due ? a->due < b->due : a->sequence < b->sequence;
-  });
-  int budget = delayedCallBudget_;
-  for (InvokeEntry* e : due) {
-    if (e->done) continue;  // cancelled by an earlier call this frame
-    if (!handles::Alive(e->ownerId) || e->owner->destroyPending_) {
-      e->done = true;
-      continue;
-    }
-    if (--budget < 0) {
-      LogError("more than " + std::to_string(delayedCallBudget_) + " delayed calls in one frame; dropping '" + e->name +
-               "' on '" + e->owner->Name() + "'");
-      e->done = true;
-      continue;
-    }
-    if (e->period < 0) {
-      e->done = true;
-    } else {
-      e->due += e->period;
-    }
-    auto call = e->call;  // the call may cancel its own entry
-    call();
-  }
-  std::erase_if(invokes_, [](const std::unique_ptr<InvokeEntry>& e) { return e->done; });
-}
-
-// --- Routine plumbing --------------------------------------------------------------------------
-
-namespace detail {
-void Suspend(Routine::Handle h, RoutineWait wait, double seconds, std::function<bool()> until) {
-  RoutineState* s = h.promise().state;
-  if (!s) return;
-  World& w = *s->world;
-  s->current = h;
-  s->wait = wait;
-  s->suspendFrame = w.time_.frameCount;
-  s->until = std::move(until);
-  switch (wait) {
-    case RoutineWait::PhysicsStep:
-      w.waitPhysics_.push_back(s->handle);
-      break;
-    case RoutineWait::EndOfFrame:
-      w.waitEndOfFrame_.push_back(s->handle);
-      break;
-    case RoutineWait::Seconds:
-      s->wakeAt = w.time_.time + seconds;
-      w.waitFrame_.push_back(s->handle);
-      break;
-    case RoutineWait::RealSeconds:
-      s->wakeAt = w.time_.unscaledTime + seconds;
-      w.waitFrame_.push_back(s->handle);
-      break;
-    default:
-      w.waitFrame_.push_back(s->handle);
-      break;
-  }
-}
-}  // namespace detail
-
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
-  auto& p = h.promise();
-  if (p.continuation) {
-    if (p.state) p.state->current = Routine::Handle::from_address(p.continuation.address());
-    return p.continuation;
-  }
-  if (p.state) p.state->finished = true;
-  return std::noop_coroutine();
-}
-
-void Routine::promise_type::unhandled_exception() {
-  std::string owner = state && state->owner ? state->owner->Name() : std::string("?");
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    LogError("a routine of '" + owner + "' failed: " + e.what());
-  } catch (...) {
-    LogError("a routine of '" + owner + "' failed");
-  }
-}
-
-std::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
-  auto& child = handle_.promise();
-  child.state = parent.promise().state;
-  child.continuation = parent;
-  if (child.state) child.state->current = handle_;
-  return handle_;
+    if (t && !t->Destroyed()) t->OnApplicationQuit();
 }
 
 // --- Static helpers ----------------------------------------------------------------------------
 
 void Destroy(SceneObject& object) { object.GetWorld().Destroy(object); }
 void Destroy(SceneObject& object, float delay) { object.GetWorld().Destroy(object, delay); }
-void Destroy(Component& component) { component.Object().GetWorld().Destroy(component); }
+void Destroy(Component& component) {
+  SKYRAIL_CHECK_OR_RETURN(component.Attached(), "Destroy of a component that is not attached to an object");
+  component.Object().GetWorld().Destroy(component);
+}
 void DontDestroyOnLoad(SceneObject& object) { object.GetWorld().DontDestroyOnLoad(object); }
 SceneObject* Find(std::string_view nameOrPath) {
   World* w = World::Current();

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/DestroyQueue.h"
+#include "engine/core/InvokeScheduler.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/RoutineScheduler.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -20,8 +23,6 @@
 namespace engine {
 
 class UpdateList;
-struct RoutineState;
-struct InvokeEntry;
 
 // Engine modules (physics, animation, tweens, the interface, rendering) plug into the frame here.
 class WorldSystem {
@@ -72,14 +73,22 @@ class World {
   Scene& ActiveScene() { return *active_; }
   Scene& PersistentScene() { return *persistent_; }
   // Replaces the active scene with an empty one of that name; the old scene's objects are
-  // destroyed at once (their OnDisable and OnDestroy run).
+  // destroyed at once (their OnDisable and OnDestroy run). The new scene is active before those
+  // handlers run, so objects they make go into it. A handler may itself replace the scene: then
+  // the scene returned here is no longer the active one.
   Scene& ReplaceActiveScene(std::string name);
+  // Where a scene load parks the roots it builds until the load is whole. Not a loaded scene:
+  // finds never look into it.
+  Scene& BuildingScene() { return *buildingScene_; }
   std::vector<Scene*> LoadedScenes();
   // Run at phase 3 of the next frames until it returns true: a finished asynchronous load activates.
   void SetPendingActivation(std::function<bool()> activation);
   bool HasPendingActivation() const { return static_cast<bool>(pendingActivation_); }
 
   // Creates an object at the root of the active scene (or under parent). It is awake and active.
+  // Under a parent being destroyed it goes with the parent. Under a parent whose lifecycle has
+  // ended, or while the world is torn down, it is refused with an error: the object returned is
+  // dead (nothing on it wakes) and goes at the end of the frame.
   SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
   // Loaders build whole trees before anything wakes: objects created inside a build scope do not
   // wake until WakeTree.
@@ -92,8 +101,13 @@ class World {
   // Wakes a built tree (or several): components sorted by wake order, then creation order; each
   // gets OnCreate then OnEnable.
   void WakeTrees(const std::vector<SceneObject*>& roots);
+  // A built tree that will never wake (its load failed) is unlinked and freed at once, so nothing
+  // can find it. Trees that did wake are destroyed the ordinary way instead.
+  void DiscardBuilt(const std::vector<SceneObject*>& roots);
   // Moves a root object into a scene (or between scenes), keeping its order at the end.
   void MoveToScene(SceneObject& root, Scene& scene);
+  // The same for many roots at once, in one pass over each scene they leave.
+  void MoveToScene(const std::vector<SceneObject*>& roots, Scene& scene);
 
   void Destroy(SceneObject& object);
   void Destroy(Component& component);
@@ -116,9 +130,6 @@ class World {
   friend class SceneObject;
   friend class Component;
   friend class Transform;
-  friend struct RoutineState;
-  friend struct Routine::promise_type;
-  friend void detail::Suspend(Routine::Handle, RoutineWait, double, std::function<bool()>);
 
   // Lifecycle.
   void AttachComponent(SceneObject& object, Component& component, const ComponentTraits& traits);
@@ -129,29 +140,15 @@ class World {
   void CollectComponents(SceneObject& object, std::vector<Component*>& out, bool activeOnly);
   void AddToLists(Component& c);
   void RemoveFromLists(Component& c);
-  void MarkDestroyed(SceneObject& object);
+  void PurgeLists();
   void FlushDestroyed();
-  void DestroyNow(SceneObject& object);
+  void EndComponents(std::vector<Component*>& components);
   void RemoveRoot(SceneObject& object);
   void SetSceneRecursive(SceneObject& object, Scene* scene);
+  // Ends the lifecycle of an object and its subtree: every OnDisable, then every OnDestroy.
   void EndLifecycle(SceneObject& object);
   void EndLifecycle(Component& component);
-
-  // Routines.
-  RoutineHandle StartRoutine(Component& owner, Routine routine);
-  void StopRoutine(RoutineHandle handle);
-  bool IsRunning(RoutineHandle handle) const;
-  void StopRoutinesOf(Component& owner);
-  void ResumeRoutine(RoutineState& state);
-  void ResumeList(std::vector<RoutineHandle>& list, RoutineWait kind);
-  RoutineState* StateOf(RoutineHandle handle) const;
-  void FreeState(RoutineState& state);
-
-  // Delayed calls.
-  void ScheduleInvoke(Component& owner, std::string name, float delay, float period, std::function<void()> call);
-  void CancelInvokes(const Component& owner, std::string_view name, bool all);
-  bool HasInvoke(const Component& owner, std::string_view name, bool any) const;
-  void RunDueInvokes();
+  SceneObject& Refuse(SceneObject& object, const std::string& why);
 
   static bool SortByWake(const Component* a, const Component* b);
   // Live components (pause, focus) or every woken one (quit).
@@ -162,33 +159,22 @@ class World {
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::unique_ptr<Scene> persistent_;
   std::unique_ptr<Scene> active_;
+  std::unique_ptr<Scene> buildingScene_;
   std::vector<std::unique_ptr<Scene>> retiredScenes_;
   std::function<bool()> pendingActivation_;
   int building_ = 0;
   uint64_t nextSequence_ = 1;
   double physicsAccumulator_ = 0;
+  size_t deadObjects_ = 0;  // objects whose lifecycle ended, freed at the end of the frame
+  bool inFrame_ = false;
+  bool tearingDown_ = false;
 
   std::unique_ptr<UpdateList> lists_[4];  // first frame is a queue, lists_[0] unused
   std::vector<Component*> firstFrameQueue_;
 
-  std::vector<std::unique_ptr<RoutineState>> routineSlots_;
-  std::vector<uint32_t> freeRoutineSlots_;
-  std::vector<RoutineHandle> waitFrame_, waitPhysics_, waitEndOfFrame_;
-  RoutineState* running_ = nullptr;
-  int routineResumeBudget_ = 1000000;
-  int routineResumeBudgetLeft_ = 1000000;
-  int delayedCallBudget_ = 100000;
-
-  std::vector<std::unique_ptr<InvokeEntry>> invokes_;
-  uint64_t nextInvokeSequence_ = 1;
-
-  std::vector<Ref<SceneObject>> destroyObjects_;
-  std::vector<Ref<Component>> destroyComponents_;
-  struct DelayedDestroy {
-    Ref<SceneObject> object;
-    double at;
-  };
-  std::vector<DelayedDestroy> delayedDestroys_;
+  RoutineScheduler routines_{time_};
+  InvokeScheduler invokes_{time_};
+  DestroyQueue destroyQueue_;
 };
 
 // The current world's operations, as game code calls them.
@@ -201,7 +187,7 @@ SceneObject* Find(std::string_view nameOrPath);
 template <class T>
 T* World::FindObjectOfType(bool includeInactive) const {
   for (auto& o : objects_) {
-    if (o->Destroyed() || !o->GetScene()) continue;
+    if (o->Destroyed() || !o->GetScene() || !o->awakeAllowed_) continue;
     if (!includeInactive && !o->ActiveInHierarchy()) continue;
     if (T* c = o->GetComponent<T>()) return c;
   }
@@ -212,7 +198,7 @@ template <class T>
 std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
   std::vector<T*> out;
   for (auto& o : objects_) {
-    if (o->Destroyed() || !o->GetScene()) continue;
+    if (o->Destroyed() || !o->GetScene() || !o->awakeAllowed_) continue;
     if (!includeInactive && !o->ActiveInHierarchy()) continue;
     for (T* c : o->GetComponents<T>()) out.push_back(c);
   }

@@ -19,7 +19,8 @@ void Check(AssetDatabase& database, World& world, std::vector<DataError>& errors
   for (const std::string& file : database.ListFiles()) {
     std::string kind = FirstSegment(file);
     std::string path = file.substr(0, file.size() - 5);
-    if (kind == "config") {
+    // Configuration assets, clips, controllers and timelines: checked even when nothing names them.
+    if (kind == "config" || kind == "anim" || kind == "timelines") {
       database.LoadAsset(path, errors);
     } else if (kind == "templates" || kind == "levels") {
       Template* t = database.LoadTemplate(path, errors);

@@ -34,7 +34,7 @@ SceneObject* Build(const Template& source, Transform* parent, const Vector3* pos
   return root;
 }
 
-bool Copyable(const Component& c) { return c.Type() && c.Type()->createComponent && !c.Destroyed(); }
+bool Copyable(const Component& c) { return c.Type() && c.Type()->createComponent && c.Object().Finds(c); }
 
 struct Cloner {
   World& world;

@@ -437,7 +437,10 @@ bool ObjectBuilder::Finish() {
   std::set<std::string> seen;
   std::erase_if(errors_, [&](const DataError& e) { return !seen.insert(e.Message()).second; });
   if (errors_.empty()) return true;
-  for (SceneObject* o : tops_) world_.Destroy(*o);
+  // Gone at once: a tree that failed must not be found before the end of the frame.
+  world_.DiscardBuilt(tops_);
+  tops_.clear();
+  rootInstances_.clear();
   return false;
 }
 

@@ -2,7 +2,7 @@
 // components, fields; nothing wakes), then resolve references. A reference without a leading "/"
 // is resolved inside the file it is written in once that file's tree is whole; one with a leading
 // "/" searches the root objects of every loaded scene once the whole load is built. On any error
-// Finish destroys what was built, unwoken, and the errors say where and why.
+// Finish frees what was built, unwoken, and the errors say where and why.
 #pragma once
 
 #include <string>
@@ -35,7 +35,8 @@ class ObjectBuilder final : public ReferenceSink {
   // The root objects of a scene file ({"objects": [...]}), in order.
   void BuildScene(const Json& scene, const std::string& file);
 
-  // Resolves the "/" references. False when anything went wrong: then every built object is destroyed.
+  // Resolves the "/" references. False when anything went wrong: then every built object is
+  // unlinked and freed at once, and Tops() is empty.
   bool Finish();
 
   // The objects this builder made at the top (roots, or the children of the given parent), in order.

@@ -53,10 +53,23 @@ bool SceneManager::Prepare(SceneLoadOperation& op) {
 }
 
 bool SceneManager::Activate(SceneLoadOperation& op) {
+  ++activating_;
+  bool ok = Build(op);
+  if (--activating_ == 0) {
+    // No load is parked any more: roots still in the building scene were pulled out of a parked
+    // tree by a handler meanwhile, and belong to no scene.
+    std::vector<SceneObject*> strays = world_.BuildingScene().RootObjects();
+    if (!strays.empty()) world_.DiscardBuilt(strays);
+  }
+  return ok;
+}
+
+bool SceneManager::Build(SceneLoadOperation& op) {
   ObjectBuilder builder(world_, database_);
-  // Built beside the running scene, which stays untouched if anything is wrong.
-  builder.SetParkingScene(&world_.PersistentScene());
-  builder.SetGlobalScenes({&world_.PersistentScene()});
+  // Built beside the running scene, which stays untouched if anything is wrong, and out of sight
+  // of finds until it is whole.
+  builder.SetParkingScene(&world_.BuildingScene());
+  builder.SetGlobalScenes({&world_.PersistentScene(), &world_.BuildingScene()});
   {
     World::BuildScope scope(world_);
     builder.BuildScene(op.json_, op.file_);
@@ -66,8 +79,14 @@ bool SceneManager::Activate(SceneLoadOperation& op) {
     return false;
   }
   Scene& scene = world_.ReplaceActiveScene(op.name_);
+  if (&scene != &world_.ActiveScene()) {
+    // A handler of the outgoing scene loaded another scene meanwhile: the later load wins.
+    world_.DiscardBuilt(builder.Tops());
+    op.errors_.push_back({op.file_, "", "load replaced by a later one"});
+    return false;
+  }
   scene.SetPath(op.file_);
-  for (SceneObject* root : builder.Tops()) world_.MoveToScene(*root, scene);
+  world_.MoveToScene(builder.Tops(), scene);
   trace::Write("scene", op.name_);
   for (auto& [object, path] : builder.RootInstances()) trace::WriteField("spawn", object->Name(), "path", path);
   world_.WakeTrees(builder.Tops());

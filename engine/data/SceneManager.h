@@ -36,11 +36,13 @@ class SceneManager {
  private:
   bool Prepare(SceneLoadOperation& op);
   bool Activate(SceneLoadOperation& op);
+  bool Build(SceneLoadOperation& op);
   bool Step(const std::shared_ptr<SceneLoadOperation>& op);
 
   World& world_;
   AssetDatabase& database_;
   std::shared_ptr<SceneLoadOperation> pending_;
+  int activating_ = 0;  // loads under way, nested when a handler of the outgoing scene loads one
 };
 
 }  // namespace engine

@@ -48,6 +48,7 @@ class Collider : public Component {
  private:
   friend class PhysicsWorld;
   friend struct PhysicsWorldImpl;
+  friend class ContactTracker;
   bool isTrigger_ = false;
   ColliderState* state_ = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "engine/core/Vector3.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/ContactTracker.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
@@ -105,21 +106,6 @@ struct BodyState {
   btVector3 velocityBeforeStep{0, 0, 0};
 };
 
-// A pair of colliders that touch; `a` has the lower id.
-struct ContactPair {
-  uint64_t key = 0;
-  Ref<Collider> a, b;
-  uint32_t idA = 0, idB = 0;
-  bool trigger = false;
-  bool goneA = false, goneB = false;  // that side left the simulation: it receives nothing more
-  bool dead = false;
-  bool fresh = true;                   // found this step for the first time
-  uint64_t lastSeen = 0;
-  std::vector<ContactPoint> points;    // a's view
-  Vector3 impulseOnA;
-  Vector3 relativeVelocityA;
-};
-
 // Broadphase filter: layers, no static pairs, no pairs within one body.
 struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
@@ -145,11 +131,7 @@ struct PhysicsWorldImpl {
   uint64_t gravityVersion = 0;
   uint64_t matrixVersion = 0;
 
-  std::vector<ContactPair> pairs;
-  std::unordered_map<uint64_t, uint32_t> pairIndex;
-  uint64_t stepIndex = 0;
-  int delivering = 0;
-  std::vector<ContactPoint> flipped;  // b's view, rebuilt per delivery
+  ContactTracker contacts;
 
   // Registration, from the components.
   ColliderState* AddCollider(Collider& c);
@@ -172,7 +154,6 @@ struct PhysicsWorldImpl {
   void RebuildBody(BodyState& b);
   void RebuildJoint(JointState& j);
   void RemoveJointConstraint(JointState& j);
-  bool BuildShape(ColliderState& s, const Vector3& scale);
   void AddActor(Actor& a);
   void RemoveActor(Actor& a);
   void SyncSettings();
@@ -180,15 +161,8 @@ struct PhysicsWorldImpl {
   void WriteBack();
   void ApplyBodyProperties(BodyState& b);
 
-  // Contacts.
+  // A step: settings, structure and poses in, Bullet's step, poses out, then the contacts.
   void Step(float dt);
-  void CollectContacts();
-  void DeliverContacts();
-  void DeliverPair(ContactPair& p, int kind, bool sideA);
-  void MarkGone(uint32_t colliderId);
-  void DeliverExitsOfDestroyed(ColliderState& s);
-  void RemovePair(size_t index);
-  void CompactPairs();
 
   static Actor* ActorOf(const btCollisionObject* o) { return o ? static_cast<Actor*>(o->getUserPointer()) : nullptr; }
 };

@@ -10,6 +10,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/ShapeBuilder.h"
 
 namespace engine {
 
@@ -34,19 +35,10 @@ std::unordered_map<const World*, std::unique_ptr<PhysicsWorld>>& Registry() {
   return registry;
 }
 
-// A trigger counts as touched only when the shapes overlap; solid contacts count while Bullet keeps
-// them (within its contact threshold), so resting bodies do not flicker.
-constexpr float kTriggerSlop = 1e-4f;
-enum EventKind { kEnter, kStay, kExit };
-
 bool LayerPairCollides(int a, int b) {
   if (a < 0 || a >= 32 || b < 0 || b >= 32) return true;
   return (TheSettings().masks[a] >> b) & 1u;
 }
-
-uint64_t PairKey(uint32_t a, uint32_t b) { return (uint64_t(std::min(a, b)) << 32) | std::max(a, b); }
-
-bool Live(const Component* c) { return c && !c->Destroyed() && c->IsActiveAndEnabled(); }
 }  // namespace
 
 Vector3 PhysicsWorld::Gravity() { return TheSettings().gravity; }
@@ -119,14 +111,14 @@ void PhysicsWorld::Release() {
 
 void PhysicsWorld::DropBulletWorldIfUnused() {
   // Never while our own code is on the stack: a callback may have destroyed the last component.
-  if (users_ > 0 || stepping_ > 0 || !impl_ || impl_->delivering > 0) return;
+  if (users_ > 0 || stepping_ > 0 || !impl_ || impl_->contacts.Delivering()) return;
   world_->RemoveSystem(this);
   impl_.reset();
 }
 
 int PhysicsWorld::BodyCount() const { return impl_ ? static_cast<int>(impl_->bodies.size()) : 0; }
 int PhysicsWorld::ColliderCount() const { return impl_ ? static_cast<int>(impl_->colliders.size()) : 0; }
-int PhysicsWorld::ContactPairCount() const { return impl_ ? static_cast<int>(impl_->pairs.size()) : 0; }
+int PhysicsWorld::ContactPairCount() const { return impl_ ? impl_->contacts.PairCount() : 0; }
 
 void PhysicsWorld::OnPhysicsWorldStep(float fixedDelta) {
   if (!impl_ || fixedDelta <= 0) return;
@@ -137,16 +129,8 @@ void PhysicsWorld::OnPhysicsWorldStep(float fixedDelta) {
 }
 
 void PhysicsWorld::OnSceneUnloaded(Scene& scene) {
-  if (!impl_) return;
   // Both sides go with the scene: nobody is left to hear the exit.
-  for (size_t i = 0; i < impl_->pairs.size(); ++i) {
-    ContactPair& p = impl_->pairs[i];
-    if (p.dead) continue;
-    Collider* a = p.a.Get();
-    Collider* b = p.b.Get();
-    if ((!a || a->Object().GetScene() == &scene) && (!b || b->Object().GetScene() == &scene)) p.dead = true;
-  }
-  impl_->CompactPairs();
+  if (impl_) impl_->contacts.EndPairsOf(scene);
 }
 
 // --- Poses ---------------------------------------------------------------------------------------
@@ -243,7 +227,7 @@ void PhysicsWorldImpl::RemoveCollider(ColliderState& s) {
   SyncCollider(s);
   // The body's shape may hold this collider's shape, which goes with it.
   if (body) RebuildBody(*body);
-  DeliverExitsOfDestroyed(s);
+  contacts.DeliverExitsOf(s.id);
   size_t slot = s.slot;
   if (slot + 1 != colliders.size()) {
     colliders[slot] = std::move(colliders.back());
@@ -367,82 +351,6 @@ void PhysicsWorldImpl::RemoveActor(Actor& a) {
   a.inWorld = false;
 }
 
-static Vector3 Abs(const Vector3& v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
-
-bool PhysicsWorldImpl::BuildShape(ColliderState& s, const Vector3& scaleIn) {
-  s.shape.reset();
-  s.hullFallback.reset();
-  s.meshArray.reset();
-  s.builtScale = scaleIn;
-  const Vector3 scale = Abs(scaleIn);
-  const ColliderShape d = s.collider->Shape();
-  constexpr float kMin = 1e-4f;
-  auto fail = [&](const std::string& why) {
-    LogWarning("collider on '" + s.collider->Object().Name() + "' is left out of physics: " + why);
-    return false;
-  };
-  switch (d.kind) {
-    case ColliderShape::Kind::Box: {
-      Vector3 h = Vector3::Scale(Abs(d.size), scale) * 0.5f;
-      s.shape = std::make_unique<btBoxShape>(btVector3(std::max(h.x, kMin), std::max(h.y, kMin), std::max(h.z, kMin)));
-      break;
-    }
-    case ColliderShape::Kind::Sphere: {
-      float r = std::fabs(d.radius) * std::max({scale.x, scale.y, scale.z});
-      s.shape = std::make_unique<btSphereShape>(std::max(r, kMin));
-      break;
-    }
-    case ColliderShape::Kind::Capsule: {
-      int axis = std::clamp(d.direction, 0, 2);
-      float along = scale[axis];
-      float across = std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
-      float r = std::max(std::fabs(d.radius) * across, kMin);
-      float cylinder = std::max(std::fabs(d.height) * along - 2 * r, 0.0f);
-      if (axis == 0) s.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
-      else if (axis == 1) s.shape = std::make_unique<btCapsuleShape>(r, cylinder);
-      else s.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
-      break;
-    }
-    case ColliderShape::Kind::ConvexMesh:
-    case ColliderShape::Kind::TriangleMesh: {
-      if (!d.mesh || d.mesh->Empty()) return fail("its mesh has no vertices");
-      bool hull = d.kind == ColliderShape::Kind::ConvexMesh || s.body != nullptr;
-      if (hull) {
-        if (d.kind == ColliderShape::Kind::TriangleMesh)
-          LogWarning("mesh collider on '" + s.collider->Object().Name() +
-                     "' is not convex but belongs to a rigid body: its convex hull is used");
-        auto shape = std::make_unique<btConvexHullShape>();
-        for (const Vector3& v : d.mesh->vertices) shape->addPoint(ToBt(Vector3::Scale(v, scaleIn)), false);
-        shape->recalcLocalAabb();
-        shape->setMargin(0.01f);
-        s.shape = std::move(shape);
-      } else {
-        const auto& idx = d.mesh->indices;
-        if (idx.size() < 3 || idx.size() % 3 != 0) return fail("its index count is not a multiple of three");
-        for (int i : idx)
-          if (i < 0 || static_cast<size_t>(i) >= d.mesh->vertices.size())
-            return fail("index " + std::to_string(i) + " is outside its vertices");
-        s.meshVertices.clear();
-        for (const Vector3& v : d.mesh->vertices) s.meshVertices.push_back(ToBt(Vector3::Scale(v, scaleIn)));
-        s.meshIndices.assign(idx.begin(), idx.end());
-        btIndexedMesh mesh;
-        mesh.m_numTriangles = static_cast<int>(s.meshIndices.size() / 3);
-        mesh.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(s.meshIndices.data());
-        mesh.m_triangleIndexStride = 3 * sizeof(int);
-        mesh.m_numVertices = static_cast<int>(s.meshVertices.size());
-        mesh.m_vertexBase = reinterpret_cast<const unsigned char*>(s.meshVertices.data());
-        mesh.m_vertexStride = sizeof(btVector3);
-        s.meshArray = std::make_unique<btTriangleIndexVertexArray>();
-        s.meshArray->addIndexedMesh(mesh, PHY_INTEGER);
-        s.shape = std::make_unique<btBvhTriangleMeshShape>(s.meshArray.get(), true);
-      }
-      break;
-    }
-  }
-  s.shapeDirty = false;
-  return true;
-}
-
 // Brings one collider's attachment, shape and own actor up to date.
 void PhysicsWorldImpl::SyncCollider(ColliderState& s) {
   s.dirty = false;
@@ -465,12 +373,12 @@ void PhysicsWorldImpl::SyncCollider(ColliderState& s) {
   const Transform& t = s.collider->GetTransform();
   s.seenStamp = t.WorldStamp();
   if (!wanted) {
-    if (wasInWorld) MarkGone(s.id);
+    if (wasInWorld) contacts.MarkGone(s.id);
     return;
   }
   Vector3 scale = t.LossyScale();
-  if ((s.shapeDirty || !s.shape || scale != s.builtScale) && !BuildShape(s, scale)) {
-    if (wasInWorld) MarkGone(s.id);
+  if ((s.shapeDirty || !s.shape || scale != s.builtScale) && !ShapeBuilder::Build(s, scale)) {
+    if (wasInWorld) contacts.MarkGone(s.id);
     return;
   }
   s.inWorld = true;
@@ -768,180 +676,8 @@ void PhysicsWorldImpl::Step(float dt) {
   // One step of exactly dt: the world's own accumulator decides how many.
   world.stepSimulation(dt, 0, dt);
   WriteBack();
-  CollectContacts();
-  DeliverContacts();
-}
-
-// --- Contacts ------------------------------------------------------------------------------------
-
-void PhysicsWorldImpl::CollectContacts() {
-  ++stepIndex;
-  const int count = dispatcher.getNumManifolds();
-  for (int i = 0; i < count; ++i) {
-    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-    const int n = m->getNumContacts();
-    if (n == 0) continue;
-    const Actor* a0 = ActorOf(m->getBody0());
-    const Actor* a1 = ActorOf(m->getBody1());
-    if (!a0 || !a1 || (a0->kind == ActorKind::Static && a1->kind == ActorKind::Static)) continue;
-    const bool trigger = a0->trigger || a1->trigger;
-    // Without compounds every point of a manifold belongs to the same two colliders.
-    const bool single = !(a0->body && a0->kind == ActorKind::Body && a0->body->useCompound) &&
-                        !(a1->body && a1->kind == ActorKind::Body && a1->body->useCompound);
-    uint64_t lastKey = 0;
-    uint32_t lastIndex = 0;
-    for (int k = 0; k < n; ++k) {
-      const btManifoldPoint& pt = m->getContactPoint(k);
-      if (trigger && pt.getDistance() > kTriggerSlop) continue;
-      ColliderState* c0 = a0->ColliderAt(pt.m_index0);
-      ColliderState* c1 = a1->ColliderAt(pt.m_index1);
-      if (!c0 || !c1 || c0 == c1) continue;
-      uint64_t key = PairKey(c0->id, c1->id);
-      auto [it, added] = single && key == lastKey
-                             ? std::pair{pairIndex.end(), false}
-                             : pairIndex.try_emplace(key, static_cast<uint32_t>(pairs.size()));
-      const uint32_t index = it == pairIndex.end() ? lastIndex : it->second;
-      lastKey = key;
-      lastIndex = index;
-      if (added) {
-        ContactPair p;
-        p.key = key;
-        bool zeroFirst = c0->id < c1->id;
-        ColliderState* lo = zeroFirst ? c0 : c1;
-        ColliderState* hi = zeroFirst ? c1 : c0;
-        p.a = Ref<Collider>(lo->collider);
-        p.b = Ref<Collider>(hi->collider);
-        p.idA = lo->id;
-        p.idB = hi->id;
-        pairs.push_back(std::move(p));
-      }
-      ContactPair& p = pairs[index];
-      if (p.lastSeen != stepIndex) {
-        p.fresh = p.lastSeen == 0;
-        p.lastSeen = stepIndex;
-        p.trigger = trigger;
-        p.goneA = p.goneB = false;
-        p.points.clear();
-        p.impulseOnA = {};
-        ColliderState* sa = c0->id == p.idA ? c0 : c1;
-        ColliderState* sb = sa == c0 ? c1 : c0;
-        btVector3 va = sa->body ? sa->body->velocityBeforeStep : btVector3(0, 0, 0);
-        btVector3 vb = sb->body ? sb->body->velocityBeforeStep : btVector3(0, 0, 0);
-        p.relativeVelocityA = FromBt(va - vb);
-      }
-      if (trigger) continue;
-      // Bullet's normal points from body 1 towards body 0.
-      const bool zeroIsA = c0->id == p.idA;
-      Vector3 normalOnA = FromBt(zeroIsA ? pt.m_normalWorldOnB : -pt.m_normalWorldOnB);
-      Vector3 point = FromBt((pt.m_positionWorldOnA + pt.m_positionWorldOnB) * 0.5f);
-      p.points.push_back({point, normalOnA, pt.getDistance()});
-      p.impulseOnA += normalOnA * pt.getAppliedImpulse();
-    }
-  }
-}
-
-void PhysicsWorldImpl::DeliverContacts() {
-  ++delivering;
-  // Pairs are only marked while callbacks run, never moved, so indices stay valid.
-  const size_t count = pairs.size();
-  for (size_t i = 0; i < count; ++i) {
-    ContactPair& p = pairs[i];
-    if (p.dead) continue;
-    int kind = p.lastSeen != stepIndex ? kExit : (p.fresh ? kEnter : kStay);
-    if (kind == kExit) p.dead = true;
-    p.fresh = false;
-    DeliverPair(pairs[i], kind, true);
-    DeliverPair(pairs[i], kind, false);
-  }
-  --delivering;
-  CompactPairs();
-}
-
-void PhysicsWorldImpl::DeliverPair(ContactPair& p, int kind, bool sideA) {
-  if (sideA ? p.goneA : p.goneB) return;
-  Collider* self = (sideA ? p.a : p.b).Get();
-  Collider* other = (sideA ? p.b : p.a).Get();
-  if (!self || !other || self->Destroyed()) return;
-  RigidBody* selfBody = self->state_ && self->state_->body ? self->state_->body->body : nullptr;
-  RigidBody* otherBody = other->state_ && other->state_->body ? other->state_->body->body : nullptr;
-  Collision collision;
-  if (!p.trigger) {
-    collision.collider = other;
-    collision.rigidBody = otherBody;
-    collision.relativeVelocity = sideA ? p.relativeVelocityA : -p.relativeVelocityA;
-    collision.impulse = sideA ? p.impulseOnA : -p.impulseOnA;
-    if (kind != kExit) {
-      if (sideA) {
-        collision.contacts = p.points;
-      } else {
-        flipped.clear();
-        for (const ContactPoint& c : p.points) flipped.push_back({c.point, -c.normal, c.separation});
-        collision.contacts = flipped;
-      }
-    }
-  }
-  Ref<Collider> otherRef(other);
-  SceneObject* objects[2] = {&self->Object(), selfBody ? &selfBody->Object() : nullptr};
-  if (objects[1] == objects[0]) objects[1] = nullptr;
-  Ref<SceneObject> refs[2] = {Ref<SceneObject>(objects[0]), Ref<SceneObject>(objects[1])};
-  for (auto& ref : refs) {
-    SceneObject* o = ref.Get();
-    if (!o) continue;
-    // By index: a callback may add components to this object.
-    for (size_t i = 0; i < o->Components().size(); ++i) {
-      Component* c = o->Components()[i].get();
-      if (!Live(c) || !otherRef) continue;
-      if (p.trigger) {
-        if (kind == kEnter) c->OnTriggerEnter(*other);
-        else if (kind == kStay) c->OnTriggerStay(*other);
-        else c->OnTriggerExit(*other);
-      } else {
-        if (kind == kEnter) c->OnCollisionEnter(collision);
-        else if (kind == kStay) c->OnCollisionStay(collision);
-        else c->OnCollisionExit(collision);
-      }
-      if (!ref) break;
-    }
-  }
-}
-
-void PhysicsWorldImpl::MarkGone(uint32_t id) {
-  for (ContactPair& p : pairs) {
-    if (p.idA == id) p.goneA = true;
-    if (p.idB == id) p.goneB = true;
-  }
-}
-
-// A destroyed collider is freed at the end of its frame, so its partners hear the exit now, while
-// it still answers; the next step would have nothing to hand them.
-void PhysicsWorldImpl::DeliverExitsOfDestroyed(ColliderState& s) {
-  ++delivering;
-  const size_t count = pairs.size();
-  for (size_t i = 0; i < count; ++i) {
-    ContactPair& p = pairs[i];
-    if (p.dead || (p.idA != s.id && p.idB != s.id)) continue;
-    p.dead = true;
-    bool selfIsA = p.idA == s.id;
-    (selfIsA ? p.goneA : p.goneB) = true;
-    DeliverPair(pairs[i], kExit, !selfIsA);
-  }
-  --delivering;
-  CompactPairs();
-}
-
-void PhysicsWorldImpl::RemovePair(size_t index) {
-  pairIndex.erase(pairs[index].key);
-  if (index + 1 != pairs.size()) {
-    pairs[index] = std::move(pairs.back());
-    pairIndex[pairs[index].key] = static_cast<uint32_t>(index);
-  }
-  pairs.pop_back();
-}
-
-void PhysicsWorldImpl::CompactPairs() {
-  if (delivering > 0) return;
-  for (size_t i = pairs.size(); i-- > 0;)
-    if (pairs[i].dead) RemovePair(i);
+  contacts.Collect(dispatcher);
+  contacts.Deliver();
 }
 
 }  // namespace engine

@@ -205,8 +205,14 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
 }
 
 void InputScript::Feed(int64_t frame, InputState& input, int screenWidth, int screenHeight) const {
-  auto range = std::ranges::equal_range(entries_, frame, {}, &ScriptEntry::frame);
-  for (const ScriptEntry& e : range) {
+  // Not std::ranges: clang 14 (the fuzz build) cannot iterate libstdc++ 12's subrange.
+  struct ByFrame {
+    bool operator()(const ScriptEntry& e, int64_t f) const { return e.frame < f; }
+    bool operator()(int64_t f, const ScriptEntry& e) const { return f < e.frame; }
+  };
+  auto [first, last] = std::equal_range(entries_.begin(), entries_.end(), frame, ByFrame{});
+  for (auto it = first; it != last; ++it) {
+    const ScriptEntry& e = *it;
     if (e.kind == ScriptEntry::Kind::Key) {
       input.KeyEvent(e.key, e.down);
       trace::Write("input", "key", trace::Args().Add(KeyName(e.key)).Add(e.down ? "down" : "up"));

@@ -31,6 +31,12 @@ void CommandBuffer::DrawMesh(Mesh& mesh, const Matrix4x4& matrix, Material& mate
   commands_.push_back([=](RenderContext& c) { c.DrawMesh(*m, matrix, *mat, pass); });
 }
 void CommandBuffer::SetGlobalTexture(int nameId, RenderTargetId texture) {
+  if (texture.kind == RenderTargetId::Kind::Texture) {
+    // The texture may die before the buffer runs: hold it by handle.
+    Ref<Texture> held(texture.texture);
+    commands_.push_back([=](RenderContext&) { Shader::SetGlobalTexture(nameId, held.Get()); });
+    return;
+  }
   commands_.push_back([=](RenderContext& c) { Shader::SetGlobalTexture(nameId, c.Resolve(texture)); });
 }
 void CommandBuffer::SetGlobalVector(int nameId, Vector4 value) {

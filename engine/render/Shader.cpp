@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Gl.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 
@@ -25,7 +26,7 @@ struct Globals {
   std::vector<bool> hasVector;
   std::vector<Matrix4x4> matrices;
   std::vector<bool> hasMatrix;
-  std::vector<Texture*> textures;
+  std::vector<Ref<Texture>> textures;
 };
 Globals& G() {
   static Globals g;
@@ -91,9 +92,9 @@ void Shader::SetGlobalMatrix(int id, const Matrix4x4& m) {
 
 void Shader::SetGlobalTexture(int id, Texture* texture) {
   if (id < 0) return;
-  Grow(G().textures, id, static_cast<Texture*>(nullptr));
+  Grow(G().textures, id, Ref<Texture>());
   ++G().version;
-  G().textures[static_cast<size_t>(id)] = texture;
+  G().textures[static_cast<size_t>(id)].Reset(texture);
 }
 
 uint64_t Shader::GlobalsVersion() { return G().version; }
@@ -113,7 +114,7 @@ const Matrix4x4* Shader::GlobalMatrix(int id) {
 
 Texture* Shader::GlobalTexture(int id) {
   auto i = static_cast<size_t>(id);
-  return id >= 0 && i < G().textures.size() ? G().textures[i] : nullptr;
+  return id >= 0 && i < G().textures.size() ? G().textures[i].Get() : nullptr;
 }
 
 std::string Shader::PrepareSource(std::string_view source, const std::vector<std::string>& defines, bool es) {

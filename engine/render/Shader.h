@@ -76,6 +76,7 @@ class Shader {
   static void SetGlobalFloat(int id, float f) { SetGlobalVector(id, {f, 0, 0, 0}); }
   static void SetGlobalColor(int id, Color c) { SetGlobalVector(id, {c.r, c.g, c.b, c.a}); }
   static void SetGlobalMatrix(int id, const Matrix4x4& m);
+  // Held by handle: a texture that dies while set reads as unset.
   static void SetGlobalTexture(int id, Texture* texture);
   // Rises with every global change, so binders know when to upload again.
   static uint64_t GlobalsVersion();

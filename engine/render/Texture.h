@@ -1,5 +1,6 @@
 // Textures the renderer samples: images kept as RGBA8 pixels on the CPU and uploaded lazily
-// (Texture2D), and render targets (RenderTexture). Both answer their GL name for binding.
+// (Texture2D), and render targets (RenderTexture). Both answer their GL name for binding. A texture
+// is a handle target, so what only points at one (shader globals, recorded commands) sees it go.
 #pragma once
 
 #include <cstdint>
@@ -8,15 +9,15 @@
 #include <vector>
 
 #include "engine/core/Color.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 
 enum class FilterMode { Point, Bilinear };
 enum class WrapMode { Repeat, Clamp };
 
-class Texture {
+class Texture : public RefTarget {
  public:
-  virtual ~Texture() = default;
   int Width() const { return width_; }
   int Height() const { return height_; }
   FilterMode Filter() const { return filter_; }

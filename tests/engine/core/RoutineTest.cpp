@@ -1,6 +1,7 @@
 // Timed routines and delayed calls: when each kind of wait resumes, and who owns what.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct Waiter : Component {
   void OnPhysicsStep() override { journal.push_back("physics"); }
   void OnFrame() override { journal.push_back("frame"); }
   void OnLateFrame() override { journal.push_back("late"); }
+  std::function<void()> onDestroy;
+  void OnDestroy() override {
+    if (onDestroy) onDestroy();
+  }
 
   Routine Frames(int n) {
     for (int i = 0; i < n; ++i) {
@@ -105,12 +110,14 @@ TEST_F(RoutineTest, ScaledSecondsFollowTheTimeScaleAndRealSecondsDoNot) {
 
 TEST_F(RoutineTest, UntilIsCheckedEveryFrame) {
   waiter->StartRoutine(waiter->WaitFlag());
-  world.Frame(0.01f);
-  world.Frame(0.01f);
+  world.Frame(0.001f);
+  world.Frame(0.001f);
+  EXPECT_EQ(journal, (std::vector<std::string>{"frame", "late", "frame", "late"}));
+  journal.clear();
   waiter->flag = true;
-  world.Frame(0.01f);
-  EXPECT_EQ(journal.back(), "late");
-  EXPECT_NE(std::find(journal.begin(), journal.end(), "r.until@" + std::to_string(Time::FrameCount())), journal.end());
+  world.Frame(0.001f);
+  // Resumed in this frame, between OnFrame and OnLateFrame.
+  EXPECT_EQ(journal, (std::vector<std::string>{"frame", "r.until@" + std::to_string(Time::FrameCount()), "late"}));
 }
 
 TEST_F(RoutineTest, AwaitingARoutineRunsItAsAChild) {
@@ -134,6 +141,18 @@ TEST_F(RoutineTest, StopRoutineAndStopAll) {
   EXPECT_EQ(journal, (std::vector<std::string>{"frame", "late"}));
 }
 
+TEST_F(RoutineTest, AStaleHandleStopsNothingAndItsSlotServesOneRoutineAtATime) {
+  auto finished = waiter->StartRoutine(waiter->Frames(0));  // done at once, in the first slot
+  EXPECT_FALSE(waiter->IsRunning(finished));
+  waiter->StopRoutine(finished);
+  waiter->StopAllRoutines();
+  waiter->StartRoutine(waiter->Frames(1));
+  waiter->StartRoutine(waiter->Frames(1));
+  journal.clear();
+  world.Frame(0.001f);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "done"), 2);
+}
+
 TEST_F(RoutineTest, RoutinesStopOnDeactivationButNotOnDisable) {
   auto h = waiter->StartRoutine(waiter->Frames(10));
   waiter->SetEnabled(false);
@@ -151,6 +170,33 @@ TEST_F(RoutineTest, RoutinesDieWithTheirComponent) {
   world.Frame(0.001f);
   EXPECT_EQ(object.Components().size(), 0u);
   journal.clear();
+  world.Frame(0.001f);
+  EXPECT_TRUE(journal.empty());
+}
+
+TEST_F(RoutineTest, NoRoutineOrDelayedCallOutlivesItsComponent) {
+  // Started while it is going away: refused.
+  RoutineHandle late;
+  waiter->onDestroy = [&] {
+    late = waiter->StartRoutine(waiter->Frames(10));
+    waiter->Invoke("Late", 0.0f, [] { journal.push_back("late call"); });
+  };
+  logging::SetConsoleEnabled(false);
+  Destroy(waiter->Object());
+  world.Frame(0.001f);
+  logging::SetConsoleEnabled(true);
+  EXPECT_FALSE(late);
+  journal.clear();
+  world.Frame(0.001f);
+  world.Frame(0.001f);
+  EXPECT_TRUE(journal.empty());
+  // Destroyed mid-frame: a routine waiting for the end of that frame is dropped, not resumed.
+  auto& other = world.CreateObject("O").AddComponent<Waiter>();
+  world.Frame(0.001f);
+  other.StartRoutine(other.End());
+  other.Invoke("Call", 0.0f, [] { journal.push_back("call"); });
+  journal.clear();
+  Destroy(other);
   world.Frame(0.001f);
   EXPECT_TRUE(journal.empty());
 }

@@ -12,6 +12,18 @@ namespace {
 
 class DataErrorsTest : public DataFixture {};
 
+// Loads another scene from its OnDestroy: a load made while the previous load is replacing the scene.
+struct TestLoadOnDestroy : Component {
+  std::string next;
+  void Visit(FieldVisitor& v) override { v.Field("next", next); }
+  void OnDestroy() override {
+    // The scene being built must not be findable yet.
+    Journal().push_back(world().Find("Built") ? "found Built" : "no Built");
+    SceneManager::Current()->LoadScene(next);
+  }
+  World& world() { return Object().GetWorld(); }
+};
+
 struct ErrorCase {
   const char* what;
   std::vector<std::pair<std::string, std::string>> files;
@@ -94,7 +106,9 @@ TEST_F(DataErrorsTest, EachErrorNamesFilePathAndReason) {
     ASSERT_TRUE(db.LoadProject(errors));
     for (auto& [file, text] : c.files) db.SetMemoryFile(file, text);
     std::string load = c.load;
-    size_t objectsBefore = world.ActiveScene().RootObjects().size();
+    // Every root the world lists, the persistent ones too, and every object it holds.
+    auto roots = [&] { return world.ActiveScene().RootObjects().size() + world.PersistentScene().RootObjects().size(); };
+    const size_t rootsBefore = roots(), objectsBefore = world.Objects().size();
     if (load.rfind("scene:", 0) == 0) {
       SceneManager scenes(world, db);
       EXPECT_FALSE(scenes.LoadScene(load.substr(6), &errors));
@@ -114,8 +128,9 @@ TEST_F(DataErrorsTest, EachErrorNamesFilePathAndReason) {
     bool found = false;
     for (const DataError& e : errors) found |= e.Message() == c.message;
     EXPECT_TRUE(found) << "expected: " << c.message << "\ngot:\n" << Messages(errors);
-    world.Frame(0.01f);  // destroyed builds go at the end of the frame
-    EXPECT_EQ(world.ActiveScene().RootObjects().size(), objectsBefore);
+    // A failed build is gone at once, not at the end of the frame.
+    EXPECT_EQ(roots(), rootsBefore);
+    EXPECT_EQ(world.Objects().size(), objectsBefore);
   }
   EXPECT_TRUE(Journal().empty());  // nothing that failed ever woke
 }
@@ -137,9 +152,33 @@ TEST_F(DataErrorsTest, ABrokenSceneLeavesTheRunningSceneAsItWas) {
   std::vector<DataError> errors;
   Template* broken = database.LoadTemplate("templates/Broken", errors);
   ASSERT_NE(broken, nullptr);
-  EXPECT_EQ(Instantiate(*broken), nullptr);
+  SceneObject& parent = world.CreateObject("Parent");
+  EXPECT_EQ(Instantiate(*broken, &parent.GetTransform()), nullptr);
+  // Nothing of it can be found, not even before the end of the frame.
+  EXPECT_EQ(parent.GetComponentInChildren<TestProbe>(true), nullptr);
+  EXPECT_EQ(parent.GetTransform().ChildCount(), 0);
+  EXPECT_EQ(FindObjectOfType<TestProbe>(true), world.Find("Here")->GetComponent<TestProbe>());
+}
+
+TEST_F(DataErrorsTest, ALoadMadeByAHandlerOfTheOutgoingSceneWinsAndTheEarlierLoadLeavesNothing) {
+  static bool registered = false;
+  if (!registered) TypeBuilder<TestLoadOnDestroy>("TestLoadOnDestroy").Base<Component>();
+  registered = true;
+  File("scenes/A.json", R"({"objects": [{"name": "Loader", "components": [{"type": "TestLoadOnDestroy", "next": "C"}]}]})");
+  File("scenes/B.json", R"({"objects": [{"name": "Built", "components": [{"type": "TestProbe"}]}]})");
+  File("scenes/C.json", R"({"objects": [{"name": "Last", "components": [{"type": "TestProbe"}]}]})");
+  SceneManager scenes(world, database);
+  ASSERT_TRUE(scenes.LoadScene("A"));
+  std::vector<DataError> errors;
+  EXPECT_FALSE(scenes.LoadScene("B", &errors));
+  EXPECT_EQ(Messages(errors), "scenes/B.json: load replaced by a later one\n");
+  EXPECT_EQ(scenes.ActiveSceneName(), "C");
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"no Built", "Last.create"}));
+  EXPECT_EQ(world.Objects().size(), 2u);  // Last, and Loader until the end of the frame
   world.Frame(0.01f);
-  EXPECT_EQ(world.Find("Broken"), nullptr);
+  EXPECT_EQ(world.Find("Built"), nullptr);
+  EXPECT_NE(world.Find("Last"), nullptr);
+  EXPECT_EQ(world.Objects().size(), 1u);
 }
 
 // A circle of assets with one broken: the one that loaded on the way pointed at the broken one, so
