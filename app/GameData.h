@@ -10,6 +10,9 @@
 // Every registered type of the engine modules (and, as it grows, the game). Safe to call twice.
 void RegisterGameTypes();
 void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World& world);
+// Loads the interface's default font when project.json names one ("font", relative to the assets
+// folder unless absolute). False with the file and the reason in `error` when it cannot be read.
+bool ApplyProjectFont(const engine::ProjectSettings& settings, const std::string& assets, std::string* error);
 
 // Renderers name shared materials by asset path ("materials/Red"), materials name textures
 // ("textures/Checker" for a procedural texture asset, "….png" for an image): they load from

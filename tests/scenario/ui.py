@@ -180,6 +180,20 @@ def case_bad_interface_data(binary, tmp):
         r = run(binary, ["--validate", "--assets", copy], tmp)
         check(r.returncode == 2 and message in r.stderr, f"the validator reports {message}", r)
 
+    # A default font named in project.json that is not there.
+    copy = os.path.join(tmp, "assets")
+    shutil.rmtree(copy, ignore_errors=True)
+    shutil.copytree(ASSETS, copy)
+    project = os.path.join(copy, "project.json")
+    with open(project, encoding="utf-8") as f:
+        text = f.read()
+    with open(project, "w", encoding="utf-8") as f:
+        f.write(text.replace('"referenceResolution"', '"font": "fonts/Missing.ttf",\n  "referenceResolution"', 1))
+    message = "/font: " + os.path.join(copy, "fonts", "Missing.ttf") + ": cannot open the font file"
+    for args in (["--headless", "--frames", "2", "--scene", "UiDemo"], ["--validate"]):
+        r = run(binary, args + ["--assets", copy], tmp)
+        check(r.returncode == 2 and message in r.stderr, f"{args[0]} names the missing project font", r)
+
 
 if __name__ == "__main__":
     sys.exit(main(globals()))
