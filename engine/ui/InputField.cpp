@@ -163,6 +163,7 @@ void InputField::OnSelect() {
   if (!IsInteractable()) return;
   focused_ = true;
   justFocused_ = true;
+  InputState::Current().SetTextInputWanted(true);
   // Focusing selects everything, so the first key replaces the old value.
   anchor_ = 0;
   caret_ = static_cast<int>(chars_.size());
@@ -170,9 +171,16 @@ void InputField::OnSelect() {
   Refresh();
 }
 
+// A field that goes away while focused must not leave a phone's keyboard up.
+void InputField::OnDisable() {
+  Selectable::OnDisable();
+  if (focused_) InputState::Current().SetTextInputWanted(false);
+}
+
 void InputField::OnDeselect() {
   if (!focused_) return;
   focused_ = false;
+  InputState::Current().SetTextInputWanted(false);
   caret_ = anchor_ = static_cast<int>(chars_.size());
   Refresh();
   onEndEdit.Invoke(text_);

@@ -76,6 +76,7 @@ TEST_F(WidgetsTest, NumberFieldsRejectWhatTheirContentTypeDoesNotAllow) {
   changes.clear();
   Tap({270, 480});
   ASSERT_TRUE(field.IsFocused());
+  EXPECT_TRUE(input.TextInputWanted()) << "a focused field asks for the on-screen keyboard";
   auto keys = [&](std::initializer_list<Key> down) {
     input.BeginFrame();
     for (Key k : down) input.KeyEvent(k, true);
@@ -101,6 +102,7 @@ TEST_F(WidgetsTest, NumberFieldsRejectWhatTheirContentTypeDoesNotAllow) {
   EXPECT_EQ(field.Text(), "145");
   keys({Key::Return});
   EXPECT_FALSE(field.IsFocused());
+  EXPECT_FALSE(input.TextInputWanted()) << "ending the edit puts the keyboard away";
   EXPECT_EQ(ends, (std::vector<std::string>{"145"}));
   keys({Key::Alpha9});
   EXPECT_EQ(field.Text(), "145") << "an unfocused field ignores keys";
