@@ -1,5 +1,7 @@
 #include "GameData.h"
 
+#include <filesystem>
+
 #include "engine/anim/AnimTypes.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/camera/CameraTypes.h"
@@ -14,6 +16,7 @@
 #include "engine/render/TextureLibrary.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/tween/TweenTypes.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/UiTypes.h"
 #include "game/core/CoreTypes.h"
 
@@ -44,6 +47,14 @@ void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World
       engine::PhysicsWorld::SetLayerCollision(a, b, settings.LayersCollide(a, b));
   engine::PhysicsWorld::SetQueriesHitTriggers(settings.QueriesHitTriggers());
   world.GetTime().fixedDeltaTime = settings.FixedTimestep();
+}
+
+bool ApplyProjectFont(const engine::ProjectSettings& settings, const std::string& assets, std::string* error) {
+  const std::string& font = settings.FontPath();
+  if (font.empty()) return true;
+  std::filesystem::path path(font);
+  if (path.is_relative()) path = std::filesystem::path(assets) / path;
+  return engine::Font::SetDefaultPath(path.string(), error);
 }
 
 namespace {
