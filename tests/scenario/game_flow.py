@@ -11,6 +11,9 @@ import json
 import os
 import re
 import shutil
+import signal
+import subprocess
+import time
 
 from pictures import read_png
 from scenario import check, main, read_trace, run
@@ -83,6 +86,22 @@ def case_loader_first(binary, tmp):
         stored = json.load(f)
     check(stored.get("CurrentLevel") == 0 and stored.get("CurrentLevelCount") == 0,
           f"the store is flushed at the end of the frames: {stored}")
+
+
+def case_flush_on_stop(binary, tmp):
+    # Stopping an endless run with SIGTERM quits cleanly, and the quit flushes the store.
+    p = subprocess.Popen([binary, "--headless", "--data-dir", "data", "--set-pref", "Money:int=7"], cwd=tmp,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    prefs = os.path.join(tmp, "data", "prefs.json")
+    time.sleep(1.0)
+    p.send_signal(signal.SIGTERM)
+    out, err = p.communicate(timeout=30)
+    check(p.returncode == 0, f"a clean end: exit {p.returncode}, {err!r}")
+    with open(prefs) as f:
+        stored = json.load(f)
+    # Headless frames run unpaced, so the stand-in hero may have won a few levels by then.
+    check(stored.get("Money", 0) >= 7 and stored.get("CurrentLevel") == stored.get("CurrentLevelCount"),
+          f"flushed at the stop: {stored}")
 
 
 def case_won_attempt(binary, tmp):
