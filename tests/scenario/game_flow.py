@@ -68,12 +68,16 @@ def accounts(lines):
 
 def case_template_for_counter(binary, tmp):
     # The counter modulo the three templates; a fresh store starts at the first.
-    for counter, template in [(None, "Level01"), (1, "Level02"), (2, "Level03"), (7, "Level02"), (-1, "Level03")]:
+    for counter, template in [(None, "Level01"), (1, "Level02"), (2, "Level03"), (7, "Level02"), (-1, "Level03"),
+                              ("x", "Level01")]:
         data = f"data{counter}"
-        prefs = [] if counter is None else [f"CurrentLevel:int={counter}"]
+        prefs = [] if counter is None else [f"CurrentLevel:{'string' if counter == 'x' else 'int'}={counter}"]
         _, lines = play(binary, tmp, prefs=prefs, frames=5, data=data)
         check(spawned_levels(lines) == [f"templates/levels/{template}"], f"counter {counter}: {spawned_levels(lines)}")
-        check(pref_writes(lines, "CurrentLevel")[-1] == (counter or 0), f"counter {counter} written at registration")
+        check(pref_writes(lines, "CurrentLevel")[-1] == (0 if counter in (None, "x") else counter),
+              f"counter {counter} written at registration")
+        warned = [l for l in lines if l["kind"] == "log" and "'CurrentLevel' does not hold an int" in l["args"][0]]
+        check(len(warned) == (counter == "x"), f"counter {counter}: a warning only for the wrong type")
 
 
 def case_loader_first(binary, tmp):
