@@ -1,5 +1,7 @@
 #include "GameData.h"
 
+#include <algorithm>
+
 #include <filesystem>
 
 #include "engine/anim/AnimTypes.h"
@@ -36,7 +38,15 @@ void RegisterGameTypes() {
 }
 
 bool CheckGameData(engine::AssetDatabase& database, std::vector<engine::DataError>& errors) {
-  return CheckGameConfig(database, kGameConfigPath, errors);
+  std::vector<engine::DataError> found;
+  const bool ok = CheckGameConfig(database, kGameConfigPath, found);
+  // --validate has listed the templates' own errors already: each message once.
+  for (engine::DataError& e : found) {
+    const bool listed = std::any_of(errors.begin(), errors.end(),
+                                    [&](const engine::DataError& o) { return o.Message() == e.Message(); });
+    if (!listed) errors.push_back(std::move(e));
+  }
+  return ok;
 }
 
 void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World& world) {

@@ -122,7 +122,6 @@ int main(int argc, char** argv) {
   engine::AssetDatabase database(assets);
   std::vector<engine::DataError> dataErrors;
   if (!database.LoadProject(dataErrors)) return Fail(Lines(dataErrors));
-  if (!CheckGameData(database, dataErrors)) return Fail(Lines(dataErrors));
   const std::string scene = options.scene.empty() ? database.Project().FirstScene() : options.scene;
   if (scene.empty()) return Fail(assets + "/project.json names no first scene (\"firstScene\")");
   std::string sceneFile = "scenes/" + scene + ".json";
@@ -136,6 +135,8 @@ int main(int argc, char** argv) {
   engine::TextureLibrary::Instance().SetRoot(assets);
   engine::AudioClip::SetAssetsRoot(assets);
   InstallRenderAssetLoaders(database);
+  // After the loaders: the level templates are built aside, and their materials must resolve.
+  if (!CheckGameData(database, dataErrors)) return Fail(Lines(dataErrors));
 
   engine::ApplicationConfig config;
   config.backend.width = options.offscreen ? options.offscreenWidth : options.windowWidth;

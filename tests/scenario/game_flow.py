@@ -376,6 +376,8 @@ BROKEN_CONFIG = [
      "config/LevelContainer.json: /levels: the level list is empty"),
     ("config/LevelContainer.json", '{"type": "LevelContainer", "levels": [{"template": "templates/levels/Level01"}, '
      '{"template": "templates/levels/Nope"}]}', "templates/levels/Nope"),
+    ("templates/levels/Level01.json", '{"name": "L", "components": [{"type": "Level", "monye": 1}]}',
+     "templates/levels/Level01.json: /components/0/monye: unknown field"),
     ("config/GameConfig.json", '{"type": "GameConfig"}', "config/GameConfig.json: /levelContainerAsset: names no level list"),
     ("config/GameConfig.json", '{"type": "GameConfig", "levelContainerAsset": {"asset": "config/Gone"}}', "config/Gone"),
 ]
