@@ -108,6 +108,23 @@ def case_flush_on_stop(binary, tmp):
           f"flushed at the stop: {stored}")
 
 
+def case_test_level_played(binary, tmp):
+    # With SpawnLevel off the scene's own test level (the first level) is played whatever the
+    # counter says: nothing is cloned, and its reward is the one credited.
+    copy = os.path.join(tmp, "assets")
+    shutil.copytree(ASSETS, copy)
+    path = os.path.join(copy, "templates", "GameManager.json")
+    with open(path) as f:
+        text = f.read()
+    with open(path, "w") as f:
+        f.write(text.replace('"SpawnLevel": true', '"SpawnLevel": false'))
+    _, lines = play(binary, tmp, keys=[(5, "W"), (10, "M")], frames=14, prefs=["CurrentLevel:int=2"],
+                    extra=["--assets", copy])
+    check(spawned_levels(lines) == [], f"nothing cloned: {spawned_levels(lines)}")
+    check([e["args"] for e in events(lines, "StageEventsManager.OnMoneyChangedEvent")] == [[100]],
+          "the test level's reward, not the third level's")
+
+
 def case_won_attempt(binary, tmp):
     # A checkpoint, then a win: the counter moves at once, reaches the store only when the reward's
     # reload registers the next scene, and the checkpoint is cleared.
