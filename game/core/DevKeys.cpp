@@ -36,6 +36,9 @@ std::string Counters() {
 }  // namespace
 
 void DevKeys::OnFrame() {
+#ifdef NDEBUG
+  return;
+#endif
   ::StageManager* stage = GameManager::StageManager();
   ::StageProgressManager* progress = GameManager::StageProgressManager();
   if (!stage || !progress) return;

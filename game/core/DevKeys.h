@@ -2,7 +2,7 @@
 // an attempt before the real screens exist: W win, L lose, P pause, U resume, S toggle a
 // slow-motion lock, J start or end a jump flight, K reach a checkpoint, M credit the level reward, C spend 100, N reload (the
 // lose screen's continue), X reset the save, D log the counters, the hero's place, the aim
-// and the account.
+// and the account. Debug builds only: a player's W or X must not win a level or wipe the save.
 #pragma once
 
 #include "engine/core/Component.h"
