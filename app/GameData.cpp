@@ -16,6 +16,7 @@
 #include "engine/tween/TweenTypes.h"
 #include "engine/ui/UiTypes.h"
 #include "game/core/CoreTypes.h"
+#include "game/player/PlayerTypes.h"
 
 void RegisterGameTypes() {
   static bool done = false;
@@ -30,6 +31,7 @@ void RegisterGameTypes() {
   engine::RegisterAnimTypes();
   engine::RegisterCameraTypes();
   RegisterCoreTypes();
+  RegisterPlayerTypes();
 }
 
 bool CheckGameData(engine::AssetDatabase& database, std::vector<engine::DataError>& errors) {
