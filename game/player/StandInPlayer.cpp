@@ -6,6 +6,7 @@
 #include "engine/data/SceneManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/Level.h"
+#include "game/core/StageEventsManager.h"
 #include "game/core/StageManager.h"
 #include "game/core/StageProgressManager.h"
 #include "game/player/CameraController.h"
@@ -27,6 +28,8 @@ void StandInPlayer::OnCreate() {
     stage->OnTapUpEvent.AddListener(this, &StandInPlayer::OnTapUp);
     stage->OnLevelEndUIEvent.AddListener(this, &StandInPlayer::OnLevelEndUI);
   }
+  if (::StageEventsManager* events = GameManager::StageEventsManager())
+    events->OnJumpStartedEvent.AddListener(this, &StandInPlayer::OnJumpStarted);
 }
 
 void StandInPlayer::OnFirstFrame() {
@@ -60,6 +63,10 @@ void StandInPlayer::OnTapDown() {
 
 void StandInPlayer::OnTapHold() {
   if (canShoot_) shooting_ = true;
+}
+
+void StandInPlayer::OnJumpStarted(bool started) {
+  if (!started) SetShootability(false);
 }
 
 void StandInPlayer::OnTapUp() { shooting_ = false; }

@@ -40,6 +40,7 @@ class StandInPlayer : public engine::Component, public StagePlayer, public Playe
   void OnTapDown();
   void OnTapHold();
   void OnTapUp();
+  void OnJumpStarted(bool started);
   void OnLevelEndUI(bool win);
 
   float energy_ = 1;
