@@ -138,7 +138,7 @@ void PlayerController::OnLevelEnd(bool victory) {
   if (!victory) {
     SetEnabled(false);
     StopAllRoutines();
-    if (engine::RigidBody* body = body_.Get()) body->SetIsKinematic(false);
+    ReleaseBody();
     return;
   }
   SetState(PlayerStates::Win);
@@ -146,6 +146,13 @@ void PlayerController::OnLevelEnd(bool victory) {
   engine::Transform& t = GetTransform();
   engine::Tween::MoveAxis(t, 2, t.Position().z + Settings.moveZPos, Settings.moveDuration);
   onVictoryMove.Invoke();
+}
+
+void PlayerController::ReleaseBody() {
+  engine::RigidBody* body = body_.Get();
+  if (!body) return;
+  body->SetIsKinematic(false);
+  body->MovePosition(GetTransform().Position());
 }
 
 void PlayerController::OnDeath(float, engine::SceneObject* sender) {

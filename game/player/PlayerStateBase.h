@@ -30,6 +30,8 @@ class PlayerStateBase {
   engine::RigidBody* RigidBody() const;
   const ::PlayerController::PlayerControllerSettings& Settings() const { return controller_->Settings; }
   void ChangeTo(PlayerStates state) const { controller_->SetState(state); }
+  // Makes the body non-kinematic where the hero stands now (see PlayerController::ReleaseBody).
+  void ReleaseBody() const { controller_->ReleaseBody(); }
 
  private:
   ::PlayerController* controller_ = nullptr;

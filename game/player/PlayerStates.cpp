@@ -79,10 +79,8 @@ void FlyOffState::OnTakeOff() {
   c.onTakeOff.RemoveListener(takeOffListener_);
   takeOffListener_ = 0;
   active = true;
-  if (engine::RigidBody* body = RigidBody()) {
-    body->SetIsKinematic(false);
-    body->SetUseGravity(false);
-  }
+  ReleaseBody();
+  if (engine::RigidBody* body = RigidBody()) body->SetUseGravity(false);
 }
 
 void FlyOffState::PhysicsTick() {
@@ -116,8 +114,7 @@ void FlyState::Enter(PlayerStates from) {
 }
 
 void FlyState::Exit(PlayerStates to) {
-  if (to != PlayerStates::Shoot)
-    if (engine::RigidBody* body = RigidBody()) body->SetIsKinematic(false);
+  if (to != PlayerStates::Shoot) ReleaseBody();
 }
 
 void ShootState::Enter(PlayerStates from) {
@@ -126,8 +123,7 @@ void ShootState::Enter(PlayerStates from) {
 }
 
 void ShootState::Exit(PlayerStates to) {
-  if (to != PlayerStates::Fly)
-    if (engine::RigidBody* body = RigidBody()) body->SetIsKinematic(false);
+  if (to != PlayerStates::Fly) ReleaseBody();
 }
 
 void FlyState::Tick() { FollowPath(); }
@@ -145,7 +141,7 @@ void FlyState::FollowPath() const {
     if (!record.isFinishSpline) {
       c.OnSpline = false;
       if (::StageEventsManager* events = c.StageEventsManager()) events->OnJumpStartedEvent.Invoke(false);
-      if (engine::RigidBody* body = RigidBody()) body->SetIsKinematic(false);
+      ReleaseBody();
     } else if (::StageManager* stage = c.StageManager()) {
       stage->WinGame();
     }
@@ -224,8 +220,7 @@ void StunState::Tick() {
 void StunState::Exit(PlayerStates) {
   if (engine::ParticleSystem* particles = particleSystem.Get()) particles->Stop(true);
   if (PlayerShootingSeam* shooter = PlayerController()->Player()) shooter->SetShootability(couldShoot);
-  if (!wasKinematic)
-    if (engine::RigidBody* body = RigidBody()) body->SetIsKinematic(false);
+  if (!wasKinematic) ReleaseBody();
 }
 
 }  // namespace Skyrail::Gameplay::PlayerStateMachine

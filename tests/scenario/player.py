@@ -17,7 +17,7 @@ ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "a
 LEVEL = os.path.join("templates", "levels", "HeroTest.json")
 # Frames at which the hero, running from the start, is in the middle of the tap zone and in the
 # middle of the automatic path flight.
-IN_TAP_ZONE = 520
+IN_TAP_ZONE = 430
 IN_FLIGHT = 200
 
 
@@ -98,7 +98,7 @@ def case_tap_zone_launch(binary, tmp):
 def case_tap_in_flight(binary, tmp):
     # A press during the path flight does not hop (the hero is on a path): it shoots while held and
     # flies on when released; the flight then ends in the fall and the landing as usual.
-    lines = play(binary, tmp, press(IN_FLIGHT, IN_FLIGHT + 10), frames=340)
+    lines = play(binary, tmp, press(IN_FLIGHT, IN_FLIGHT + 10), frames=400)
     seen = states(lines)
     names = [s for _, s in seen]
     check("Jump" not in names, f"no hop in a flight: {names}")
@@ -106,12 +106,17 @@ def case_tap_in_flight(binary, tmp):
     shoot = [f for f, s in seen if s == "Shoot"][0]
     back = [f for f, s in seen if s == "Fly"][1]
     check(shoot == IN_FLIGHT - 1 and back == IN_FLIGHT + 9, f"Shoot on the press, Fly on the release: {seen}")
+    # The run goes on from the path's end (z 54): the checkpoint 20 units on is reached within a
+    # second and a half of the landing, not after running again from where the flight began.
+    land = [f for f, s in seen if s == "Land"][0]
+    reached = events(lines, "StageEventsManager.OnCheckpointActivated")
+    check(reached and reached[0]["frame"] - land < 100, f"the run resumes at the landing: {land} {reached}")
 
 
 def case_leave_tap_zone(binary, tmp):
     # Without a tap the hero leaves the tap zone: the level is lost once, the controller stops (no
     # more states) and the attempt restarts.
-    lines = play(binary, tmp, frames=650)
+    lines = play(binary, tmp, frames=540)
     runs = attempts(lines)
     check(len(runs) == 2, f"a lost attempt and the next one: {[r[0]['name'] for r in runs]}")
     first = runs[0]
@@ -132,9 +137,9 @@ def case_checkpoint(binary, tmp):
         zone["transform"]["position"] = [0, 0.25, 75]
         zone["components"][0]["size"] = [4, 0.5, 10]
     assets = level_copy(tmp, low_checkpoint)
-    # The hero reaches z 70 at about frame 460; the hop starts inside the zone.
-    script = press(462, 463) + key(640, "D") + key(800, "D")
-    lines = play(binary, tmp, script, frames=820, assets=assets)
+    # The hero reaches z 70 at about frame 366; the hop starts inside the zone.
+    script = press(369, 370) + key(540, "D") + key(700, "D")
+    lines = play(binary, tmp, script, frames=720, assets=assets)
     runs = attempts(lines)
     check(len(runs) >= 2, f"a lost attempt and the next one: {[r[0]['name'] for r in runs]}")
     first, second = runs[:2]
