@@ -15,6 +15,7 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/tween/TweenTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "game/combat/CombatTypes.h"
 #include "game/core/CoreTypes.h"
 
 void RegisterGameTypes() {
@@ -30,6 +31,7 @@ void RegisterGameTypes() {
   engine::RegisterAnimTypes();
   engine::RegisterCameraTypes();
   RegisterCoreTypes();
+  RegisterCombatTypes();
 }
 
 bool CheckGameData(engine::AssetDatabase& database, std::vector<engine::DataError>& errors) {
