@@ -108,7 +108,7 @@ constexpr CommandLineOption kOptions[] = {
        return NonEmpty("--data-dir", v);
      }},
     {"--seed", "N", "seed of the random numbers", false, SetSeed},
-    {"--set-pref", "KEY=VALUE", "set a preference before the game starts (suffix :int, :float, :string); repeatable",
+    {"--set-pref", "KEY=VALUE", "set a preference before the game starts (type suffix :int, :float, :string after the value or the key); repeatable",
      true, SetPref},
     {"--offline", "", "behave as if the internet were unreachable", false,
      [](CommandLineOptions& o, std::string_view) {

@@ -1,5 +1,9 @@
 #include "GameData.h"
 
+#include <algorithm>
+
+#include <filesystem>
+
 #include "engine/anim/AnimTypes.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/camera/CameraTypes.h"
@@ -14,6 +18,7 @@
 #include "engine/render/TextureLibrary.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/tween/TweenTypes.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/UiTypes.h"
 #include "game/combat/CombatTypes.h"
 #include "game/core/CoreTypes.h"
@@ -35,7 +40,15 @@ void RegisterGameTypes() {
 }
 
 bool CheckGameData(engine::AssetDatabase& database, std::vector<engine::DataError>& errors) {
-  return CheckGameConfig(database, kGameConfigPath, errors);
+  std::vector<engine::DataError> found;
+  const bool ok = CheckGameConfig(database, kGameConfigPath, found);
+  // --validate has listed the templates' own errors already: each message once.
+  for (engine::DataError& e : found) {
+    const bool listed = std::any_of(errors.begin(), errors.end(),
+                                    [&](const engine::DataError& o) { return o.Message() == e.Message(); });
+    if (!listed) errors.push_back(std::move(e));
+  }
+  return ok;
 }
 
 void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World& world) {
@@ -46,6 +59,14 @@ void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World
       engine::PhysicsWorld::SetLayerCollision(a, b, settings.LayersCollide(a, b));
   engine::PhysicsWorld::SetQueriesHitTriggers(settings.QueriesHitTriggers());
   world.GetTime().fixedDeltaTime = settings.FixedTimestep();
+}
+
+bool ApplyProjectFont(const engine::ProjectSettings& settings, const std::string& assets, std::string* error) {
+  const std::string& font = settings.FontPath();
+  if (font.empty()) return true;
+  std::filesystem::path path(font);
+  if (path.is_relative()) path = std::filesystem::path(assets) / path;
+  return engine::Font::SetDefaultPath(path.string(), error);
 }
 
 namespace {

@@ -14,6 +14,9 @@ inline constexpr const char* kGameConfigPath = "config/GameConfig";
 // The game's own start-up data: its configuration and level list (each problem with file and field).
 bool CheckGameData(engine::AssetDatabase& database, std::vector<engine::DataError>& errors);
 void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World& world);
+// Loads the interface's default font when project.json names one ("font", relative to the assets
+// folder unless absolute). False with the file and the reason in `error` when it cannot be read.
+bool ApplyProjectFont(const engine::ProjectSettings& settings, const std::string& assets, std::string* error);
 
 // Renderers name shared materials by asset path ("materials/Red"), materials name textures
 // ("textures/Checker" for a procedural texture asset, "….png" for an image): they load from

@@ -68,6 +68,8 @@ int Validate(const std::string& assets) {
     for (const engine::DataError& e : errors) std::fprintf(stderr, "%s\n", e.Message().c_str());
     return Fail(std::to_string(errors.size()) + " problem(s) in " + assets + "/project.json (the rest is checked once it loads)");
   }
+  if (std::string fontError; !ApplyProjectFont(database.Project(), assets, &fontError))
+    errors.push_back({"project.json", "/font", fontError});
   engine::AudioClip::SetAssetsRoot(assets);
   // Scenes name materials; they load through the same loaders, quietly: each material's own
   // errors are listed once, from its file.
@@ -120,7 +122,6 @@ int main(int argc, char** argv) {
   engine::AssetDatabase database(assets);
   std::vector<engine::DataError> dataErrors;
   if (!database.LoadProject(dataErrors)) return Fail(Lines(dataErrors));
-  if (!CheckGameData(database, dataErrors)) return Fail(Lines(dataErrors));
   const std::string scene = options.scene.empty() ? database.Project().FirstScene() : options.scene;
   if (scene.empty()) return Fail(assets + "/project.json names no first scene (\"firstScene\")");
   std::string sceneFile = "scenes/" + scene + ".json";
@@ -129,10 +130,13 @@ int main(int argc, char** argv) {
 
   engine::World world;
   ApplyProjectSettings(database.Project(), world);
+  if (!ApplyProjectFont(database.Project(), assets, &error)) return Fail(assets + "/project.json: /font: " + error);
   engine::SceneManager scenes(world, database);
   engine::TextureLibrary::Instance().SetRoot(assets);
   engine::AudioClip::SetAssetsRoot(assets);
   InstallRenderAssetLoaders(database);
+  // After the loaders: the level templates are built aside, and their materials must resolve.
+  if (!CheckGameData(database, dataErrors)) return Fail(Lines(dataErrors));
 
   engine::ApplicationConfig config;
   config.backend.width = options.offscreen ? options.offscreenWidth : options.windowWidth;

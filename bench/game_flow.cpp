@@ -27,7 +27,7 @@ void ReloadMainScene(benchmark::State& state) {
   PreferenceStore::SetPath(prefs);
   AssetDatabase database("assets");
   std::vector<DataError> errors;
-  if (!database.LoadProject(errors) || !CheckGameData(database, errors)) {
+  if (!database.LoadProject(errors)) {
     state.SkipWithError("the shipped assets do not load (run from the repository root)");
     return;
   }
@@ -39,7 +39,7 @@ void ReloadMainScene(benchmark::State& state) {
   TextureLibrary::Instance().SetRoot("assets");
   AudioClip::SetAssetsRoot("assets");
   InstallRenderAssetLoaders(database);
-  if (!scenes.LoadScene("MainScene")) {
+  if (!CheckGameData(database, errors) || !scenes.LoadScene("MainScene")) {
     state.SkipWithError("MainScene does not load");
     return;
   }

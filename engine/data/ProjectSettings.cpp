@@ -15,6 +15,7 @@ struct ProjectFile {
   bool queriesHitTriggers = true;
   Vector2 referenceResolution{1080, 1920};
   std::string firstScene;
+  std::string font;
 
   void Visit(FieldVisitor& v) {
     v.Field("layers", layers);
@@ -24,6 +25,7 @@ struct ProjectFile {
     v.Field("queriesHitTriggers", queriesHitTriggers);
     v.Field("referenceResolution", referenceResolution);
     v.Field("firstScene", firstScene);
+    v.Field("font", font);
   }
 };
 }  // namespace
@@ -80,6 +82,7 @@ bool ProjectSettings::Read(const Json& json, const std::string& file, std::vecto
   s.queriesHitTriggers_ = f.queriesHitTriggers;
   s.referenceResolution_ = f.referenceResolution;
   s.firstScene_ = f.firstScene;
+  s.fontPath_ = f.font;
   if (errors.size() != before) return false;
   *this = std::move(s);
   return true;

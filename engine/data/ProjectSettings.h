@@ -38,6 +38,8 @@ class ProjectSettings {
   bool QueriesHitTriggers() const { return queriesHitTriggers_; }
   Vector2 ReferenceResolution() const { return referenceResolution_; }
   const std::string& FirstScene() const { return firstScene_; }
+  // The interface's default font file: empty for the system's DejaVu Sans; relative to the assets.
+  const std::string& FontPath() const { return fontPath_; }
 
  private:
   std::array<std::string, kLayerCount> layers_;
@@ -47,6 +49,7 @@ class ProjectSettings {
   bool queriesHitTriggers_ = true;
   Vector2 referenceResolution_{1080, 1920};
   std::string firstScene_;
+  std::string fontPath_;
 };
 
 }  // namespace engine

@@ -51,6 +51,9 @@ class InputState {
   // Set by backends that deliver text events; without them text fields type from key presses.
   void SetTextEventsPresent(bool present) { textEventsPresent_ = present; }
   bool TextEventsPresent() const { return textEventsPresent_; }
+  // A focused text field wants typed text: a backend with an on-screen keyboard shows it meanwhile.
+  void SetTextInputWanted(bool wanted) { textInputWanted_ = wanted; }
+  bool TextInputWanted() const { return textInputWanted_; }
   // Everything held is released this frame (up flags set, touches canceled): on focus loss, so that
   // no key stays stuck down while another window had the keyboard.
   void ReleaseAll();
@@ -105,6 +108,7 @@ class InputState {
   int primaryTouch_ = -1;  // finger id driving the primary pointer
   bool mousePresent_ = false;
   std::string text_;
+  bool textInputWanted_ = false;
   bool textEventsPresent_ = false;
 };
 

@@ -115,6 +115,11 @@ void SdlBackend::RefreshGeometry(PlatformEvents* events) {
 void SdlBackend::PollEvents(InputState& input, PlatformEvents& events) {
   input.SetMousePresent(true);
   input.SetTextEventsPresent(true);
+  // Phones show their keyboard only while text input runs: on while a field is focused.
+  if (input.TextInputWanted() != textInputOn_) {
+    textInputOn_ = input.TextInputWanted();
+    if (textInputOn_) SDL_StartTextInput(); else SDL_StopTextInput();
+  }
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (event.type == SDL_WINDOWEVENT &&

@@ -70,6 +70,7 @@ class SdlBackend : public PlatformBackend {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;  // SDL_GLContext
   bool sdlStarted_ = false;
+  bool textInputOn_ = true;  // SDL starts with text input on where there is no on-screen keyboard
   Geometry geometry_;
   float dpi_ = 96.0f;
   // SDL finger ids are opaque and large; the game sees 0, 1, ... as phones number them.

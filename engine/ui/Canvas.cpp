@@ -23,6 +23,11 @@ void Canvas::SetMatchWidthOrHeight(float m) {
 Vector2 Canvas::ScreenSize() { return {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())}; }
 
 float Canvas::ScaleFactor() const {
+  LayoutStamp();
+  return scale_;
+}
+
+float Canvas::ComputeScale() const {
   Vector2 screen = ScreenSize();
   if (screen.x <= 0 || screen.y <= 0) return 1.0f;
   // Blending in log space keeps a half match symmetric: 2x wider and 2x shorter cancel out.
@@ -37,6 +42,7 @@ uint64_t Canvas::LayoutStamp() const {
   if (!std::equal(key, key + 5, stampedKey_)) {
     std::copy(key, key + 5, stampedKey_);
     stamp_ = NextLayoutStamp();
+    scale_ = ComputeScale();
   }
   return stamp_;
 }

@@ -36,7 +36,9 @@ class Canvas : public Component {
   int sortOrder_ = 0;
   Vector2 referenceResolution_{1080, 1920};
   float match_ = 0.5f;
+  float ComputeScale() const;
   mutable uint64_t stamp_ = 0;
+  mutable float scale_ = 1;
   mutable float stampedKey_[5] = {-1, -1, -1, -1, -1};
 };
 

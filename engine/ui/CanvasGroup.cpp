@@ -5,6 +5,7 @@
 
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -15,15 +16,26 @@ void CanvasGroup::SetAlpha(float a) {
 
 CanvasGroup::Effect CanvasGroup::Of(const SceneObject& object) {
   Effect e;
+  auto apply = [&](CanvasGroup& g) {
+    if (!g.Enabled()) return false;
+    e.alpha *= g.alpha_;
+    e.interactable = e.interactable && g.interactable_;
+    e.blocksRaycasts = e.blocksRaycasts && g.blocksRaycasts_;
+    return g.ignoreParentGroups_;
+  };
+  // Interface objects: up the rect transforms, which keep their groups at hand.
+  if (const RectTransform* rt = object.GetComponent<RectTransform>()) {
+    for (; rt; rt = rt->ParentRect()) {
+      bool stop = false;
+      for (const Ref<CanvasGroup>& g : rt->GetParts().groups)
+        if (g) stop = apply(*g) || stop;
+      if (stop) break;
+    }
+    return e;
+  }
   for (const Transform* t = &object.GetTransform(); t; t = t->Parent()) {
     bool stop = false;
-    for (CanvasGroup* g : t->Object().GetComponents<CanvasGroup>()) {
-      if (!g->Enabled()) continue;
-      e.alpha *= g->alpha_;
-      e.interactable = e.interactable && g->interactable_;
-      e.blocksRaycasts = e.blocksRaycasts && g->blocksRaycasts_;
-      stop = stop || g->ignoreParentGroups_;
-    }
+    for (CanvasGroup* g : t->Object().GetComponents<CanvasGroup>()) stop = apply(*g) || stop;
     if (stop) break;
   }
   return e;

@@ -110,11 +110,13 @@ void EventSystem::CollectItems() {
     bool clipped;
     UiRect clip;
   };
-  // Depth first, in hierarchy order: the draw order, and reversed the hit-test order.
-  auto walk = [&](auto& self, SceneObject& o, State s) -> void {
+  // Depth first, in hierarchy order: the draw order, and reversed the hit-test order. Only objects
+  // with a rect transform take part (a graphic needs one to have a place).
+  auto walk = [&](auto& self, const RectTransform& rt, State s) -> void {
+    SceneObject& o = rt.Object();
     if (!o.ActiveInHierarchy() || o.Destroyed()) return;
-    for (auto& c : o.Components()) {
-      auto* group = dynamic_cast<CanvasGroup*>(c.get());
+    const RectTransform::Parts& parts = rt.GetParts();
+    for (const Ref<CanvasGroup>& group : parts.groups) {
       if (!group || !group->Enabled()) continue;
       if (group->IgnoreParentGroups()) {
         s.alpha = 1;
@@ -123,23 +125,22 @@ void EventSystem::CollectItems() {
       s.alpha *= group->Alpha();
       s.blocks = s.blocks && group->BlocksRaycasts();
     }
-    if (RectMask* mask = o.GetComponent<RectMask>(); mask && mask->Enabled()) {
-      if (RectTransform* rt = o.GetComponent<RectTransform>()) {
-        UiRect r = rt->ScreenRect();
-        s.clip = s.clipped ? UiRect::Intersect(s.clip, r) : r;
-        s.clipped = true;
-      }
+    if (RectMask* mask = parts.mask.Get(); mask && mask->Enabled()) {
+      UiRect r = rt.ScreenRect();
+      s.clip = s.clipped ? UiRect::Intersect(s.clip, r) : r;
+      s.clipped = true;
     }
-    for (auto& c : o.Components()) {
-      auto* g = dynamic_cast<Graphic*>(c.get());
-      if (g && g->Enabled()) items_.push_back({g, s.alpha, s.blocks, s.clipped, s.clip});
-    }
-    for (Transform* child : o.GetTransform().Children()) self(self, child->Object(), s);
+    for (const Ref<Graphic>& g : parts.graphics)
+      if (g && g->Enabled()) items_.push_back({g.Get(), s.alpha, s.blocks, s.clipped, s.clip});
+    for (const Ref<RectTransform>& child : rt.ChildRects())
+      if (child) self(self, *child, s);
   };
-  for (Canvas* c : roots) walk(walk, c->Object(), State{1, true, false, {}});
+  for (Canvas* c : roots)
+    if (RectTransform* rt = c->GetComponent<RectTransform>()) walk(walk, *rt, State{1, true, false, {}});
 }
 
 std::vector<Graphic*> EventSystem::RaycastAll(Vector2 p) {
+  RectTransform::LayoutPass pass;
   CollectItems();
   std::vector<Graphic*> hits;
   for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
@@ -151,6 +152,7 @@ std::vector<Graphic*> EventSystem::RaycastAll(Vector2 p) {
 }
 
 Graphic* EventSystem::Raycast(Vector2 p) {
+  RectTransform::LayoutPass pass;
   CollectItems();
   for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
     if (!it->blocks || !it->graphic->RaycastTarget()) continue;
@@ -308,6 +310,7 @@ void EventSystem::OnInput() {
 }
 
 const UiMesh& EventSystem::BuildMesh() {
+  RectTransform::LayoutPass pass;
   CollectItems();
   mesh_.Clear();
   for (const Item& item : items_) {

@@ -9,12 +9,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/UiAtlas.h"
 
 namespace engine {
 
 namespace {
-
-constexpr int kAtlasSize = 1024;
 
 FT_Library Library() {
   static FT_Library library = [] {
@@ -32,16 +31,31 @@ std::unordered_map<std::string, std::weak_ptr<Font>>& Loaded() {
 
 }  // namespace
 
-const std::string& Font::DefaultPath() {
-  static const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+namespace {
+std::string& DefaultPathSlot() {
+  static std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   return path;
+}
+// Kept for the whole run: every label without a font of its own shares it.
+std::shared_ptr<Font>& DefaultFont() {
+  static std::shared_ptr<Font> font;
+  return font;
+}
+}  // namespace
+
+const std::string& Font::DefaultPath() { return DefaultPathSlot(); }
+
+bool Font::SetDefaultPath(const std::string& path, std::string* error) {
+  auto font = Load(path, error);
+  if (!font) return false;
+  DefaultPathSlot() = path;
+  DefaultFont() = std::move(font);
+  return true;
 }
 
 std::shared_ptr<Font> Font::Default(std::string* error) {
-  // Kept for the whole run: every label without a font of its own shares it.
-  static std::shared_ptr<Font> font;
-  if (!font) font = Load(DefaultPath(), error);
-  return font;
+  if (!DefaultFont()) DefaultFont() = Load(DefaultPath(), error);
+  return DefaultFont();
 }
 
 std::shared_ptr<Font> Font::Load(const std::string& path, std::string* error) {
@@ -59,10 +73,7 @@ std::shared_ptr<Font> Font::Load(const std::string& path, std::string* error) {
   std::shared_ptr<Font> font(new Font());
   font->path_ = path;
   font->face_ = face;
-  font->atlas_ = std::make_shared<Texture2D>(kAtlasSize, kAtlasSize);
-  font->atlas_->SetName("font atlas " + path);
-  font->atlas_->SetWrap(WrapMode::Clamp);
-  font->ClearAtlas();
+  font->generation_ = UiAtlas::Instance().Generation();
   Loaded()[path] = font;
   return font;
 }
@@ -71,13 +82,14 @@ Font::~Font() {
   if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
 }
 
-void Font::ClearAtlas() {
-  // Transparent white, so filtering at glyph edges never darkens the colour.
-  atlas_->SetPixels(std::vector<Color32>(static_cast<size_t>(kAtlasSize) * kAtlasSize, Color32(255, 255, 255, 0)));
+Texture2D* Font::Atlas() const { return UiAtlas::Instance().Texture().get(); }
+
+uint32_t Font::AtlasGeneration() const { return UiAtlas::Instance().Generation(); }
+
+void Font::SyncAtlas() {
+  if (generation_ == UiAtlas::Instance().Generation()) return;
   glyphs_.clear();
-  shelfX_ = shelfY_ = 1;
-  shelfHeight_ = 0;
-  ++generation_;
+  generation_ = UiAtlas::Instance().Generation();
 }
 
 void Font::SetSize(int pixelSize) {
@@ -97,22 +109,9 @@ Font::Metrics Font::GetMetrics(int pixelSize) {
   return out;
 }
 
-bool Font::Place(int w, int h, int& x, int& y) {
-  if (shelfX_ + w + 1 > kAtlasSize) {
-    shelfY_ += shelfHeight_ + 1;
-    shelfX_ = 1;
-    shelfHeight_ = 0;
-  }
-  if (shelfY_ + h + 1 > kAtlasSize || w + 2 > kAtlasSize) return false;
-  x = shelfX_;
-  y = shelfY_;
-  shelfX_ += w + 1;
-  shelfHeight_ = std::max(shelfHeight_, h);
-  return true;
-}
-
 const Font::Glyph& Font::GetGlyph(uint32_t codepoint, int pixelSize) {
   pixelSize = std::clamp(pixelSize, 1, 256);
+  SyncAtlas();
   uint64_t key = (static_cast<uint64_t>(pixelSize) << 32) | codepoint;
   if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
   SetSize(pixelSize);
@@ -127,22 +126,23 @@ const Font::Glyph& Font::GetGlyph(uint32_t codepoint, int pixelSize) {
     g.width = static_cast<int>(bm.width);
     g.height = static_cast<int>(bm.rows);
     if (g.width > 0 && g.height > 0) {
+      UiAtlas& atlas = UiAtlas::Instance();
       int x = 0, y = 0;
-      if (!Place(g.width, g.height, x, y)) {
-        // Full: start again with only what the next frames ask for.
-        ClearAtlas();
-        SetSize(pixelSize);
-        FT_Load_Char(face, codepoint, FT_LOAD_RENDER);
-        if (!Place(g.width, g.height, x, y)) g.width = g.height = 0;
+      if (!atlas.Allocate(g.width, g.height, x, y)) {
+        // Full: start again with only what the next frames ask for (labels lay out anew).
+        atlas.ClearGlyphs();
+        SyncAtlas();
+        if (!atlas.Allocate(g.width, g.height, x, y)) g.width = g.height = 0;
       }
+      Texture2D& tex = *atlas.Texture();
       for (int row = 0; row < g.height; ++row) {
         const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
         // Bitmap rows run top-down, texture rows bottom-up.
         int ty = y + g.height - 1 - row;
-        for (int col = 0; col < g.width; ++col) atlas_->SetPixel(x + col, ty, Color32(255, 255, 255, src[col]));
+        for (int col = 0; col < g.width; ++col) tex.SetPixel(x + col, ty, Color32(255, 255, 255, src[col]));
       }
-      atlas_->Apply();
-      float s = static_cast<float>(kAtlasSize);
+      tex.Apply();
+      float s = static_cast<float>(UiAtlas::kSize);
       g.uv = {x / s, y / s, g.width / s, g.height / s};
     }
   }

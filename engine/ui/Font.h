@@ -15,8 +15,11 @@ class Texture2D;
 
 class Font {
  public:
-  // DejaVu Sans at its Debian path.
+  // The font of labels that name none: DejaVu Sans at its Debian path unless the project names one.
   static const std::string& DefaultPath();
+  // Takes effect for labels that load their font afterwards; false (and the default kept) with the
+  // path and the reason in error when the file cannot be read.
+  static bool SetDefaultPath(const std::string& path, std::string* error);
   // The font at a path, loaded on first use; null with the path and the reason in error.
   static std::shared_ptr<Font> Load(const std::string& path, std::string* error);
   static std::shared_ptr<Font> Default(std::string* error = nullptr);
@@ -33,9 +36,10 @@ class Font {
   // Pixel sizes are clamped to 1..256.
   const Glyph& GetGlyph(uint32_t codepoint, int pixelSize);
   Metrics GetMetrics(int pixelSize);
-  Texture2D* Atlas() const { return atlas_.get(); }
+  // The shared interface atlas the glyphs live in.
+  Texture2D* Atlas() const;
   // Rises when the atlas was cleared to make room: cached glyph positions are stale.
-  uint32_t AtlasGeneration() const { return generation_; }
+  uint32_t AtlasGeneration() const;
   const std::string& Path() const { return path_; }
 
   ~Font();
@@ -45,17 +49,15 @@ class Font {
  private:
   Font() = default;
   void SetSize(int pixelSize);
-  bool Place(int w, int h, int& x, int& y);
-  void ClearAtlas();
+  // Forgets the glyphs when the atlas was cleared since they were made.
+  void SyncAtlas();
 
   std::string path_;
   void* face_ = nullptr;  // FT_Face
   int currentSize_ = 0;
-  std::shared_ptr<Texture2D> atlas_;
   std::unordered_map<uint64_t, Glyph> glyphs_;
   std::unordered_map<int, Metrics> metrics_;
-  int shelfX_ = 1, shelfY_ = 1, shelfHeight_ = 0;
-  uint32_t generation_ = 1;
+  uint32_t generation_ = 0;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/render/Texture.h"
 #include "engine/render/TextureLibrary.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiAtlas.h"
 #include "engine/ui/UiMesh.h"
 
 namespace engine {
@@ -18,24 +19,20 @@ std::shared_ptr<Texture> FindTexture(std::string_view path) {
   return TextureLibrary::Instance().Find(path);
 }
 
-// Anti-aliased coverage of a rounded rectangle (or a disc, or a ring) at a pixel centre.
-std::shared_ptr<Texture2D> MakeShape(int size, float radius, float ringWidth) {
-  auto tex = std::make_shared<Texture2D>(size, size);
-  std::vector<Color32> px(static_cast<size_t>(size) * static_cast<size_t>(size));
-  float half = size * 0.5f;
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      float dx = std::max(std::fabs(x + 0.5f - half) - (half - radius), 0.0f);
-      float dy = std::max(std::fabs(y + 0.5f - half) - (half - radius), 0.0f);
-      float d = std::sqrt(dx * dx + dy * dy) - radius;  // signed distance to the outline
-      float a = std::clamp(0.5f - d, 0.0f, 1.0f);
-      if (ringWidth > 0) a = std::min(a, std::clamp(d + ringWidth + 0.5f, 0.0f, 1.0f));
-      px[static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)] =
-          Color32(255, 255, 255, static_cast<uint8_t>(a * 255.0f + 0.5f));
-    }
-  }
+// A built-in shape as a texture of its own (raw images, materials), copied from the atlas.
+std::shared_ptr<Texture2D> CopyBuiltin(std::string_view name) {
+  Vector4 r;
+  UiAtlas::Instance().FindBuiltin(name, r);
+  int w = static_cast<int>(r.z), h = static_cast<int>(r.w);
+  auto tex = std::make_shared<Texture2D>(w, h);
+  const Texture2D& atlas = *UiAtlas::Instance().Texture();
+  std::vector<Color32> px;
+  px.reserve(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) px.push_back(atlas.GetPixel(static_cast<int>(r.x) + x, static_cast<int>(r.y) + y));
   tex->SetPixels(std::move(px));
   tex->SetWrap(WrapMode::Clamp);
+  tex->SetName(std::string(name));
   return tex;
 }
 
@@ -46,16 +43,11 @@ void EnsureBuiltinSprites() {
   // Registered again after a library clear (tests clear it).
   static Texture* rounded = nullptr;
   if (rounded && library.Find("ui/Rounded").get() == rounded) return;
-  auto r = MakeShape(96, 32, 0);
-  rounded = r.get();
-  r->SetName("ui/Rounded");
-  library.Register("ui/Rounded", r);
-  auto c = MakeShape(128, 64, 0);
-  c->SetName("ui/Circle");
-  library.Register("ui/Circle", c);
-  auto ring = MakeShape(128, 64, 8);
-  ring->SetName("ui/Ring");
-  library.Register("ui/Ring", ring);
+  for (const char* name : {"ui/Rounded", "ui/Circle", "ui/Ring"}) {
+    auto t = CopyBuiltin(name);
+    if (std::string_view(name) == "ui/Rounded") rounded = t.get();
+    library.Register(name, t);
+  }
 }
 
 // --- Image -------------------------------------------------------------------------------------
@@ -64,8 +56,18 @@ bool Image::SetSprite(std::string_view path) {
   if (path.empty()) {
     sprite_.clear();
     texture_.reset();
+    base_ = {0, 0, 0, 0};
     return true;
   }
+  // The built-in shapes draw from the interface atlas, so they batch with text.
+  Vector4 builtin;
+  if (UiAtlas::Instance().FindBuiltin(path, builtin)) {
+    sprite_ = path;
+    texture_ = UiAtlas::Instance().Texture();
+    base_ = builtin;
+    return true;
+  }
+  base_ = {0, 0, 0, 0};
   auto t = FindTexture(path);
   if (!t) return false;
   sprite_ = path;
@@ -85,13 +87,15 @@ void Image::SetFillAmount(float f) {
 void Image::Region(UiRect& uv, Vector2& pixels) const {
   float tw = texture_ ? static_cast<float>(texture_->Width()) : 1;
   float th = texture_ ? static_cast<float>(texture_->Height()) : 1;
-  if (!texture_ || spriteRect_.z <= 0 || spriteRect_.w <= 0) {
+  Vector4 r = base_.z > 0 && base_.w > 0 ? base_ : Vector4(0, 0, tw, th);
+  if (texture_ && spriteRect_.z > 0 && spriteRect_.w > 0) r = {r.x + spriteRect_.x, r.y + spriteRect_.y, spriteRect_.z, spriteRect_.w};
+  if (!texture_) {
     uv = {0, 0, 1, 1};
     pixels = {tw, th};
     return;
   }
-  uv = {spriteRect_.x / tw, spriteRect_.y / th, spriteRect_.z / tw, spriteRect_.w / th};
-  pixels = {spriteRect_.z, spriteRect_.w};
+  uv = {r.x / tw, r.y / th, r.z / tw, r.w / th};
+  pixels = {r.z, r.w};
 }
 
 void Image::SetNativeSize() {

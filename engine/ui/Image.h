@@ -26,7 +26,8 @@ class Image : public Graphic {
   // False (and no change) when no texture has that path; an empty path draws plain colour.
   bool SetSprite(std::string_view path);
   Texture* GetTexture() const { return texture_.get(); }
-  // The region of the texture in pixels (x, y from the bottom-left, width, height); zero size: all of it.
+  // The region of the texture in pixels (x, y from the bottom-left, width, height); zero size: all of it
+  // (of a built-in shape: the whole shape).
   Vector4 SpriteRect() const { return spriteRect_; }
   void SetSpriteRect(Vector4 r) { spriteRect_ = r; }
   ImageType Type() const { return type_; }
@@ -58,6 +59,7 @@ class Image : public Graphic {
 
   std::string sprite_;
   std::shared_ptr<Texture> texture_;
+  Vector4 base_{0, 0, 0, 0};  // a built-in shape's block of the atlas
   Vector4 spriteRect_{0, 0, 0, 0};
   ImageType type_ = ImageType::Simple;
   Vector4 border_{0, 0, 0, 0};

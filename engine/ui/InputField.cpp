@@ -10,6 +10,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -137,11 +138,24 @@ void InputField::OnUpdateSelected() {
   }
 }
 
-void InputField::OnPointerClick(PointerEventData&) {
+void InputField::OnPointerClick(PointerEventData& e) {
   // Focus came with this press's pointer-down: keep the whole text selected. A later tap on the
-  // focused field puts the caret at the end.
+  // focused field puts the caret at the character boundary nearest the finger.
   if (!focused_ || std::exchange(justFocused_, false)) return;
-  caret_ = anchor_ = static_cast<int>(chars_.size());
+  caret_ = static_cast<int>(chars_.size());
+  if (Label* label = textComponent_.Get(); label && label->GetRectTransform()) {
+    const auto& carets = label->GetLayout().carets;
+    float x = e.position.x - std::round(label->GetRectTransform()->ScreenRect().x);
+    float best = INFINITY;
+    for (size_t i = 0; i < carets.size() && i <= chars_.size(); ++i) {
+      if (std::fabs(carets[i].x - x) < best) {
+        best = std::fabs(carets[i].x - x);
+        caret_ = static_cast<int>(i);
+      }
+    }
+  }
+  anchor_ = caret_;
+  blink_ = 0;
   Refresh();
 }
 
@@ -149,6 +163,7 @@ void InputField::OnSelect() {
   if (!IsInteractable()) return;
   focused_ = true;
   justFocused_ = true;
+  InputState::Current().SetTextInputWanted(true);
   // Focusing selects everything, so the first key replaces the old value.
   anchor_ = 0;
   caret_ = static_cast<int>(chars_.size());
@@ -156,9 +171,16 @@ void InputField::OnSelect() {
   Refresh();
 }
 
+// A field that goes away while focused must not leave a phone's keyboard up.
+void InputField::OnDisable() {
+  Selectable::OnDisable();
+  if (focused_) InputState::Current().SetTextInputWanted(false);
+}
+
 void InputField::OnDeselect() {
   if (!focused_) return;
   focused_ = false;
+  InputState::Current().SetTextInputWanted(false);
   caret_ = anchor_ = static_cast<int>(chars_.size());
   Refresh();
   onEndEdit.Invoke(text_);

@@ -42,6 +42,7 @@ class InputField : public Selectable,
   Graphic* Placeholder() const { return placeholder_.Get(); }
   void SetPlaceholder(Graphic* g) { placeholder_.Reset(g); }
   bool IsFocused() const { return focused_; }
+  void OnDisable() override;
   int CaretPosition() const { return caret_; }
   int SelectionAnchor() const { return anchor_; }
   // Inserts typed text at the caret as the content type and limit allow (what the keyboard calls).

@@ -5,35 +5,92 @@
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutClock.h"
 
 namespace engine {
 
 namespace {
+uint64_t gPass = 1;
+int gOpenPasses = 0;
+
+// A handle that pointed at something which has since gone.
+template <class T>
+bool Gone(const Ref<T>& r) {
+  return r.Id() != HandleId{} && !r;
+}
+
 bool Finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
-RectTransform* ParentRect(const Component& c) {
-  Transform* parent = c.GetTransform().Parent();
-  return parent ? parent->Object().GetComponent<RectTransform>() : nullptr;
-}
 }  // namespace
+
+const RectTransform::Parts& RectTransform::GetParts() const {
+  const auto& components = Object().Components();
+  bool stale = components.size() != partsComponentCount_;
+  for (size_t i = 0; !stale && i < parts_.graphics.size(); ++i) stale = !parts_.graphics[i];
+  for (size_t i = 0; !stale && i < parts_.groups.size(); ++i) stale = !parts_.groups[i];
+  if (!stale) stale = Gone(parts_.mask) || Gone(parts_.canvas);
+  if (!stale) return parts_;
+  parts_ = Parts();
+  for (auto& c : components) {
+    if (auto* g = dynamic_cast<Graphic*>(c.get())) parts_.graphics.emplace_back(g);
+    else if (auto* cg = dynamic_cast<CanvasGroup*>(c.get())) parts_.groups.emplace_back(cg);
+    else if (auto* m = dynamic_cast<RectMask*>(c.get())) parts_.mask.Reset(m);
+    else if (auto* cv = dynamic_cast<Canvas*>(c.get())) parts_.canvas.Reset(cv);
+  }
+  partsComponentCount_ = components.size();
+  return parts_;
+}
+
+const std::vector<Ref<RectTransform>>& RectTransform::ChildRects() const {
+  const auto& children = GetTransform().Children();
+  bool stale = children != childKeys_;
+  for (size_t i = 0; !stale && i < childRects_.size(); ++i) stale = Gone(childRects_[i]);
+  if (!stale) return childRects_;
+  childKeys_ = children;
+  childRects_.clear();
+  for (Transform* t : children) childRects_.emplace_back(t->Object().GetComponent<RectTransform>());
+  return childRects_;
+}
+
+RectTransform* RectTransform::ParentRect() const {
+  Transform* parent = GetTransform().Parent();
+  if (parent != parentKey_ || !parentLooked_ || Gone(parentRect_)) {
+    parentKey_ = parent;
+    parentLooked_ = true;
+    parentRect_.Reset(parent ? parent->Object().GetComponent<RectTransform>() : nullptr);
+  }
+  return parentRect_.Get();
+}
+
+RectTransform::LayoutPass::LayoutPass() {
+  ++gOpenPasses;
+  ++gPass;
+}
+
+RectTransform::LayoutPass::~LayoutPass() {
+  --gOpenPasses;
+  ++gPass;
+}
 
 void RectTransform::Set(Vector2& field, Vector2 v) {
   // A NaN would poison every rect below this one; the data loader reports it, code gets a no-op.
   if (!Finite(v) || field == v) return;
   field = v;
   ++version_;
+  ++gPass;
 }
 
 bool RectTransform::ParentFrame(Frame& out) const {
-  RectTransform* parent = ParentRect(*this);
+  RectTransform* parent = ParentRect();
   if (parent) {
     out = parent->Resolve();
     return true;
   }
   Vector2 screen = Canvas::ScreenSize();
   out.rect = {0, 0, screen.x, screen.y};
-  Canvas* canvas = Object().GetComponent<Canvas>();
+  Canvas* canvas = GetParts().canvas.Get();
   float s = canvas ? canvas->ScaleFactor() : 1.0f;
   out.scale = {s, s};
   out.stamp = canvas ? canvas->LayoutStamp() : 0;
@@ -41,18 +98,20 @@ bool RectTransform::ParentFrame(Frame& out) const {
 }
 
 const RectTransform::Frame& RectTransform::Resolve() const {
+  if (gOpenPasses > 0 && resolvedPass_ == gPass) return frame_;
+  resolvedPass_ = gPass;
   Frame parent;
   bool hasParent = ParentFrame(parent);
   Vector3 ls3 = GetTransform().LocalScale();
   Vector2 localScale{ls3.x, ls3.y};
-  RectTransform* parentRect = hasParent ? ParentRect(*this) : nullptr;
+  RectTransform* parentRect = hasParent ? ParentRect() : nullptr;
   bool sameParent = hasParent == cachedHasParent_ && (!hasParent || cachedParent_.Get() == parentRect);
   if (cachedVersion_ == version_ && sameParent && cachedParentStamp_ == parent.stamp && cachedLocalScale_ == localScale &&
       frame_.stamp != 0) {
     return frame_;
   }
   // A root canvas fills the screen whatever its fields say.
-  bool rootCanvas = !hasParent && Object().GetComponent<Canvas>();
+  bool rootCanvas = !hasParent && GetParts().canvas;
   Frame f;
   if (rootCanvas) {
     f.rect = parent.rect;
@@ -123,7 +182,10 @@ void RectTransform::Visit(FieldVisitor& v) {
       *field = before;
     }
   }
-  if (v.IsReading()) ++version_;
+  if (v.IsReading()) {
+    ++version_;
+    ++gPass;
+  }
 }
 
 }  // namespace engine

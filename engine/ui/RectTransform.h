@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -14,6 +15,10 @@
 namespace engine {
 
 class Canvas;
+class CanvasGroup;
+class Graphic;
+class RectMask;
+class Transform;
 
 class RectTransform : public Component {
  public:
@@ -50,6 +55,30 @@ class RectTransform : public Component {
 
   void Visit(FieldVisitor& v) override;
 
+  // The interface components on this element's object, and the rect transforms of its children,
+  // looked up again only when the object's components or the children change: the per-frame walks
+  // stay free of type casts.
+  struct Parts {
+    std::vector<Ref<Graphic>> graphics;
+    std::vector<Ref<CanvasGroup>> groups;
+    Ref<RectMask> mask;
+    Ref<Canvas> canvas;
+  };
+  const Parts& GetParts() const;
+  const std::vector<Ref<RectTransform>>& ChildRects() const;
+  // The parent's rect transform, or null.
+  RectTransform* ParentRect() const;
+
+  // While a pass is open (the event system's hit test or draw), a rect resolved once is not
+  // checked again until some rect changes: the walk up to the canvas runs once per element.
+  // Screen size and transform scale changes are seen when the next pass opens.
+  struct LayoutPass {
+    LayoutPass();
+    ~LayoutPass();
+    LayoutPass(const LayoutPass&) = delete;
+    LayoutPass& operator=(const LayoutPass&) = delete;
+  };
+
  private:
   struct Frame {
     UiRect rect;
@@ -74,6 +103,15 @@ class RectTransform : public Component {
   mutable Vector2 cachedLocalScale_{0, 0};
   mutable Ref<RectTransform> cachedParent_;
   mutable bool cachedHasParent_ = false;
+  mutable uint64_t resolvedPass_ = 0;
+
+  mutable Parts parts_;
+  mutable size_t partsComponentCount_ = SIZE_MAX;
+  mutable std::vector<Transform*> childKeys_;
+  mutable std::vector<Ref<RectTransform>> childRects_;
+  mutable Transform* parentKey_ = nullptr;
+  mutable Ref<RectTransform> parentRect_;
+  mutable bool parentLooked_ = false;
 };
 
 }  // namespace engine

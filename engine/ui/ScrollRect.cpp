@@ -76,7 +76,8 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
   RectTransform* view = Viewport();
   if (!content_ || !view) return;
   dragging_ = true;
-  pointerStart_ = view->ScreenToLocal(e.position);
+  // From where the pointer was a frame ago, so the move that crossed the drag threshold counts.
+  pointerStart_ = view->ScreenToLocal(e.position - e.delta);
   contentStart_ = content_->AnchoredPosition();
 }
 

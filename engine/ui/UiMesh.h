@@ -1,5 +1,6 @@
-// The vertices one frame of the interface draws: textured, coloured quads in screen pixels, cut
-// into batches wherever the texture or the clip rectangle changes.
+// The vertices one frame of the interface draws: textured, coloured quads in screen pixels (four
+// vertices each: lower-left, lower-right, upper-right, upper-left), cut into batches wherever the
+// texture or the clip rectangle changes.
 #pragma once
 
 #include <cstdint>
@@ -18,11 +19,11 @@ struct UiVertex {
 };
 
 struct UiBatch {
-  Texture* texture = nullptr;  // null: white
+  Texture* texture = nullptr;
   bool clipped = false;
   UiRect clip;
-  uint32_t first = 0;  // index of the first vertex
-  uint32_t count = 0;  // vertices (six per quad)
+  uint32_t firstQuad = 0;
+  uint32_t quadCount = 0;
 };
 
 class UiMesh {
@@ -30,11 +31,11 @@ class UiMesh {
   void Clear();
   // Later quads are cut to this rectangle (or not cut).
   void SetClip(bool clipped, const UiRect& clip);
-  // uv: lower-left corner and size in texture coordinates.
+  // uv: lower-left corner and size in texture coordinates. A null texture is plain colour.
   void AddQuad(Texture* texture, const UiRect& rect, const UiRect& uv, Color color);
   const std::vector<UiVertex>& Vertices() const { return vertices_; }
   const std::vector<UiBatch>& Batches() const { return batches_; }
-  size_t QuadCount() const { return vertices_.size() / 6; }
+  size_t QuadCount() const { return vertices_.size() / 4; }
 
  private:
   std::vector<UiVertex> vertices_;

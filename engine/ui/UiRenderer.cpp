@@ -1,6 +1,9 @@
 #include "engine/ui/UiRenderer.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "engine/render/Gl.h"
 #include "engine/render/RenderState.h"
@@ -50,6 +53,7 @@ UiRenderer::UiRenderer() {
 UiRenderer::~UiRenderer() {
   if (epoch_ != gl::Epoch() || !vao_) return;
   glDeleteBuffers(1, &vbo_);
+  glDeleteBuffers(1, &ibo_);
   glDeleteVertexArrays(1, &vao_);
 }
 
@@ -60,7 +64,9 @@ bool UiRenderer::Prepare() {
     epoch_ = gl::Epoch();
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ibo_);
     capacity_ = 0;
+    indexedQuads_ = 0;
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glEnableVertexAttribArray(0);
@@ -82,6 +88,19 @@ void UiRenderer::Render(const UiMesh& mesh, int width, int height) {
   const auto& vertices = mesh.Vertices();
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  // Two triangles per quad from a shared index list that only grows.
+  const size_t quads = vertices.size() / 4;
+  if (quads > indexedQuads_) {
+    indexedQuads_ = std::max(quads, indexedQuads_ * 2);
+    std::vector<uint32_t> indices;
+    indices.reserve(indexedQuads_ * 6);
+    for (uint32_t q = 0; q < indexedQuads_; ++q)
+      for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(q * 4 + k);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
   size_t bytes = vertices.size() * sizeof(UiVertex);
   if (bytes > capacity_) {
     capacity_ = bytes * 2;
@@ -108,11 +127,14 @@ void UiRenderer::Render(const UiMesh& mesh, int width, int height) {
     } else {
       glDisable(GL_SCISSOR_TEST);
     }
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<uintptr_t>(b.firstQuad) * 6 * sizeof(uint32_t)));
   }
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
+  // Left bound, a program deleted with this renderer would stay current and break the next bind.
+  glUseProgram(0);
   // The renderer's state cache no longer knows what is bound.
   GlStateCache::Invalidate();
   gl::CheckErrors("interface");

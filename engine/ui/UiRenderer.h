@@ -24,7 +24,9 @@ class UiRenderer {
   std::unique_ptr<Shader> shader_;
   unsigned vao_ = 0;
   unsigned vbo_ = 0;
+  unsigned ibo_ = 0;
   size_t capacity_ = 0;
+  size_t indexedQuads_ = 0;
   uint32_t epoch_ = 0;
   int screenLocation_ = -1;
   int textureLocation_ = -1;

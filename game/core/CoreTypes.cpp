@@ -1,6 +1,8 @@
 #include "game/core/CoreTypes.h"
 
 #include "engine/core/TypeBuilder.h"
+#include "engine/core/World.h"
+#include "engine/data/ObjectBuilder.h"
 #include "game/core/AudioPlayer.h"
 #include "game/core/ConvertLib.h"
 #include "engine/ui/UiTypes.h"
@@ -55,6 +57,28 @@ void RegisterCoreTypes() {
   TypeBuilder<FloatingJoystick>("FloatingJoystick").Base<engine::Joystick>();
 }
 
+namespace {
+// Field errors show only when a template is built: build it aside, in a world of its own, unwoken.
+bool BuildsCleanly(engine::AssetDatabase& database, const engine::Template& level, std::vector<engine::DataError>& errors) {
+  engine::World* previous = engine::World::Current();
+  bool ok = true;
+  {
+    engine::World scratch;
+    engine::ObjectBuilder builder(scratch, database);
+    builder.SetGlobalTargetsOptional(true);
+    {
+      engine::World::BuildScope scope(scratch);
+      builder.BuildTemplate(level, nullptr);
+    }
+    builder.Finish();
+    ok = builder.Errors().empty();
+    errors.insert(errors.end(), builder.Errors().begin(), builder.Errors().end());
+  }
+  if (previous) previous->MakeCurrent();
+  return ok;
+}
+}  // namespace
+
 bool CheckGameConfig(engine::AssetDatabase& database, std::string_view path, std::vector<engine::DataError>& errors) {
   const std::string file = std::string(path) + ".json";
   if (!database.Exists(file)) {
@@ -85,6 +109,8 @@ bool CheckGameConfig(engine::AssetDatabase& database, std::string_view path, std
       ok = false;
     } else if (!level->Ok()) {
       errors.insert(errors.end(), level->Errors().begin(), level->Errors().end());
+      ok = false;
+    } else if (!BuildsCleanly(database, *level, errors)) {
       ok = false;
     }
   }

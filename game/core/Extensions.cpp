@@ -9,6 +9,9 @@
 #include "engine/core/World.h"
 #include "engine/data/Instantiate.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 
 namespace {
 
@@ -119,6 +122,17 @@ std::string Extensions::ToRoman(int number) {
 
 void Extensions::EnableAudio(engine::AudioMixer& mixer, std::string_view audioName, bool on) {
   mixer.SetFloat(audioName, on ? 0.0f : engine::AudioMixer::kSilentDecibels);
+}
+
+void Extensions::SetAndFitTexture(engine::RawImage* image, std::shared_ptr<engine::Texture> texture, bool keepHeight) {
+  if (!image) return;
+  engine::RectTransform* rect = image->GetComponent<engine::RectTransform>();
+  const engine::Vector2 size = rect ? rect->SizeDelta() : engine::Vector2{};
+  const engine::Texture* t = texture.get();
+  image->SetTexture(std::move(texture));
+  if (!rect || !t || t->Width() <= 0 || t->Height() <= 0) return;
+  const float aspect = static_cast<float>(t->Width()) / static_cast<float>(t->Height());
+  rect->SetSizeDelta(keepHeight ? engine::Vector2{size.y * aspect, size.y} : engine::Vector2{size.x, size.x / aspect});
 }
 
 Extensions::TimeSpan Extensions::GetTimeToNow(DateTime dateTime) { return dateTime - std::chrono::system_clock::now(); }

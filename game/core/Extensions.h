@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,8 @@
 
 namespace engine {
 class AudioMixer;
+class RawImage;
+class Texture;
 }
 
 class Extensions {
@@ -116,6 +119,8 @@ class Extensions {
   // "0" above 3999 and below 0, "" for 0.
   static std::string ToRoman(int number);
   static void EnableAudio(engine::AudioMixer& mixer, std::string_view audioName, bool on);
+  // Shows `texture` at its own aspect: the height stays (keepHeight) or the width does.
+  static void SetAndFitTexture(engine::RawImage* image, std::shared_ptr<engine::Texture> texture, bool keepHeight);
 
   static TimeSpan GetTimeToNow(DateTime dateTime);
   static TimeSpan GetTimeFromNow(DateTime dateTime);

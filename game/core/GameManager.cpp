@@ -18,6 +18,17 @@
 
 using engine::PreferenceStore;
 
+namespace {
+// A counter stored as another type reads as the in-memory value, with a warning.
+int ReadCounter(const char* key, int fallback) {
+  const int value = PreferenceStore::GetInt(key, fallback);
+  if (PreferenceStore::HasKey(key) && value == fallback && PreferenceStore::GetInt(key, fallback + 1) == fallback + 1) {
+    engine::LogWarning(std::string("preference '") + key + "' does not hold an int; it reads as " + std::to_string(fallback));
+  }
+  return value;
+}
+}  // namespace
+
 GameManager* GameManager::Instance() { return instance.Get(); }
 GameConfig* GameManager::GameConfig() { return publishedConfig.Get(); }
 StageManager* GameManager::StageManager() { return instance ? instance->stageManager.Get() : nullptr; }
@@ -48,8 +59,8 @@ void GameManager::OnCreate() {
   if (engine::Transform* first = GetTransform().GetChild(0)) {
     publishedAudioPlayer.Reset(first->Object().GetComponent<::AudioPlayer>());
   }
-  currentLevel = PreferenceStore::GetInt("CurrentLevel", currentLevel);
-  currentLevelCount = PreferenceStore::GetInt("CurrentLevelCount", currentLevelCount);
+  currentLevel = ReadCounter("CurrentLevel", currentLevel);
+  currentLevelCount = ReadCounter("CurrentLevelCount", currentLevelCount);
   engine::Time::SetVSyncCount(0);
   engine::Time::SetTargetFrameRate(60);
   instance.Reset(this);

@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/data/SceneManager.h"
+#include "game/core/AudioPlayer.h"
 #include "game/core/GameManager.h"
 #include "game/core/Level.h"
 #include "game/core/StageManager.h"
@@ -49,6 +50,7 @@ void StandInHero::OnLevelEnd(bool) { running_ = false; }
 void StandInHero::OnLevelEndUI(bool win) {
   if (!autoContinue) return;
   if (win) {
+    if (AudioPlayer* sound = GameManager::audioPlayer()) sound->Play("sounds/coin");
     const Level* current = GameManager::level();
     if (::StageProgressManager* progress = GameManager::StageProgressManager())
       progress->UpdateMoneyOnLevelWin(current ? current->money : 0);

@@ -11,7 +11,11 @@ import json
 import os
 import re
 import shutil
+import signal
+import subprocess
+import time
 
+from pictures import read_png
 from scenario import check, main, read_trace, run
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
@@ -64,12 +68,16 @@ def accounts(lines):
 
 def case_template_for_counter(binary, tmp):
     # The counter modulo the three templates; a fresh store starts at the first.
-    for counter, template in [(None, "Level01"), (1, "Level02"), (2, "Level03"), (7, "Level02"), (-1, "Level03")]:
+    for counter, template in [(None, "Level01"), (1, "Level02"), (2, "Level03"), (7, "Level02"), (-1, "Level03"),
+                              ("x", "Level01")]:
         data = f"data{counter}"
-        prefs = [] if counter is None else [f"CurrentLevel:int={counter}"]
+        prefs = [] if counter is None else [f"CurrentLevel:{'string' if counter == 'x' else 'int'}={counter}"]
         _, lines = play(binary, tmp, prefs=prefs, frames=5, data=data)
         check(spawned_levels(lines) == [f"templates/levels/{template}"], f"counter {counter}: {spawned_levels(lines)}")
-        check(pref_writes(lines, "CurrentLevel")[-1] == (counter or 0), f"counter {counter} written at registration")
+        check(pref_writes(lines, "CurrentLevel")[-1] == (0 if counter in (None, "x") else counter),
+              f"counter {counter} written at registration")
+        warned = [l for l in lines if l["kind"] == "log" and "'CurrentLevel' does not hold an int" in l["args"][0]]
+        check(len(warned) == (counter == "x"), f"counter {counter}: a warning only for the wrong type")
 
 
 def case_loader_first(binary, tmp):
@@ -82,6 +90,39 @@ def case_loader_first(binary, tmp):
         stored = json.load(f)
     check(stored.get("CurrentLevel") == 0 and stored.get("CurrentLevelCount") == 0,
           f"the store is flushed at the end of the frames: {stored}")
+
+
+def case_flush_on_stop(binary, tmp):
+    # Stopping an endless run with SIGTERM quits cleanly, and the quit flushes the store.
+    p = subprocess.Popen([binary, "--headless", "--data-dir", "data", "--set-pref", "Money:int=7"], cwd=tmp,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    prefs = os.path.join(tmp, "data", "prefs.json")
+    time.sleep(1.0)
+    p.send_signal(signal.SIGTERM)
+    out, err = p.communicate(timeout=30)
+    check(p.returncode == 0, f"a clean end: exit {p.returncode}, {err!r}")
+    with open(prefs) as f:
+        stored = json.load(f)
+    # Headless frames run unpaced, so the stand-in hero may have won a few levels by then.
+    check(stored.get("Money", 0) >= 7 and stored.get("CurrentLevel") == stored.get("CurrentLevelCount"),
+          f"flushed at the stop: {stored}")
+
+
+def case_test_level_played(binary, tmp):
+    # With SpawnLevel off the scene's own test level (the first level) is played whatever the
+    # counter says: nothing is cloned, and its reward is the one credited.
+    copy = os.path.join(tmp, "assets")
+    shutil.copytree(ASSETS, copy)
+    path = os.path.join(copy, "templates", "GameManager.json")
+    with open(path) as f:
+        text = f.read()
+    with open(path, "w") as f:
+        f.write(text.replace('"SpawnLevel": true', '"SpawnLevel": false'))
+    _, lines = play(binary, tmp, keys=[(5, "W"), (10, "M")], frames=14, prefs=["CurrentLevel:int=2"],
+                    extra=["--assets", copy])
+    check(spawned_levels(lines) == [], f"nothing cloned: {spawned_levels(lines)}")
+    check([e["args"] for e in events(lines, "StageEventsManager.OnMoneyChangedEvent")] == [[100]],
+          "the test level's reward, not the third level's")
 
 
 def case_won_attempt(binary, tmp):
@@ -323,12 +364,37 @@ def case_floating_joystick(binary, tmp):
     check(not [l for l in lines if l["name"].startswith("StageManager.OnTap")], "the taps are off in this scene")
 
 
+def case_level_pictures(binary, tmp):
+    # The game as it starts, offscreen: the gold hero left of centre on the ground, and each level
+    # its own ground and sky.
+    skies = []
+    for counter, ground_is in [(0, lambda r, g, b: g > r + 20 and g > b + 20),
+                               (1, lambda r, g, b: r > g > b + 30),
+                               (2, lambda r, g, b: min(r, g, b) > 150 and b >= r)]:
+        shot = os.path.join(tmp, f"level{counter}.png")
+        r = run(binary, ["--offscreen", "135x240", "--frames", "6", "--screenshot", f"{shot}@5", "--data-dir",
+                         f"data{counter}", "--set-pref", f"CurrentLevel:int={counter}"], tmp)
+        check(r.returncode == 0, "the picture is written", r)
+        width, height, rows = read_png(shot)
+        hero = [p for y in range(int(0.50 * height), int(0.64 * height)) for p in rows[y][int(0.15 * width):int(0.4 * width)]
+                if p[0] > 180 and p[1] > 130 and p[2] < 90]
+        check(len(hero) > 20, f"level {counter}: the gold hero is on screen left of centre ({len(hero)} pixels)")
+        ground = rows[int(0.64 * height)][int(0.8 * width)]
+        check(ground_is(*ground), f"level {counter}: its ground colour, not {ground}")
+        skies.append(rows[int(0.3 * height)][int(0.5 * width)])
+    for i in range(len(skies)):
+        for j in range(i):
+            check(sum(abs(a - b) for a, b in zip(skies[i], skies[j])) > 40, f"each level its own sky: {skies}")
+
+
 BROKEN_CONFIG = [
     ("config/GameConfig.json", None, "config/GameConfig.json: the game configuration is missing"),
     ("config/LevelContainer.json", '{"type": "LevelContainer", "levels": []}',
      "config/LevelContainer.json: /levels: the level list is empty"),
     ("config/LevelContainer.json", '{"type": "LevelContainer", "levels": [{"template": "templates/levels/Level01"}, '
      '{"template": "templates/levels/Nope"}]}', "templates/levels/Nope"),
+    ("templates/levels/Level01.json", '{"name": "L", "components": [{"type": "Level", "monye": 1}]}',
+     "templates/levels/Level01.json: /components/0/monye: unknown field"),
     ("config/GameConfig.json", '{"type": "GameConfig"}', "config/GameConfig.json: /levelContainerAsset: names no level list"),
     ("config/GameConfig.json", '{"type": "GameConfig", "levelContainerAsset": {"asset": "config/Gone"}}', "config/Gone"),
 ]

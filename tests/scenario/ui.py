@@ -7,7 +7,7 @@ import shutil
 import sys
 
 from pictures import read_png
-from scenario import check, main, read_trace, run
+from scenario import Skip, check, main, read_trace, run
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 
@@ -79,6 +79,52 @@ def case_sample_screen_by_script(binary, tmp):
           f"after scrolling, the tap picks an entry further down the list: {picked}")
 
 
+def case_two_fingers(binary, tmp):
+    # Touch entries are pointers of their own: one finger drags the slider while another taps Play.
+    script = [
+        {"frame": 5, "pointer": "down", "touch": 0, "x": PLAY[0], "y": PLAY[1]},
+        {"frame": 5, "pointer": "down", "touch": 1, "x": SLIDER_LEFT, "y": SLIDER_Y},
+        {"frame": 7, "pointer": "move", "touch": 1, "x": 400, "y": SLIDER_Y},
+        {"frame": 8, "pointer": "up", "touch": 0},
+        {"frame": 9, "pointer": "up", "touch": 1},
+    ]
+    r = run(binary, ["--headless", "--frames", "12", "--scene", "UiDemo", "--script", write_script(tmp, script),
+                     "--trace", "t.jsonl"], tmp)
+    check(r.returncode == 0, "the sample screen runs with two fingers", r)
+    trace = read_trace(os.path.join(tmp, "t.jsonl"))
+    volume = [a[0] for a in events(trace, "Volume.onValueChanged")]
+    check(len(events(trace, "Play.onClick")) == 1, "the first finger clicks Play")
+    check(len(volume) == 2 and volume[0] < 20 and volume[1] > 75, f"the second finger drags the slider: {volume}")
+
+
+def case_window_mouse(binary, tmp):
+    # In an SDL window the mouse is present: it hovers (a lighter tint) as well as clicks and drags.
+    if not shutil.which("xvfb-run"):
+        raise Skip("no xvfb-run")
+    script = [
+        {"frame": 3, "pointer": "move", "x": 400, "y": PLAY[1]},
+        {"frame": 8, "pointer": "down", "x": 400, "y": PLAY[1]},
+        {"frame": 9, "pointer": "up"},
+        {"frame": 12, "pointer": "down", "x": SLIDER_LEFT, "y": SLIDER_Y},
+        {"frame": 14, "pointer": "move", "x": 380, "y": SLIDER_Y},
+        {"frame": 15, "pointer": "up"},
+    ]
+    r = run("xvfb-run", ["-a", "-s", "-screen 0 1280x1024x24", binary, "--frames", "20", "--scene", "UiDemo",
+                         "--script", write_script(tmp, script), "--trace", "t.jsonl", "--screenshot", "idle.png@2",
+                         "--screenshot", "hover.png@6"], tmp)
+    check(r.returncode == 0, "the sample screen runs in a window", r)
+    trace = read_trace(os.path.join(tmp, "t.jsonl"))
+    check(len(events(trace, "Play.onClick")) == 1, "the mouse clicks Play")
+    volume = [a[0] for a in events(trace, "Volume.onValueChanged")]
+    check(volume and volume[-1] > 75, f"the mouse drags the slider: {volume}")
+    _, _, idle = read_png(os.path.join(tmp, "idle.png"))
+    _, _, hover = read_png(os.path.join(tmp, "hover.png"))
+    at = (90, PLAY[1] + 20)
+    normal, lit = pixel(idle, *at), pixel(hover, *at)
+    check(lit != normal and all(abs(l - round(n * t)) <= 6 for l, n, t in zip(lit, normal, (0.92, 0.95, 1.0))),
+          f"the hovered button shows its hover tint: {lit} against {normal}")
+
+
 def pixel(rows, x, y):
     """The pixel at (x, y) in bottom-left coordinates."""
     return rows[len(rows) - 1 - y][x]
@@ -133,6 +179,20 @@ def case_bad_interface_data(binary, tmp):
         check("scenes/UiDemo.json" in r.stderr and message in r.stderr, f"the message names the file and field: {message}", r)
         r = run(binary, ["--validate", "--assets", copy], tmp)
         check(r.returncode == 2 and message in r.stderr, f"the validator reports {message}", r)
+
+    # A default font named in project.json that is not there.
+    copy = os.path.join(tmp, "assets")
+    shutil.rmtree(copy, ignore_errors=True)
+    shutil.copytree(ASSETS, copy)
+    project = os.path.join(copy, "project.json")
+    with open(project, encoding="utf-8") as f:
+        text = f.read()
+    with open(project, "w", encoding="utf-8") as f:
+        f.write(text.replace('"referenceResolution"', '"font": "fonts/Missing.ttf",\n  "referenceResolution"', 1))
+    message = "/font: " + os.path.join(copy, "fonts", "Missing.ttf") + ": cannot open the font file"
+    for args in (["--headless", "--frames", "2", "--scene", "UiDemo"], ["--validate"]):
+        r = run(binary, args + ["--assets", copy], tmp)
+        check(r.returncode == 2 and message in r.stderr, f"{args[0]} names the missing project font", r)
 
 
 if __name__ == "__main__":

@@ -133,8 +133,8 @@ TEST_F(EventSystemTest, ATapClicksADragScrollsAndTheDragOwnerKeepsThePointer) {
   EXPECT_EQ(count("begin"), 1);
   EXPECT_EQ(count("drag"), 4);
   EXPECT_EQ(count("end"), 1);
-  // The content follows from where the drag began (the first of four 15 px steps): 45 px = 90 units.
-  EXPECT_NEAR(content.GetComponent<RectTransform>()->AnchoredPosition().y, before + 90, 0.5f);
+  // The content follows the whole move, the step that crossed the threshold included: 60 px = 120 units.
+  EXPECT_NEAR(content.GetComponent<RectTransform>()->AnchoredPosition().y, before + 120, 0.5f);
   EXPECT_EQ(button.State(), SelectionState::Normal);
 
   // The pointer stays with what it pressed even when it leaves it; the up goes there too.
@@ -258,6 +258,79 @@ TEST_F(EventSystemTest, TheJoystickReportsTheFingerOffsetAgainstItsRing) {
   stick.PlaceBackgroundAt({100, 200});
   EXPECT_NEAR(ring.GetComponent<RectTransform>()->ScreenRect().Center().x, 100, 0.01f);
   EXPECT_NEAR(ring.GetComponent<RectTransform>()->ScreenRect().Center().y, 200, 0.01f);
+}
+
+}  // namespace
+}  // namespace uitest
+
+namespace uitest {
+namespace {
+
+// A click that closes its own screen and opens another (what a menu does) leaves a working system.
+TEST_F(EventSystemTest, AClickMayReplaceTheWholeScreen) {
+  SceneObject* screen = &MakeCanvas("First");
+  SceneObject& b = Box("Next", *screen, {540, 960}, {400, 200});
+  b.AddComponent<Image>();
+  int secondClicks = 0;
+  b.AddComponent<Button>().onClick.AddListener([&] {
+    screen->SetActive(false);  // the last canvas goes while the pointer is being handled
+    Destroy(*screen);
+    SceneObject& next = MakeCanvas("Second");
+    SceneObject& nb = Box("Again", next, {540, 960}, {400, 200});
+    nb.AddComponent<Image>();
+    nb.AddComponent<Button>().onClick.AddListener([&] { ++secondClicks; });
+  });
+  Tap({270, 480});
+  Frame();
+  ASSERT_NE(EventSystem::Of(world), nullptr);
+  EXPECT_EQ(HitName({270, 480}), "Again");
+  Tap({270, 480});
+  EXPECT_EQ(secondClicks, 1);
+}
+
+}  // namespace
+}  // namespace uitest
+
+namespace uitest {
+namespace {
+
+// A list flung keeps moving and slows down; pulled past its end it springs back.
+TEST_F(EventSystemTest, AScrollViewCoastsAndSpringsBack) {
+  SceneObject& canvas = MakeCanvas("Canvas");
+  SceneObject& view = Box("View", canvas, {540, 960}, {600, 600});  // y 660..1260 units
+  view.AddComponent<Image>();
+  auto& scroll = view.AddComponent<ScrollRect>();
+  SceneObject& content = Make("Content", view, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 3000});
+  auto& rt = *content.GetComponent<RectTransform>();
+  scroll.SetContent(&rt);
+  EXPECT_NE(view.GetComponent<RectMask>(), nullptr) << "the viewport clips";
+
+  // Fling upwards: 40 px a frame.
+  Frame("down", Px(540, 800));
+  for (int i = 1; i <= 4; ++i) Frame("move", Px(540, 800 + 80.0f * i));
+  Frame("up", Px(540, 1120));
+  float released = rt.AnchoredPosition().y;
+  std::vector<float> steps;
+  for (int i = 0; i < 30; ++i) {
+    float before = rt.AnchoredPosition().y;
+    Frame();
+    steps.push_back(rt.AnchoredPosition().y - before);
+  }
+  EXPECT_GT(rt.AnchoredPosition().y, released + 100) << "inertia carries the list on";
+  EXPECT_GT(steps.front(), steps.back()) << "and it slows down";
+  EXPECT_GT(steps.back(), 0);
+
+  // Dragged down past the top: it follows less than the finger, then springs back to 0.
+  scroll.StopMovement();
+  rt.SetAnchoredPosition({0, 0});
+  Frame("down", Px(540, 800));
+  Frame("move", Px(540, 790));
+  Frame("move", Px(540, 600));
+  EXPECT_LT(rt.AnchoredPosition().y, 0);
+  EXPECT_GT(rt.AnchoredPosition().y, -190) << "rubber band: less than the 190 units the finger moved";
+  Frame("up", Px(540, 600));
+  for (int i = 0; i < 90; ++i) Frame();
+  EXPECT_NEAR(rt.AnchoredPosition().y, 0, 0.5f);
 }
 
 }  // namespace

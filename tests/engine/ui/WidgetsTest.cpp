@@ -6,9 +6,12 @@
 #include "engine/data/AssetDatabase.h"
 #include "engine/data/SceneManager.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Label.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/RichText.h"
+#include "engine/ui/UiAtlas.h"
 #include "engine/ui/Toggle.h"
 
 namespace uitest {
@@ -73,6 +76,7 @@ TEST_F(WidgetsTest, NumberFieldsRejectWhatTheirContentTypeDoesNotAllow) {
   changes.clear();
   Tap({270, 480});
   ASSERT_TRUE(field.IsFocused());
+  EXPECT_TRUE(input.TextInputWanted()) << "a focused field asks for the on-screen keyboard";
   auto keys = [&](std::initializer_list<Key> down) {
     input.BeginFrame();
     for (Key k : down) input.KeyEvent(k, true);
@@ -91,11 +95,17 @@ TEST_F(WidgetsTest, NumberFieldsRejectWhatTheirContentTypeDoesNotAllow) {
   keys({Key::Alpha5});
   EXPECT_EQ(field.Text(), "45");
   EXPECT_EQ(changes, (std::vector<std::string>{"4", "42", "4", "45"}));
+  // A second tap places the caret: at the far left, typing goes in front.
+  Tap({120, 480});
+  EXPECT_EQ(field.CaretPosition(), 0);
+  keys({Key::Alpha1});
+  EXPECT_EQ(field.Text(), "145");
   keys({Key::Return});
   EXPECT_FALSE(field.IsFocused());
-  EXPECT_EQ(ends, (std::vector<std::string>{"45"}));
+  EXPECT_FALSE(input.TextInputWanted()) << "ending the edit puts the keyboard away";
+  EXPECT_EQ(ends, (std::vector<std::string>{"145"}));
   keys({Key::Alpha9});
-  EXPECT_EQ(field.Text(), "45") << "an unfocused field ignores keys";
+  EXPECT_EQ(field.Text(), "145") << "an unfocused field ignores keys";
 }
 
 TEST_F(WidgetsTest, AToggleGroupKeepsOneOn) {
@@ -187,6 +197,96 @@ TEST_F(WidgetsTest, BadDataIsReportedWithTheFileAndTheField) {
     EXPECT_NE(message.find(c.reason), std::string::npos) << message;
   }
   logging::SetConsoleEnabled(true);
+}
+
+}  // namespace
+}  // namespace uitest
+
+namespace uitest {
+namespace {
+
+// The quads an image adds: filled bars, nine-sliced panels, kept aspect, native size.
+TEST_F(WidgetsTest, ImagesFillSliceAndKeepTheirAspect) {
+  SceneObject& canvas = MakeCanvas("Canvas");
+  Screen::SetSize(1080, 1920);  // one unit is one pixel
+  SceneObject& o = Box("Bar", canvas, {500, 500}, {400, 100});  // x 300..700, y 450..550
+  auto& image = o.AddComponent<Image>();
+  auto quads = [&] {
+    UiMesh mesh;
+    image.Populate(mesh, 1);
+    std::vector<UiRect> rects;
+    for (size_t q = 0; q < mesh.QuadCount(); ++q) {
+      const UiVertex& a = mesh.Vertices()[q * 4];
+      const UiVertex& c = mesh.Vertices()[q * 4 + 2];
+      rects.push_back({a.x, a.y, c.x - a.x, c.y - a.y});
+    }
+    return rects;
+  };
+  image.SetType(ImageType::Filled);
+  image.SetFillAmount(0.25f);
+  EXPECT_EQ(quads(), (std::vector<UiRect>{{300, 450, 100, 100}})) << "a quarter from the left";
+  image.SetFillOrigin(1);
+  EXPECT_EQ(quads(), (std::vector<UiRect>{{600, 450, 100, 100}})) << "a quarter from the right";
+  image.SetFillMethod(FillMethod::Vertical);
+  image.SetFillAmount(0.5f);
+  EXPECT_EQ(quads(), (std::vector<UiRect>{{300, 500, 400, 50}})) << "half from the top";
+  image.SetFillAmount(7);
+  EXPECT_FLOAT_EQ(image.FillAmount(), 1);
+
+  ASSERT_TRUE(image.SetSprite("ui/Rounded"));  // 96 x 96 pixels
+  image.SetType(ImageType::Sliced);
+  image.SetBorder({32, 32, 32, 32});
+  auto sliced = quads();
+  ASSERT_EQ(sliced.size(), 9u);
+  EXPECT_EQ(sliced[0], (UiRect{300, 450, 32, 32})) << "corners keep their size";
+  EXPECT_EQ(sliced[4], (UiRect{332, 482, 336, 36})) << "the middle stretches";
+  image.SetPixelsPerUnit(0.25f);  // borders of 128 units cannot fit 100: both shrink to share it
+  EXPECT_NEAR(quads()[0].height, 50, 1e-3f);
+
+  image.SetType(ImageType::Simple);
+  image.SetPreserveAspect(true);
+  EXPECT_EQ(quads(), (std::vector<UiRect>{{450, 450, 100, 100}})) << "a square sprite in a wide box, centred";
+  image.SetPixelsPerUnit(2);
+  image.SetNativeSize();
+  EXPECT_EQ(o.GetComponent<RectTransform>()->SizeDelta(), Vector2(48, 48));
+  EXPECT_FALSE(image.SetSprite("ui/Nothing"));
+  EXPECT_EQ(image.Sprite(), "ui/Rounded");
+}
+
+}  // namespace
+}  // namespace uitest
+
+namespace uitest {
+namespace {
+
+// Text at many large sizes overflows the shared atlas: it is cleared and labels lay out again, so
+// every glyph a label draws still points at its own pixels.
+TEST_F(WidgetsTest, AFullAtlasStartsAgainWithoutStaleGlyphs) {
+  SceneObject& canvas = MakeCanvas("Canvas");
+  Screen::SetSize(1080, 1920);
+  SceneObject& o = Box("Big", canvas, {540, 960}, {4000, 400});
+  auto& label = o.AddComponent<Label>();
+  label.SetWrap(false);
+  label.SetText("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  uint32_t generation = UiAtlas::Instance().Generation();
+  const Label::Layout* overflowing = nullptr;
+  for (int size = 120; size <= 240 && UiAtlas::Instance().Generation() == generation; size += 20) {
+    label.SetFontSize(size);
+    overflowing = &label.GetLayout();
+  }
+  ASSERT_NE(UiAtlas::Instance().Generation(), generation) << "the atlas filled up";
+  // The layout handed out by the very call that filled the atlas.
+  const Label::Layout& layout = *overflowing;
+  ASSERT_EQ(layout.glyphs.size(), 26u);
+  std::shared_ptr<Font> font = Font::Default();
+  for (size_t i = 0; i < 26; ++i)
+    EXPECT_EQ(layout.glyphs[i].uv, font->GetGlyph(U'A' + static_cast<char32_t>(i), layout.pixelSize).uv)
+        << "glyph " << static_cast<char>('A' + i) << " points where the atlas holds it now";
+  const Texture2D& atlas = *UiAtlas::Instance().Texture();
+  // The built-in shapes survive the clear.
+  Vector4 circle;
+  ASSERT_TRUE(UiAtlas::Instance().FindBuiltin("ui/Circle", circle));
+  EXPECT_EQ(atlas.GetPixel(static_cast<int>(circle.x + circle.z / 2), static_cast<int>(circle.y + circle.w / 2)).a, 255);
 }
 
 }  // namespace

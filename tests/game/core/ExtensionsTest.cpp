@@ -5,6 +5,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/render/ProceduralTexture.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "game/core/ConvertLib.h"
 #include "game/core/Extensions.h"
 
@@ -89,6 +92,29 @@ TEST(ExtensionsTest, TweenStopsWithItsComponent) {
   const int before = calls;
   for (int i = 0; i < 20; ++i) world.Frame(0.1f);
   EXPECT_EQ(calls, before) << "no calls after the component is gone";
+}
+
+TEST(ExtensionsTest, FitTextureKeepsOneSideAndTheTexturesAspect) {
+  const struct {
+    bool keepHeight;
+    engine::Vector2 size;
+  } cases[] = {{true, {150, 50}}, {false, {100, 100.0f / 3.0f}}};
+  for (const auto& c : cases) {
+    engine::World world;
+    world.MakeCurrent();
+    engine::SceneObject& object = world.CreateObject("Picture");
+    auto& rect = object.AddComponent<engine::RectTransform>();
+    rect.SetSizeDelta({100, 50});
+    auto& image = object.AddComponent<engine::RawImage>();
+    engine::ProceduralTexture wide;
+    wide.width = 300;
+    wide.height = 100;
+    Extensions::SetAndFitTexture(&image, wide.Generate(), c.keepHeight);
+    EXPECT_NE(image.GetTexture(), nullptr);
+    EXPECT_FLOAT_EQ(rect.SizeDelta().x, c.size.x) << c.keepHeight;
+    EXPECT_FLOAT_EQ(rect.SizeDelta().y, c.size.y) << c.keepHeight;
+  }
+  Extensions::SetAndFitTexture(nullptr, nullptr, true);  // no image: nothing happens
 }
 
 }  // namespace
