@@ -22,6 +22,7 @@
 #include "engine/ui/UiTypes.h"
 #include "game/combat/CombatTypes.h"
 #include "game/core/CoreTypes.h"
+#include "game/player/PlayerTypes.h"
 
 void RegisterGameTypes() {
   static bool done = false;
@@ -36,6 +37,7 @@ void RegisterGameTypes() {
   engine::RegisterAnimTypes();
   engine::RegisterCameraTypes();
   RegisterCoreTypes();
+  RegisterPlayerTypes();
   RegisterCombatTypes();
 }
 

@@ -3,6 +3,7 @@
 #include "engine/data/RefField.h"
 #include "engine/platform/Input.h"
 #include "game/combat/PlayerControllerLink.h"
+#include "game/player/PlayerController.h"
 
 namespace Skyrail::Gameplay {
 
@@ -10,7 +11,9 @@ void DebugStunController::Visit(engine::FieldVisitor& v) { v.Field("playerContro
 
 void DebugStunController::OnFrame() {
   if (!engine::Input::GetKeyDown(engine::Key::Z)) return;
-  if (PlayerControllerLink* controller = playerController.Get()) controller->SetStunState();
+  engine::Component* target = playerController.Get();
+  if (auto* controller = dynamic_cast<PlayerController*>(target)) controller->SetState(PlayerController::PlayerStates::Stun);
+  else if (auto* link = dynamic_cast<PlayerControllerLink*>(target)) link->SetStunState();
 }
 
 }  // namespace Skyrail::Gameplay

@@ -4,13 +4,12 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
-class PlayerControllerLink;
-
 namespace Skyrail::Gameplay {
 
 class DebugStunController : public engine::Component {
  public:
-  engine::Ref<PlayerControllerLink> playerController;
+  // The player controller, or what stands in for it on a test range.
+  engine::Ref<engine::Component> playerController;
 
   void Visit(engine::FieldVisitor& v) override;
   void OnFrame() override;

@@ -5,11 +5,12 @@
 #include "engine/core/Transform.h"
 #include "engine/data/RefField.h"
 #include "game/combat/Laser.h"
-#include "game/combat/PlayerControllerLink.h"
 #include "game/core/GameManager.h"
 #include "game/core/PlayerAccount.h"
 #include "game/core/StageManager.h"
 #include "game/core/StageProgressManager.h"
+#include "game/player/CameraController.h"
+#include "game/player/PlayerController.h"
 
 void Player::Visit(engine::FieldVisitor& v) { v.Field("HipsTransform", HipsTransform); }
 
@@ -41,11 +42,12 @@ void Player::OnCreate() {
   InitStartValues();
   fixedDeltaTime = engine::Time::FixedDeltaTime();
   locks_.SetBase(fixedDeltaTime);
-  playerController.Reset(GetComponent<PlayerControllerLink>());
+  playerController.Reset(GetComponent<::PlayerController>());
 }
 
 void Player::OnFirstFrame() {
-  // The camera controller follows HipsTransform once the camera subsystem provides it.
+  if (CameraController* camera = CameraController::Instance())
+    if (engine::Transform* hips = HipsTransform.Get()) camera->ActivateCamera(*hips);
   InitPosition();
 }
 

@@ -12,15 +12,16 @@
 #include "game/core/GameSettings.h"
 #include "game/core/StageEventsManager.h"
 #include "game/core/StagePlayer.h"
+#include "game/player/CombatSeam.h"
 
 class StageManager;
 class StageProgressManager;
 class GameConfig;
 class PlayerAccount;
 class Laser;
-class PlayerControllerLink;
+class PlayerController;
 
-class Player : public engine::Component, public StagePlayer {
+class Player : public engine::Component, public StagePlayer, public PlayerShootingSeam {
  public:
   using PlayerSettings = GameSettings::PlayerSettings;
 
@@ -30,24 +31,24 @@ class Player : public engine::Component, public StagePlayer {
   engine::Ref<::PlayerAccount> playerAccount;
   PlayerSettings settings;
   engine::Ref<::Laser> laser;
-  engine::Ref<PlayerControllerLink> playerController;
+  engine::Ref<::PlayerController> playerController;
   float fixedDeltaTime = 0.02f;
   engine::RoutineHandle energyDecreasingCoroutine;
   StageEventsManager::BoolEvent OnShootingStartedEvent{"Player.OnShootingStartedEvent"};
   engine::Ref<engine::Transform> HipsTransform;
 
-  bool CanShoot() const { return canShoot_; }
+  bool CanShoot() const override { return canShoot_; }
   float Energy() const { return energy_; }
   bool FightingWithBoss() const { return fightingWithBoss_; }
-  bool IsShooting() const { return isShooting_; }
+  bool IsShooting() const override { return isShooting_; }
   ::Laser* Laser() const { return laser.Get(); }
-  PlayerControllerLink* PlayerController() const { return playerController.Get(); }
+  ::PlayerController* PlayerController() const { return playerController.Get(); }
   int TimeLocks() const { return locks_.Count(); }
 
   void OnTapDown();
   void OnTapUp();
   void OnJumpEvent(bool isStarted);
-  void SetShootability(bool canShoot);
+  void SetShootability(bool canShoot) override;
   void StartShooting();
   void StopShooting();
   engine::Routine TryStartShooting();

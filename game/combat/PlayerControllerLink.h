@@ -1,5 +1,5 @@
-// What combat and health ask of the player controller: entering the stun state. The player
-// controller implements it; until it exists, StandInFlightController does.
+// What health and the debug stun key ask of a stand-in for the player controller (on the combat
+// test range, where the hero stands still): entering the stun state.
 #pragma once
 
 class PlayerControllerLink {

@@ -4,6 +4,7 @@
 
 #include "engine/data/RefField.h"
 #include "game/combat/PlayerControllerLink.h"
+#include "game/player/PlayerController.h"
 
 namespace Skyrail::Gameplay {
 
@@ -40,7 +41,9 @@ void Health::TakeDamage(float damage, engine::SceneObject* sender) {
 }
 
 void Health::Stun() {
-  if (PlayerControllerLink* controller = playerController.Get()) controller->SetStunState();
+  engine::Component* target = playerController.Get();
+  if (auto* controller = dynamic_cast<PlayerController*>(target)) controller->SetState(PlayerController::PlayerStates::Stun);
+  else if (auto* link = dynamic_cast<PlayerControllerLink*>(target)) link->SetStunState();
 }
 
 }  // namespace Skyrail::Gameplay

@@ -7,8 +7,7 @@
 #include "engine/core/Ref.h"
 #include "engine/data/Asset.h"
 #include "game/combat/IStunable.h"
-
-class PlayerControllerLink;
+#include "game/player/CombatSeam.h"
 
 namespace Skyrail::Gameplay {
 
@@ -24,7 +23,7 @@ class HealthSetting : public engine::Asset {
   float startHealth_ = 100;
 };
 
-class Health : public engine::Component, public TembroLib::IStunable {
+class Health : public engine::Component, public TembroLib::IStunable, public PlayerHealthSeam {
  public:
   // prev, current, delta (current − prev), sender.
   using DamageAction = engine::Event<float, float, float, engine::SceneObject*>;
@@ -34,13 +33,15 @@ class Health : public engine::Component, public TembroLib::IStunable {
   DamageAction onDamage{"Health.onDamage"};
   DeathAction onDeath{"Health.onDeath"};
   engine::Ref<HealthSetting> setting;
-  engine::Ref<PlayerControllerLink> playerController;
+  // The player controller, or on a test range whatever stands in for it (a PlayerControllerLink).
+  engine::Ref<engine::Component> playerController;
 
   const HealthSetting* Setting() const { return setting.Get(); }
   float CurrentHealth() const { return currentHealth_; }
 
   void TakeDamage(float damage, engine::SceneObject* sender);
   void Stun() override;
+  DeathAction& DeathEvent() override { return onDeath; }
 
   void Visit(engine::FieldVisitor& v) override;
   void OnCreate() override;
