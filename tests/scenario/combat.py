@@ -2,7 +2,8 @@
 """Combat on the CombatTest range: a fixed hero whose laser fires along +z while a finger is held
 to his right (J starts a flight, which allows shooting; Z stuns him). Energy drains at its rate and
 slow motion stretches it; the beam's damage per real second is the same in slow motion; explosives
-in each other's blast each go off once; the stun stops firing and ends on time; an explosive
+in each other's blast each go off once; the running hero breaks what he touches; the stun stops
+firing and ends on time; an explosive
 without its effect template is a load error.
 
 usage: combat.py SKYRAIL CASE
@@ -114,8 +115,8 @@ def case_energy_drain(binary, tmp):
 
 
 def case_hold_without_flight_and_release(binary, tmp):
-    # Outside a flight a held finger fires nothing; in one, lifting it stops the beam and a new
-    # press starts it again.
+    # Outside a flight a held finger fires nothing; in one, lifting it stops the beam, a new press
+    # starts it again, and the end of the flight stops it with the finger still down.
     lines = play(binary, tmp, press(3, AIM_RIGHT) + release(8, AIM_RIGHT) + key(10, "J") + press(14, AIM_RIGHT) + release(20, AIM_RIGHT) + press(24, AIM_RIGHT), frames=30)
     changes = shooting(lines)
     check([v for _, v in changes] == [True, False, True], f"fire on the press in flight, stop on release: {changes}")
@@ -180,6 +181,28 @@ def case_stun(binary, tmp):
     changes = shooting(lines)
     check([v for _, v in changes] == [True, False, True], f"the stun stops firing and the held finger resumes: {changes}")
     check(changes[1][0] == st[0][0] and changes[2][0] - st[1][0] <= 1, f"firing follows the stun: {changes} {st}")
+
+
+def case_touched_by_hero(binary, tmp):
+    # On the hero's own test level, a block and a barrel in his running line break on his touch.
+    copy = os.path.join(tmp, "assets")
+    shutil.copytree(ASSETS, copy)
+    path = os.path.join(copy, "templates", "levels", "HeroTest.json")
+    level = read_json(path)
+    level["children"] += [{"template": "templates/combat/Block", "name": "RunBlock", "transform": {"position": [0, 0.7, 8]}},
+                          {"template": "templates/combat/Barrel", "name": "RunBarrel", "transform": {"position": [0, 0.65, 13]}}]
+    write_json(path, level)
+    r = run(binary, ["--headless", "--scene", "HeroTest", "--frames", "120", "--data-dir", "data", "--trace", "t.jsonl",
+                     "--assets", copy], tmp)
+    check(r.returncode == 0, "the hero's level runs", r)
+    lines = read_trace(os.path.join(tmp, "t.jsonl"))
+    block = [l for l in events(lines, "Block.DestroyThis") if l["args"] == ["RunBlock"]]
+    barrel = [l for l in events(lines, "ExplosionBarrel.DestroyThis") if l["args"] == ["RunBarrel"]]
+    check(len(block) == 1 and len(barrel) == 1, f"the block and the barrel break once each: {block} {barrel}")
+    check(block[0]["frame"] < barrel[0]["frame"], "in the order he reaches them")
+    check(not damage(lines, "RunBlock") and not damage(lines, "RunBarrel"), "a touch destroys without a hit")
+    spawned = [l for l in lines if l["kind"] == "spawn" and l["path"] == "templates/combat/Explosion"]
+    check(len(spawned) == 1, "the barrel blows up with its effect")
 
 
 def case_bad_explosive(binary, tmp):
