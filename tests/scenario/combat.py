@@ -3,8 +3,7 @@
 to his right (J starts a flight, which allows shooting; Z stuns him). Energy drains at its rate and
 slow motion stretches it; the beam's damage per real second is the same in slow motion; explosives
 in each other's blast each go off once; the running hero breaks what he touches; the stun stops
-firing and ends on time; an explosive
-without its effect template is a load error.
+firing and ends on time; an explosive without its effect template is a load error.
 
 usage: combat.py SKYRAIL CASE
 """
