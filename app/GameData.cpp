@@ -20,6 +20,7 @@
 #include "engine/tween/TweenTypes.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/UiTypes.h"
+#include "game/combat/CombatTypes.h"
 #include "game/core/CoreTypes.h"
 #include "game/player/PlayerTypes.h"
 
@@ -37,6 +38,7 @@ void RegisterGameTypes() {
   engine::RegisterCameraTypes();
   RegisterCoreTypes();
   RegisterPlayerTypes();
+  RegisterCombatTypes();
 }
 
 bool CheckGameData(engine::AssetDatabase& database, std::vector<engine::DataError>& errors) {
