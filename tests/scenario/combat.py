@@ -13,6 +13,7 @@ import re
 import shutil
 import sys
 
+from pictures import read_png
 from scenario import check, main, read_trace, run
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
@@ -202,6 +203,36 @@ def case_touched_by_hero(binary, tmp):
     check(not damage(lines, "RunBlock") and not damage(lines, "RunBarrel"), "a touch destroys without a hit")
     spawned = [l for l in lines if l["kind"] == "spawn" and l["path"] == "templates/combat/Explosion"]
     check(len(spawned) == 1, "the barrel blows up with its effect")
+
+
+def case_pictures(binary, tmp):
+    # Offscreen, as a phone shows it: before the shot nothing red crosses the gap between the hero and
+    # the first block; while firing a red band with a white core does, with sparks at the block;
+    # when the chain goes off, fire covers the barrels.
+    path = os.path.join(tmp, "script.json")
+    write_json(path, FLIGHT + press(5, AIM_RIGHT))
+    shots = {frame: os.path.join(tmp, f"f{frame}.png") for frame in (3, 18, 50)}
+    args = ["--offscreen", "540x960", "--frames", "52", "--scene", "CombatTest", "--data-dir", "data", "--script", path]
+    for frame, shot in shots.items():
+        args += ["--screenshot", f"{shot}@{frame}"]
+    r = run(binary, args, tmp)
+    check(r.returncode == 0, "the pictures are written", r)
+
+    def count(shot, x0, x1, y0, y1, test):
+        _, _, rows = read_png(shot)
+        return sum(1 for y in range(y0, y1) for p in rows[y][x0:x1] if test(*p[:3]))
+
+    red = lambda r, g, b: r > 200 and g < 140 and b < 100
+    white = lambda r, g, b: min(r, g, b) > 225
+    gap = (95, 150, 455, 505)  # between the hero and Block1, on the laser's row
+    check(count(shots[3], *gap, red) == 0, "no beam before the shot")
+    check(count(shots[18], *gap, red) > 450, "a wide red beam crosses the gap")
+    check(count(shots[18], *gap, white) > 150, "with a white core")
+    yellow = lambda r, g, b: r > 200 and g > 150 and b < 150
+    check(count(shots[18], 150, 190, 450, 505, yellow) > 100, "yellow sparks at the hit")
+    check(count(shots[18], 95, 150, 450, 505, yellow) == 0, "and only there")
+    fire = lambda r, g, b: r > 200 and g > 150 and b < 200 and r - b > 40
+    check(count(shots[50], 270, 480, 420, 540, fire) > 2000, "fire over the barrels and the box when the chain goes off")
 
 
 def case_bad_explosive(binary, tmp):
