@@ -167,6 +167,23 @@ def case_barrel_chain(binary, tmp):
     check(abs(releases[-1]["frame"] - locks[0]["frame"] - 36) <= 1, "the buff's span is real time")
 
 
+def case_overlapping_buffs(binary, tmp):
+    # Two time buffs of 0.5 s and 1 s of real time: slow motion holds until the later lets go.
+    def two_buffs(objects):
+        objects += [{"name": "ShortBuff", "components": [{"type": "ExplosionTimeBuff", "timeScaleDuration": 0.5}]},
+                    {"name": "LongBuff", "components": [{"type": "ExplosionTimeBuff", "timeScaleDuration": 1}]}]
+    lines = play(binary, tmp, [], frames=80, assets=assets_copy(tmp, scene_edit=two_buffs))
+    locks = [(l["args"][0], l["args"][1]) for l in events(lines, "Player.BeginTimeScale")]
+    check(locks == [("ShortBuff", 1), ("LongBuff", 2)], f"both buffs hold a lock: {locks}")
+    releases = [(l["frame"], l["args"][0], l["args"][1]) for l in events(lines, "Player.EndTimeScale")]
+    check([(n, c) for _, n, c in releases] == [("ShortBuff", 1), ("LongBuff", 0)], f"the shorter lets go first: {releases}")
+    check(abs(releases[0][0] - 30) <= 1 and abs(releases[1][0] - 60) <= 1, f"after their real-time spans: {releases}")
+    # Game time runs at 0.4 until the last release, then at 1.
+    at = {l["frame"]: l["time"] for l in lines if "time" in l}
+    last = releases[1][0]
+    check(abs(at[last] - 0.4 * last / FPS) < 0.03, f"slowed until the later buff let go: {at[last]} s at frame {last}")
+
+
 def states(lines):
     return [(l["frame"], l["args"][0]) for l in lines if l["kind"] == "state" and l["name"] == "PlayerController.State"]
 
