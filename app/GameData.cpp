@@ -20,7 +20,9 @@
 #include "engine/tween/TweenTypes.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/UiTypes.h"
+#include "game/combat/CombatTypes.h"
 #include "game/core/CoreTypes.h"
+#include "game/player/PlayerTypes.h"
 
 void RegisterGameTypes() {
   static bool done = false;
@@ -35,6 +37,8 @@ void RegisterGameTypes() {
   engine::RegisterAnimTypes();
   engine::RegisterCameraTypes();
   RegisterCoreTypes();
+  RegisterPlayerTypes();
+  RegisterCombatTypes();
 }
 
 bool CheckGameData(engine::AssetDatabase& database, std::vector<engine::DataError>& errors) {

@@ -1,0 +1,4 @@
+// Registration of the combat types (and the hero's health).
+#pragma once
+
+void RegisterCombatTypes();

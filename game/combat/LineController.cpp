@@ -1,0 +1,94 @@
+#include "game/combat/LineController.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/Gradient.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/Shader.h"
+
+void LineController::Visit(engine::FieldVisitor& v) {
+  v.Field("tilingOffsetName", tilingOffsetName);
+  v.Field("noiseTilingOffsetName", noiseTilingOffsetName);
+  v.Field("length", length);
+  v.Field("tilingOffsetBase", tilingOffsetBase);
+  v.Field("tilingOffsetSpeed", tilingOffsetSpeed);
+  v.Field("noiseTiling", noiseTiling);
+  v.Field("noiseTilingOffsetSpeed", noiseTilingOffsetSpeed);
+  v.Field("fadeInStart", fadeInStart);
+  v.Field("fadeInEnd", fadeInEnd);
+  v.Field("fadeOutStart", fadeOutStart);
+  v.Field("fadeOutEnd", fadeOutEnd);
+}
+
+void LineController::OnEnable() {
+  lineRenderer.Reset(GetComponent<engine::LineRenderer>());
+  if (engine::LineRenderer* line = lineRenderer.Get()) line->SetEnabled(true);
+  tilingOffsetId = engine::Shader::PropertyToId(tilingOffsetName);
+  noiseTilingOffsetId = engine::Shader::PropertyToId(noiseTilingOffsetName);
+  tilingOffset = tilingOffsetBase;
+  noiseTilingOffset = {noiseTiling.x, noiseTiling.y, 0, 0};
+  WriteMaterial();
+}
+
+void LineController::OnDisable() {
+  if (engine::LineRenderer* line = lineRenderer.Get()) line->SetEnabled(false);
+}
+
+void LineController::OnFrame() {
+  // Per frame, not per second: the scroll is a look, tied to the frame rate as designed.
+  tilingOffset = tilingOffset + tilingOffsetSpeed;
+  noiseTilingOffset = noiseTilingOffset + noiseTilingOffsetSpeed;
+  WriteMaterial();
+}
+
+void LineController::WriteMaterial() {
+  engine::LineRenderer* line = lineRenderer.Get();
+  engine::Material* material = line ? line->SharedMaterial() : nullptr;
+  if (!material) return;
+  material->SetVector(tilingOffsetId, tilingOffset);
+  material->SetVector(noiseTilingOffsetId, noiseTilingOffset);
+}
+
+void LineController::SetLength(float newLength, bool newFade) {
+  if (newLength == length && newFade == fade) return;
+  length = newLength;
+  fade = newFade;
+  UpdatePoints(newFade);
+}
+
+void LineController::UpdatePoints(bool withFade) {
+  engine::LineRenderer* line = lineRenderer.Get();
+  if (!line) return;
+  const float l = length;
+  std::vector<engine::GradientAlphaKey> alphaKeys;
+  if (l > 0) {
+    alphaKeys = {{0, fadeInStart / l}, {1, fadeInEnd / l}};
+    if (withFade) {
+      alphaKeys.push_back({1, 1 - fadeOutStart / l});
+      alphaKeys.push_back({0, 1 - fadeOutEnd / l});
+    } else {
+      alphaKeys.push_back({1, 1});
+    }
+  }
+  engine::Gradient gradient = line->ColorGradient();
+  gradient.SetKeys(gradient.ColorKeys(), alphaKeys);
+  line->SetColorGradient(gradient);
+
+  // The gradient keeps its key times within 0..1, so a beam shorter than its fades still has
+  // every vertex on the line.
+  std::vector<engine::Vector3> points;
+  auto add = [&](float time) {
+    const engine::Vector3 p{0, 0, l * time};
+    const bool seen = std::any_of(points.begin(), points.end(), [&](const engine::Vector3& q) { return q.z == p.z; });
+    if (!seen) points.push_back(p);
+  };
+  for (const auto& key : line->ColorGradient().AlphaKeys()) add(key.time);
+  for (const auto& key : line->ColorGradient().ColorKeys()) add(key.time);
+  std::stable_sort(points.begin(), points.end(), [](const engine::Vector3& a, const engine::Vector3& b) {
+    return a.z < b.z && !(a == b);
+  });
+  line->SetPositionCount(static_cast<int>(points.size()));
+  line->SetPositions(std::move(points));
+}

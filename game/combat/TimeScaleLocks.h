@@ -1,0 +1,29 @@
+// The game's one slow-motion switch: a set of holders. While any holder is in the set the time
+// scale is the slow value and the physics step shrinks by the same factor, so the number of steps
+// per real second stays the same. Holders are kept by handle, so a dead holder's slot is never
+// mistaken for a new object at the same address.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Ref.h"
+
+class TimeScaleLocks {
+ public:
+  // `baseFixedDeltaTime` is the physics step at normal speed.
+  void SetBase(float baseFixedDeltaTime) { baseFixedDeltaTime_ = baseFixedDeltaTime; }
+  float BaseFixedDeltaTime() const { return baseFixedDeltaTime_; }
+
+  // Slows the game when the set was empty; a holder already in the set is not added twice.
+  // False when the sender was already holding.
+  bool Begin(const engine::RefTarget& sender, float slowScale);
+  // Drops the sender if present; an empty set (after the removal) always restores normal speed.
+  // False when the sender was not holding.
+  bool End(const engine::RefTarget& sender);
+  int Count() const { return static_cast<int>(holders_.size()); }
+  bool Holds(const engine::RefTarget& sender) const;
+
+ private:
+  std::vector<engine::HandleId> holders_;
+  float baseFixedDeltaTime_ = 0.02f;
+};

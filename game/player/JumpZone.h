@@ -1,0 +1,29 @@
+// A trigger volume that launches the hero into a flight along its path: at once on entry, or on
+// the first tap while he is inside. Leaving a tap zone without a tap loses the level.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "game/core/JumpSettings.h"
+
+class StageManager;
+
+class JumpZone : public engine::Component {
+ public:
+  using JumpSettings = ::JumpSettings;
+
+  engine::Ref<::StageManager> stageManager;
+  bool isActivated = false;
+  JumpSettings jumpSettings;
+
+  void OnTapDown();
+
+  void Visit(engine::FieldVisitor& v) override;
+  void OnCreate() override;
+  void OnTriggerEnter(engine::Collider& other) override;
+  void OnTriggerExit(engine::Collider& other) override;
+
+ private:
+  void Listen(bool on);
+  bool listening_ = false;
+};

@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""The hero's movement on his test level (scene HeroTest): the run starts by itself after half a
+second, an automatic jump zone at z 20 launches him onto a path that ends in a fall and a landing, a
+checkpoint waits at z 75, a tap jump zone (z 88 to 98) launches him onto the finish path. Presses
+are scripted pointer input on the tap area; the trace's "state" lines are the controller's states.
+
+usage: player.py SKYRAIL CASE
+"""
+import json
+import os
+import shutil
+import sys
+
+from scenario import check, main, read_trace, run
+
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
+LEVEL = os.path.join("templates", "levels", "HeroTest.json")
+# Frames at which the hero, running from the start, is in the middle of the tap zone and in the
+# middle of the automatic path flight.
+IN_TAP_ZONE = 430
+IN_FLIGHT = 200
+
+
+def press(down, up):
+    return [{"frame": down, "pointer": "down", "x": "0.5w", "y": "0.5h"},
+            {"frame": up, "pointer": "up", "x": "0.5w", "y": "0.5h"}]
+
+
+def key(frame, name):
+    return [{"frame": frame, "key": name, "state": "down"}, {"frame": frame + 1, "key": name, "state": "up"}]
+
+
+def play(binary, tmp, script=(), frames=1000, assets=None):
+    script_path = os.path.join(tmp, "script.json")
+    with open(script_path, "w") as f:
+        json.dump(list(script), f)
+    trace = os.path.join(tmp, "t.jsonl")
+    args = ["--headless", "--scene", "HeroTest", "--frames", str(frames), "--data-dir", os.path.join(tmp, "data"),
+            "--script", script_path, "--trace", trace]
+    if assets:
+        args += ["--assets", assets]
+    r = run(binary, args, tmp)
+    check(r.returncode == 0, "the run ends normally", r)
+    return read_trace(trace)
+
+
+def states(lines):
+    return [(l["frame"], l["args"][0]) for l in lines if l["kind"] == "state" and l["name"] == "PlayerController.State"]
+
+
+def events(lines, name):
+    return [l for l in lines if l["kind"] == "event" and l["name"] == name]
+
+
+def attempts(lines):
+    """The trace cut at every scene load."""
+    out = []
+    for l in lines:
+        if l["kind"] == "scene":
+            out.append([])
+        if out:
+            out[-1].append(l)
+    return out
+
+
+def level_copy(tmp, change):
+    """A copy of the assets whose test level `change` has edited; returns the asset root."""
+    copy = os.path.join(tmp, "assets")
+    shutil.copytree(ASSETS, copy)
+    path = os.path.join(copy, LEVEL)
+    with open(path, encoding="utf-8") as f:
+        level = json.loads("".join(line for line in f if not line.lstrip().startswith("//")))
+    change({c["name"]: c for c in level["children"]})
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(level, f)
+    return copy
+
+
+def case_tap_zone_launch(binary, tmp):
+    # One tap inside the tap zone: the controller's hop comes first, then the zone's jump event, all
+    # in the tap's frame. The finish path's end wins, and the win is final: the flight's own change
+    # to Fall is refused, and the flight keeps its path (no jump-started false).
+    lines = play(binary, tmp, press(IN_TAP_ZONE, IN_TAP_ZONE + 2), frames=900)
+    first = attempts(lines)[0]
+    seen = states(first)
+    tap = [f for f, s in seen if s == "Jump"]
+    check(len(tap) == 1, f"one hop: {seen}")
+    in_tap_frame = [s for f, s in seen if f == tap[0]]
+    check(in_tap_frame == ["Jump", "FlyOff"], f"Run, Jump, FlyOff in one tap: {seen}")
+    names = [s for _, s in seen]
+    check(names[-3:] == ["FlyOff", "Fly", "Win"], f"the finish path ends in Win and stays there: {names}")
+    ends = events(first, "StageManager.OnLevelEndEvent")
+    check([e["args"] for e in ends] == [[True]], f"one win: {ends}")
+    started = [e["args"][0] for e in events(first, "StageEventsManager.OnJumpStartedEvent")]
+    check(started == [True, False, True], f"the finish flight is not ended as a path: {started}")
+
+
+def case_tap_in_flight(binary, tmp):
+    # A press during the path flight does not hop (the hero is on a path): it shoots while held and
+    # flies on when released; the flight then ends in the fall and the landing as usual.
+    lines = play(binary, tmp, press(IN_FLIGHT, IN_FLIGHT + 10), frames=400)
+    seen = states(lines)
+    names = [s for _, s in seen]
+    check("Jump" not in names, f"no hop in a flight: {names}")
+    check(names == ["Run", "FlyOff", "Fly", "Shoot", "Fly", "Fall", "Land", "Run"], f"states: {names}")
+    shoot = [f for f, s in seen if s == "Shoot"][0]
+    back = [f for f, s in seen if s == "Fly"][1]
+    check(shoot == IN_FLIGHT - 1 and back == IN_FLIGHT + 9, f"Shoot on the press, Fly on the release: {seen}")
+    # The run goes on from the path's end (z 54): the checkpoint 20 units on is reached within a
+    # second and a half of the landing, not after running again from where the flight began.
+    land = [f for f, s in seen if s == "Land"][0]
+    reached = events(lines, "StageEventsManager.OnCheckpointActivated")
+    check(reached and reached[0]["frame"] - land < 100, f"the run resumes at the landing: {land} {reached}")
+
+
+def case_stun_in_flight(binary, tmp):
+    # The debug stun key in a path flight: Stun for its second, back to Fly, and the flight resumes
+    # from where it stood, so the path ends a second later than without the stun. A second press
+    # during the stun does not extend it.
+    plain = states(play(binary, tmp, frames=340))
+    stunned = states(play(binary, tmp, key(IN_FLIGHT, "Z") + key(IN_FLIGHT + 20, "Z"), frames=400))
+    names = [s for _, s in stunned]
+    check(names[:6] == ["Run", "FlyOff", "Fly", "Stun", "Fly", "Fall"], f"states: {names}")
+    stun, back = [f for f, s in stunned if s == "Stun"][0], [f for f, s in stunned if s == "Fly"][1]
+    # The state checks the time before adding the frame, and 60 float frames sum to just under 1 s.
+    check(60 <= back - stun <= 62, f"one second of stun: {stunned}")
+    fall_plain = [f for f, s in plain if s == "Fall"][0]
+    fall_stunned = [f for f, s in stunned if s == "Fall"][0]
+    check(abs(fall_stunned - fall_plain - (back - stun)) <= 1, f"the flight was frozen: {fall_plain} {fall_stunned}")
+
+
+def case_leave_tap_zone(binary, tmp):
+    # Without a tap the hero leaves the tap zone: the level is lost once, the controller stops (no
+    # more states) and the attempt restarts.
+    lines = play(binary, tmp, frames=540)
+    runs = attempts(lines)
+    check(len(runs) == 2, f"a lost attempt and the next one: {[r[0]['name'] for r in runs]}")
+    first = runs[0]
+    ends = events(first, "StageManager.OnLevelEndEvent")
+    check([e["args"] for e in ends] == [[False]], f"lost once: {ends}")
+    after = [s for f, s in states(first) if f > ends[0]["frame"]]
+    check(after == [], f"no state changes after the loss: {after}")
+    entered = events(first, "StageEventsManager.OnEnterJumpZoneEvent")
+    check(len(entered) == 1 and entered[0]["frame"] < ends[0]["frame"], f"entered the tap zone first: {entered}")
+
+
+def case_checkpoint(binary, tmp):
+    # A low checkpoint the hero hops out of and lands back in counts once; after the loss at the tap
+    # zone the next attempt starts at the checkpoint (no automatic jump, the tap zone within a
+    # second), which shows its reached look without counting again.
+    def low_checkpoint(children):
+        zone = children["Checkpoint"]
+        zone["transform"]["position"] = [0, 0.25, 75]
+        zone["components"][0]["size"] = [4, 0.5, 10]
+    assets = level_copy(tmp, low_checkpoint)
+    # The hero reaches z 70 at about frame 366; the hop starts inside the zone.
+    script = press(369, 370) + key(540, "D") + key(700, "D")
+    lines = play(binary, tmp, script, frames=720, assets=assets)
+    runs = attempts(lines)
+    check(len(runs) >= 2, f"a lost attempt and the next one: {[r[0]['name'] for r in runs]}")
+    first, second = runs[:2]
+    check("Jump" in [s for _, s in states(first)], f"the hop happened: {states(first)}")
+    check(len(events(first, "StageEventsManager.OnCheckpointActivated")) == 1, "the checkpoint counts once")
+    check(events(second, "StageEventsManager.OnCheckpointActivated") == [], "the restart point does not count again")
+    logs = [l["args"][0] for l in lines if l["kind"] == "log" and l["args"][0].startswith("counters ")]
+    check(len(logs) == 2 and all("filledCheckpointNumber=1 " in t for t in logs), f"one checkpoint filled: {logs}")
+    check(events(second, "StageEventsManager.OnJumpEvent") == [], "the second attempt starts past the first zone")
+    run_frame = [f for f, s in states(second) if s == "Run"][0]
+    entered = events(second, "StageEventsManager.OnEnterJumpZoneEvent")
+    check(entered and entered[0]["frame"] - run_frame < 60, f"the tap zone is near the start: {run_frame} {entered}")
+
+
+def case_missing_path(binary, tmp):
+    # A jump zone without a path is refused by the validator and at load, naming file and place.
+    assets = level_copy(tmp, lambda c: c["AutoJumpZone"]["components"][1]["jumpSettings"].pop("path"))
+    where = "templates/levels/HeroTest.json: /children/3/components/1/jumpSettings/path: a jump zone needs"
+    r = run(binary, ["--validate", "--assets", assets], tmp)
+    check(r.returncode == 2 and where in r.stderr, f"the validator reports {where!r}", r)
+    r = run(binary, ["--headless", "--frames", "2", "--scene", "HeroTest", "--assets", assets,
+                     "--data-dir", os.path.join(tmp, "data")], tmp)
+    check(r.returncode == 2 and where in r.stderr, "the scene with the broken zone does not start", r)
+
+
+if __name__ == "__main__":
+    sys.exit(main(globals()))
