@@ -21,6 +21,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/UiTypes.h"
 #include "game/core/CoreTypes.h"
+#include "game/suits/SuitsTypes.h"
 
 void RegisterGameTypes() {
   static bool done = false;
@@ -35,6 +36,7 @@ void RegisterGameTypes() {
   engine::RegisterAnimTypes();
   engine::RegisterCameraTypes();
   RegisterCoreTypes();
+  RegisterSuitsTypes();
 }
 
 bool CheckGameData(engine::AssetDatabase& database, std::vector<engine::DataError>& errors) {
