@@ -272,10 +272,22 @@ def case_stored_values(binary, tmp):
         check("Other" not in json.load(f), "other subsystems' keys go too")
 
 
+# The play scene opens under the loading screen, then on the start screen, which takes the first
+# tap: pointer cases tap it first and run their own script START_FRAMES later.
+START_FRAMES = 5
+
+
+def after_start_tap(script):
+    tap = [{"frame": 3, "pointer": "down", "x": "0.5w", "y": "0.5h"},
+           {"frame": 4, "pointer": "up", "x": "0.5w", "y": "0.5h"}]
+    return tap + [dict(entry, frame=entry["frame"] + START_FRAMES) for entry in script]
+
+
 def play_script(binary, tmp, script, frames, data="data"):
     path = os.path.join(tmp, "input.json")
+    frames += START_FRAMES
     with open(path, "w") as f:
-        json.dump(script, f)
+        json.dump(after_start_tap(script), f)
     r = run(binary, ["--headless", "--frames", str(frames), "--data-dir", data, "--script", path, "--trace", "t.jsonl",
                      "--scene", "MainScene"], tmp)
     check(r.returncode == 0, "the run ends normally", r)
@@ -347,9 +359,9 @@ def case_floating_joystick(binary, tmp):
     script += key(24, "W") + key(26, "D")
     path = os.path.join(tmp, "input.json")
     with open(path, "w") as f:
-        json.dump(script, f)
-    r = run(binary, ["--headless", "--frames", "30", "--data-dir", "data", "--script", path, "--trace", "t.jsonl",
-                     "--scene", "MainScene", "--assets", copy, "--set-pref", "JoystickScaleMult:float=1.5"], tmp)
+        json.dump(after_start_tap(script), f)
+    r = run(binary, ["--headless", "--frames", str(30 + START_FRAMES), "--data-dir", "data", "--script", path,
+                     "--trace", "t.jsonl", "--scene", "MainScene", "--assets", copy, "--set-pref", "JoystickScaleMult:float=1.5"], tmp)
     check(r.returncode == 0, "the run ends normally", r)
     lines = read_trace(os.path.join(tmp, "t.jsonl"))
     sticks = [l["args"][0] for l in logs(lines, "joystick ")]

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the start screen and the store.
+void RegisterSuitsTypes();

@@ -1,0 +1,74 @@
+#include "game/suits/TutorialCanvas.h"
+
+#include "engine/core/Trace.h"
+#include "engine/core/Transform.h"
+#include "engine/data/RefField.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "game/suits/HeroHandOff.h"
+#include "game/suits/Store.h"
+#include "game/ui/LoadingCanvas.h"
+
+namespace Skyrail::UI {
+
+void TutorialCanvas::Visit(engine::FieldVisitor& v) {
+  v.Field("tapImage", tapImage);
+  v.Field("playerController", playerController);
+  v.Field("store", store);
+  v.Field("canvas", canvas);
+  v.Field("canvasGroup", canvasGroup);
+  v.Field("frameDelay", frameDelay);
+  v.Field("prompt", prompt);
+}
+
+void TutorialCanvas::OnCreate() {
+  // The play area's taps wait for the run, so the tap that starts it is not also a jump.
+  if (tapImage) tapImage->SetRaycastTarget(false);
+}
+
+void TutorialCanvas::OnFirstFrame() {
+  if (prompt) {
+    pulse_ = engine::Tween::Scale(*prompt, prompt->LocalScale() * 1.12f, 0.55f)
+                 .SetLoops(-1, engine::LoopType::Yoyo)
+                 .SetEase(engine::Ease::InOutSine)
+                 .SetUnscaled();
+  }
+  StartRoutine(Begin());
+}
+
+engine::Routine TutorialCanvas::Begin() {
+  SetHeroState("Idle");
+  if (store) store->onState.AddListener(this, &TutorialCanvas::StoreStateHandler);
+  for (int i = 0; i < frameDelay; ++i) co_await engine::NextFrame{};
+  if (LoadingCanvas* loading = LoadingCanvas::Instance()) loading->Hide();
+}
+
+void TutorialCanvas::OnPointerDown(engine::PointerEventData&) {
+  if (interactable) StartRun();
+}
+
+void TutorialCanvas::StoreStateHandler(bool state) {
+  if (state) {
+    interactable = false;
+    if (canvasGroup) canvasGroup->SetAlpha(0);
+  } else {
+    StartRun();
+  }
+}
+
+void TutorialCanvas::StartRun() {
+  started_ = true;
+  engine::trace::Write("event", "TutorialCanvas.StartRun");
+  pulse_.Kill();
+  if (canvas) canvas->SetEnabled(false);
+  SetHeroState("Run");
+  if (playerController && HeroHandOff::rebind) HeroHandOff::rebind(*playerController);
+  if (tapImage) tapImage->SetRaycastTarget(true);
+}
+
+void TutorialCanvas::SetHeroState(std::string_view state) {
+  if (playerController && HeroHandOff::setState) HeroHandOff::setState(*playerController, state);
+}
+
+}  // namespace Skyrail::UI
