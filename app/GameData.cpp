@@ -23,6 +23,9 @@
 #include "game/combat/CombatTypes.h"
 #include "game/core/CoreTypes.h"
 #include "game/player/PlayerTypes.h"
+#include "game/core/Extensions.h"
+#include "game/player/PlayerController.h"
+#include "game/suits/HeroHandOff.h"
 #include "game/suits/SuitsTypes.h"
 
 void RegisterGameTypes() {
@@ -41,6 +44,14 @@ void RegisterGameTypes() {
   RegisterPlayerTypes();
   RegisterCombatTypes();
   RegisterSuitsTypes();
+  // The start screen hands over to the hero's controller without the two subsystems knowing each other.
+  HeroHandOff::setState = [](engine::Component& c, std::string_view state) {
+    if (auto* controller = dynamic_cast<PlayerController*>(&c))
+      controller->SetState(Extensions::ToEnum<PlayerController::PlayerStates>(state));
+  };
+  HeroHandOff::rebind = [](engine::Component& c) {
+    if (auto* controller = dynamic_cast<PlayerController*>(&c)) controller->Rebind();
+  };
 }
 
 bool CheckGameData(engine::AssetDatabase& database, std::vector<engine::DataError>& errors) {
