@@ -23,6 +23,7 @@
 #include "game/combat/CombatTypes.h"
 #include "game/core/CoreTypes.h"
 #include "game/player/PlayerTypes.h"
+#include "game/presentation/PresentationTypes.h"
 
 void RegisterGameTypes() {
   static bool done = false;
@@ -39,6 +40,7 @@ void RegisterGameTypes() {
   RegisterCoreTypes();
   RegisterPlayerTypes();
   RegisterCombatTypes();
+  RegisterPresentationTypes();
 }
 
 bool CheckGameData(engine::AssetDatabase& database, std::vector<engine::DataError>& errors) {
