@@ -9,7 +9,7 @@
 #include "game/player/PlayerStates.h"
 #include "game/player/SlowMoveZone.h"
 #include "game/player/StandInHeroAnimation.h"
-#include "game/player/StandInPlayer.h"
+#include "game/player/StandInScreens.h"
 
 void RegisterPlayerTypes() {
   static bool done = false;
@@ -42,6 +42,6 @@ void RegisterPlayerTypes() {
   TypeBuilder<SlowMoveZone>("SlowMoveZone").Base<Component>();
   TypeBuilder<CameraController>("CameraController").Base<Component>();
   TypeBuilder<Skyrail::Gameplay::CameraBrainController>("CameraBrainController").Base<Component>();
-  TypeBuilder<StandInPlayer>("StandInPlayer").Base<Component>().Expose("StartRun", &StandInPlayer::StartRun);
+  TypeBuilder<StandInScreens>("StandInScreens").Base<Component>().Expose("StartRun", &StandInScreens::StartRun);
   TypeBuilder<StandInHeroAnimation>("StandInHeroAnimation").Base<Component>();
 }

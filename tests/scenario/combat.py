@@ -13,6 +13,7 @@ import re
 import shutil
 import sys
 
+from pictures import read_png
 from scenario import check, main, read_trace, run
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
@@ -166,6 +167,23 @@ def case_barrel_chain(binary, tmp):
     check(abs(releases[-1]["frame"] - locks[0]["frame"] - 36) <= 1, "the buff's span is real time")
 
 
+def case_overlapping_buffs(binary, tmp):
+    # Two time buffs of 0.5 s and 1 s of real time: slow motion holds until the later lets go.
+    def two_buffs(objects):
+        objects += [{"name": "ShortBuff", "components": [{"type": "ExplosionTimeBuff", "timeScaleDuration": 0.5}]},
+                    {"name": "LongBuff", "components": [{"type": "ExplosionTimeBuff", "timeScaleDuration": 1}]}]
+    lines = play(binary, tmp, [], frames=80, assets=assets_copy(tmp, scene_edit=two_buffs))
+    locks = [(l["args"][0], l["args"][1]) for l in events(lines, "Player.BeginTimeScale")]
+    check(locks == [("ShortBuff", 1), ("LongBuff", 2)], f"both buffs hold a lock: {locks}")
+    releases = [(l["frame"], l["args"][0], l["args"][1]) for l in events(lines, "Player.EndTimeScale")]
+    check([(n, c) for _, n, c in releases] == [("ShortBuff", 1), ("LongBuff", 0)], f"the shorter lets go first: {releases}")
+    check(abs(releases[0][0] - 30) <= 1 and abs(releases[1][0] - 60) <= 1, f"after their real-time spans: {releases}")
+    # Game time runs at 0.4 until the last release, then at 1.
+    at = {l["frame"]: l["time"] for l in lines if "time" in l}
+    last = releases[1][0]
+    check(abs(at[last] - 0.4 * last / FPS) < 0.03, f"slowed until the later buff let go: {at[last]} s at frame {last}")
+
+
 def states(lines):
     return [(l["frame"], l["args"][0]) for l in lines if l["kind"] == "state" and l["name"] == "PlayerController.State"]
 
@@ -202,6 +220,36 @@ def case_touched_by_hero(binary, tmp):
     check(not damage(lines, "RunBlock") and not damage(lines, "RunBarrel"), "a touch destroys without a hit")
     spawned = [l for l in lines if l["kind"] == "spawn" and l["path"] == "templates/combat/Explosion"]
     check(len(spawned) == 1, "the barrel blows up with its effect")
+
+
+def case_pictures(binary, tmp):
+    # Offscreen, as a phone shows it: before the shot nothing red crosses the gap between the hero and
+    # the first block; while firing a red band with a white core does, with sparks at the block;
+    # when the chain goes off, fire covers the barrels.
+    path = os.path.join(tmp, "script.json")
+    write_json(path, FLIGHT + press(5, AIM_RIGHT))
+    shots = {frame: os.path.join(tmp, f"f{frame}.png") for frame in (3, 18, 50)}
+    args = ["--offscreen", "540x960", "--frames", "52", "--scene", "CombatTest", "--data-dir", "data", "--script", path]
+    for frame, shot in shots.items():
+        args += ["--screenshot", f"{shot}@{frame}"]
+    r = run(binary, args, tmp)
+    check(r.returncode == 0, "the pictures are written", r)
+
+    def count(shot, x0, x1, y0, y1, test):
+        _, _, rows = read_png(shot)
+        return sum(1 for y in range(y0, y1) for p in rows[y][x0:x1] if test(*p[:3]))
+
+    red = lambda r, g, b: r > 200 and g < 140 and b < 100
+    white = lambda r, g, b: min(r, g, b) > 225
+    gap = (95, 150, 455, 505)  # between the hero and Block1, on the laser's row
+    check(count(shots[3], *gap, red) == 0, "no beam before the shot")
+    check(count(shots[18], *gap, red) > 450, "a wide red beam crosses the gap")
+    check(count(shots[18], *gap, white) > 150, "with a white core")
+    yellow = lambda r, g, b: r > 200 and g > 150 and b < 150
+    check(count(shots[18], 150, 190, 450, 505, yellow) > 100, "yellow sparks at the hit")
+    check(count(shots[18], 95, 150, 450, 505, yellow) == 0, "and only there")
+    fire = lambda r, g, b: r > 200 and g > 150 and b < 200 and r - b > 40
+    check(count(shots[50], 270, 480, 420, 540, fire) > 2000, "fire over the barrels and the box when the chain goes off")
 
 
 def case_bad_explosive(binary, tmp):

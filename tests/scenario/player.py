@@ -113,6 +113,22 @@ def case_tap_in_flight(binary, tmp):
     check(reached and reached[0]["frame"] - land < 100, f"the run resumes at the landing: {land} {reached}")
 
 
+def case_stun_in_flight(binary, tmp):
+    # The debug stun key in a path flight: Stun for its second, back to Fly, and the flight resumes
+    # from where it stood, so the path ends a second later than without the stun. A second press
+    # during the stun does not extend it.
+    plain = states(play(binary, tmp, frames=340))
+    stunned = states(play(binary, tmp, key(IN_FLIGHT, "Z") + key(IN_FLIGHT + 20, "Z"), frames=400))
+    names = [s for _, s in stunned]
+    check(names[:6] == ["Run", "FlyOff", "Fly", "Stun", "Fly", "Fall"], f"states: {names}")
+    stun, back = [f for f, s in stunned if s == "Stun"][0], [f for f, s in stunned if s == "Fly"][1]
+    # The state checks the time before adding the frame, and 60 float frames sum to just under 1 s.
+    check(60 <= back - stun <= 62, f"one second of stun: {stunned}")
+    fall_plain = [f for f, s in plain if s == "Fall"][0]
+    fall_stunned = [f for f, s in stunned if s == "Fall"][0]
+    check(abs(fall_stunned - fall_plain - (back - stun)) <= 1, f"the flight was frozen: {fall_plain} {fall_stunned}")
+
+
 def case_leave_tap_zone(binary, tmp):
     # Without a tap the hero leaves the tap zone: the level is lost once, the controller stops (no
     # more states) and the attempt restarts.
