@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/data/RefField.h"
 #include "engine/physics/RigidBody.h"
@@ -26,7 +27,15 @@ void PlayerAnimation::OnCreate() {
 }
 
 void PlayerAnimation::CrossFade(int id, float seconds) {
-  if (engine::Animator* a = animator.Get()) a->CrossFadeInFixedTime(id, seconds, -1, 0);
+  engine::Animator* a = animator.Get();
+  if (!a) return;
+  a->CrossFadeInFixedTime(id, seconds, -1, 0);
+  TraceState(*a);
+}
+
+void PlayerAnimation::TraceState(const engine::Animator& a) const {
+  if (engine::trace::Enabled())
+    engine::trace::Write("state", "PlayerAnimation.State", engine::trace::Args().Add(a.GetCurrentAnimatorStateInfo(0).name));
 }
 
 int PlayerAnimation::PickRandom(const std::vector<PlayerAnimationSetting::AnimationData>& list) const {
@@ -53,7 +62,10 @@ void PlayerAnimation::PlayerControllerStateHandler(States state) {
     case States::FlyOff:
       if (int id = PickRandom(s->TakeOffStates())) CrossFade(id, fade);
       break;
-    case States::Idle: a->Play(s->IdleId()); break;
+    case States::Idle:
+      a->Play(s->IdleId());
+      TraceState(*a);
+      break;
     case States::None:
     case States::Win: break;
   }

@@ -33,6 +33,8 @@ class PlayerAnimation : public engine::Component {
 
  private:
   void CrossFade(int id, float seconds);
+  // For tests and tools: the animator state asked for.
+  void TraceState(const engine::Animator& a) const;
   int PickRandom(const std::vector<PlayerAnimationSetting::AnimationData>& list) const;
 };
 

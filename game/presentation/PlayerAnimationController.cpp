@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/RigidBody.h"
 #include "game/core/GameConfig.h"
@@ -57,6 +58,8 @@ bool PlayerAnimationController::AnimatorEnabled() const {
 void PlayerAnimationController::UpdatePlayerState(PlayerState newPlayerState) {
   if (!AnimatorEnabled() || newPlayerState == currentPlayerState) return;
   currentPlayerState = newPlayerState;
+  if (engine::trace::Enabled())
+    engine::trace::Write("state", "PlayerAnimationController.State", engine::trace::Args().Add(StateName(newPlayerState)));
   PlayPlayerState();
   float fade = newPlayerState == PlayerState::Shooting ? settings.shootingTransitionTime : settings.defaultTransitionTime;
   animator->CrossFadeInFixedTime(StateName(newPlayerState), fade);

@@ -1,6 +1,7 @@
 #include "game/presentation/PlayerParticleController.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Trace.h"
 #include "engine/data/RefField.h"
 #include "game/combat/Player.h"
 #include "game/core/GameManager.h"
@@ -32,11 +33,15 @@ void PlayerParticleController::OnCreate() {
 void PlayerParticleController::EnableArmFlyingParticles(bool isEnable) {
   const StageManager* stage = GameManager::StageManager();
   if (isEnable && stage && stage->isGameFailure()) return;
+  if (engine::trace::Enabled())
+    engine::trace::Write("event", "PlayerParticleController.EnableArmFlyingParticles", engine::trace::Args().Add(isEnable));
   for (auto& o : flyingArmParticleObjs)
     if (engine::SceneObject* obj = o.Get()) obj->SetActive(isEnable);
 }
 
 void PlayerParticleController::EnableLegFlyingParticles(bool isEnable) {
+  if (engine::trace::Enabled())
+    engine::trace::Write("event", "PlayerParticleController.EnableLegFlyingParticles", engine::trace::Args().Add(isEnable));
   for (auto& o : flyingLegParticleObjs)
     if (engine::SceneObject* obj = o.Get()) obj->SetActive(isEnable);
 }

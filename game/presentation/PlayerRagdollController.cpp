@@ -1,8 +1,11 @@
 #include "game/presentation/PlayerRagdollController.h"
 
+#include <cstdio>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -50,6 +53,12 @@ void PlayerRagdollController::OnLevelEnd(bool isVictory) {
 engine::Routine PlayerRagdollController::ProcessRagdoll(engine::Vector3 forceDirection) {
   co_await engine::Seconds{settings.delayBeforeDeath};
   engine::Ref<PlayerRagdollController> self(this);
+  if (engine::trace::Enabled()) {
+    char dir[96];
+    std::snprintf(dir, sizeof dir, "[%g,%g,%g]", forceDirection.x, forceDirection.y, forceDirection.z);
+    engine::trace::Write("event", "PlayerRagdollController.ProcessRagdoll",
+                         engine::trace::Args().AddRaw(dir).Add(static_cast<int>(rigidbodies.size())));
+  }
   if (StageManager* stage = GameManager::StageManager()) stage->FailGame();
   if (!self) co_return;
   // The rig keeps its animator on the hero's root; the nearest one above drives these bones.
