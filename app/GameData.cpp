@@ -23,6 +23,7 @@
 #include "game/combat/CombatTypes.h"
 #include "game/core/CoreTypes.h"
 #include "game/player/PlayerTypes.h"
+#include "game/presentation/PresentationTypes.h"
 #include "game/core/Extensions.h"
 #include "game/player/PlayerController.h"
 #include "game/suits/HeroHandOff.h"
@@ -43,6 +44,7 @@ void RegisterGameTypes() {
   RegisterCoreTypes();
   RegisterPlayerTypes();
   RegisterCombatTypes();
+  RegisterPresentationTypes();
   RegisterSuitsTypes();
   // The start screen hands over to the hero's controller without the two subsystems knowing each other.
   HeroHandOff::setState = [](engine::Component& c, std::string_view state) {

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the hero's presentation components and the animation setting asset.
+void RegisterPresentationTypes();

@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""The hero's look on his test level (scene HeroTest; timings as in player.py): the ragdoll, the two
+animation drivers and the thrusters, read from their trace lines.
+
+usage: presentation.py SKYRAIL CASE
+"""
+import json
+import os
+
+from scenario import check, main, read_trace, run
+
+# The automatic jump's flight runs from frame 88 to 301; leaving the tap zone untapped loses at 455.
+IN_FLIGHT = 200
+
+
+def press(down, up):
+    return [{"frame": down, "pointer": "down", "x": "0.5w", "y": "0.5h"},
+            {"frame": up, "pointer": "up", "x": "0.5w", "y": "0.5h"}]
+
+
+def play(binary, tmp, script=(), frames=540):
+    script_path = os.path.join(tmp, "script.json")
+    with open(script_path, "w") as f:
+        json.dump(list(script), f)
+    trace = os.path.join(tmp, "t.jsonl")
+    r = run(binary, ["--headless", "--scene", "HeroTest", "--frames", str(frames), "--data-dir",
+                     os.path.join(tmp, "data"), "--script", script_path, "--trace", trace], tmp)
+    check(r.returncode == 0, "the run ends normally", r)
+    return read_trace(trace)
+
+
+def first_attempt(lines):
+    scenes = [i for i, l in enumerate(lines) if l["kind"] == "scene"]
+    return lines[scenes[0]:scenes[1] if len(scenes) > 1 else len(lines)]
+
+
+def named(lines, kind, name):
+    return [(l["frame"], l["args"]) for l in lines if l["kind"] == kind and l["name"] == name]
+
+
+def case_ragdoll_once(binary, tmp):
+    # The loss at the tap zone triggers the ragdoll; its own FailGame raises no second level end and
+    # no second ragdoll. The bodies drop without a push, and the next attempt reloads.
+    lines = play(binary, tmp)
+    first = first_attempt(lines)
+    ends = named(first, "event", "StageManager.OnLevelEndEvent")
+    check([a for _, a in ends] == [[False]], f"lost once: {ends}")
+    rag = named(first, "event", "PlayerRagdollController.ProcessRagdoll")
+    check(len(rag) == 1, f"one ragdoll: {rag}")
+    check(rag[0][1] == [[0, 0, 0], 11], f"no push, every bone body: {rag}")
+    check(rag[0][0] > ends[0][0], f"after the loss's delay: {rag} {ends}")
+    after = [s for f, s in named(first, "state", "PlayerAnimation.State") if f >= rag[0][0]]
+    check(after == [], f"the animation stops with the ragdoll: {after}")
+    check(len([l for l in lines if l["kind"] == "scene"]) == 2, "the lost attempt reloads")
+
+
+def case_animation_follows_states(binary, tmp):
+    # Each controller state cross-fades the animator in the same frame; the take-off clip's moment
+    # fades into flight before the controller reaches Fly. The stage-event driver flies with the
+    # jump, shoots under a held finger, and runs again when the flight ends.
+    lines = first_attempt(play(binary, tmp, press(IN_FLIGHT, IN_FLIGHT + 30), frames=420))
+    expected = {"Run": "Run", "FlyOff": "TakeOff1", "Fly": "Fly", "Shoot": "Shoot", "Fall": "Fall",
+                "Land": "Land1"}
+    anim = named(lines, "state", "PlayerAnimation.State")
+    controller = named(lines, "state", "PlayerController.State")
+    check([s for _, [s] in controller] == ["Run", "FlyOff", "Fly", "Shoot", "Fly", "Fall", "Land", "Run"],
+          f"controller states: {controller}")
+    for frame, [state] in controller:
+        check((frame, [expected[state]]) in anim, f"{state} at {frame} plays {expected[state]}: {anim}")
+    take_off = named(lines, "event", "PlayerController.onTakeOff")
+    check(take_off and (take_off[0][0], ["Fly"]) in anim, f"the take-off moment fades to Fly: {take_off} {anim}")
+    coarse = named(lines, "state", "PlayerAnimationController.State")
+    check([s for _, [s] in coarse] == ["Flying", "Shooting", "Flying", "Running"], f"coarse states: {coarse}")
+    jumps = named(lines, "event", "StageEventsManager.OnJumpStartedEvent")
+    check([f for f, _ in jumps] == [coarse[0][0], coarse[3][0]], f"flying and running follow the jump: {jumps}")
+
+
+def case_thrusters_in_flight(binary, tmp):
+    # Off at creation; arms and legs on for the jump's flight; the arms off while the laser fires
+    # and on again when it stops; all off when the flight ends.
+    lines = first_attempt(play(binary, tmp, press(IN_FLIGHT, IN_FLIGHT + 30), frames=420))
+    arms = named(lines, "event", "PlayerParticleController.EnableArmFlyingParticles")
+    legs = named(lines, "event", "PlayerParticleController.EnableLegFlyingParticles")
+    jumps = [f for f, _ in named(lines, "event", "StageEventsManager.OnJumpStartedEvent")]
+    shots = [f for f, _ in named(lines, "event", "Player.OnShootingStartedEvent")]
+    check(len(jumps) == 2 and len(shots) == 2, f"one flight, one burst: {jumps} {shots}")
+    check(arms == [(0, [False]), (jumps[0], [True]), (shots[0], [False]), (shots[1], [True]), (jumps[1], [False])],
+          f"arms: {arms}")
+    check(legs == [(0, [False]), (jumps[0], [True]), (jumps[1], [False])], f"legs: {legs}")
+
+
+if __name__ == "__main__":
+    raise SystemExit(main(globals()))
