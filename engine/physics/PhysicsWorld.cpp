@@ -477,13 +477,20 @@ void PhysicsWorldImpl::RebuildBody(BodyState& b) {
     rb.setCollisionShape(b.compound.get());
     b.useCompound = true;
   }
+  // Game code may have moved the transform since physics last placed the body (before it joined,
+  // while it was out, or while kinematic): it starts from there, not from the old simulated pose.
+  const Transform& t = b.body->GetTransform();
+  if (t.WorldStamp() != b.seenStamp) {
+    rb.setWorldTransform(ObjectPose(t));
+    rb.setInterpolationWorldTransform(rb.getWorldTransform());
+  }
   b.actor.layer = b.body->Object().Layer();
   ApplyBodyProperties(b);
   world.addRigidBody(&rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
   // addRigidBody gives every body the world's gravity.
   if (!b.body->UseGravity()) rb.setGravity(btVector3(0, 0, 0));
   b.inWorld = true;
-  b.seenStamp = b.body->GetTransform().WorldStamp();
+  b.seenStamp = t.WorldStamp();
 }
 
 // The joint frame in world space: origin at the anchor, x along the axis, y along the swing axis.

@@ -192,3 +192,63 @@ TEST_F(PhysicsTest, TypesRegisterWithTheirDesignerFields) {
 }
 
 }  // namespace physics_test
+
+namespace physics_test {
+
+// A body that starts simulating (kinematic switched off, or joining the world) starts from its
+// transform as game code left it, not from the last pose physics knew.
+class StartPoseTest;
+struct StartCase {
+  const char* name;
+  void (*before)(StartPoseTest&, RigidBody&);  // runs before the transform moves
+  void (*after)(RigidBody&);                   // runs after it, in the same frame
+  friend void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+};
+class StartPoseTest : public PhysicsTest, public ::testing::WithParamInterface<StartCase> {
+ public:
+  void Frames(int n) { Run(n); }
+};
+
+TEST_P(StartPoseTest, BodyStartsFromItsTransformsCurrentPose) {
+  SceneObject& o = Ball("Ball", {0, 3, 0}, 0.5f);
+  auto& body = *o.GetComponent<RigidBody>();
+  body.SetUseGravity(false);
+  GetParam().before(*this, body);
+  const Quaternion turn = Quaternion::Euler(0, 90, 0);
+  o.GetTransform().SetPositionAndRotation({7, 4, -2}, turn);
+  GetParam().after(body);
+  Run(1);
+  EXPECT_LT(Vector3::Distance(o.GetTransform().Position(), {7, 4, -2}), 1e-3f);
+  EXPECT_LT(Vector3::Distance(body.Position(), {7, 4, -2}), 1e-3f);
+  EXPECT_GT(std::fabs(Quaternion::Dot(o.GetTransform().Rotation(), turn)), 0.9999f);
+  // And it stays there: nothing pulls it back towards the old pose.
+  Run(3);
+  EXPECT_LT(Vector3::Distance(o.GetTransform().Position(), {7, 4, -2}), 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, StartPoseTest,
+    ::testing::Values(
+        StartCase{"KinematicSwitchedOffAfterTheMove",
+                  [](StartPoseTest& t, RigidBody& b) {
+                    b.SetIsKinematic(true);
+                    t.Frames(3);
+                  },
+                  [](RigidBody& b) { b.SetIsKinematic(false); }},
+        StartCase{"NewBodyMovedBeforeItsFirstStep", [](StartPoseTest&, RigidBody&) {}, [](RigidBody&) {}},
+        StartCase{"BodyReenabledAfterMovingWhileDisabled",
+                  [](StartPoseTest& t, RigidBody& b) {
+                    t.Frames(2);
+                    b.SetEnabled(false);
+                    t.Frames(1);
+                  },
+                  [](RigidBody& b) { b.SetEnabled(true); }},
+        StartCase{"ObjectReactivatedAfterMovingWhileInactive",
+                  [](StartPoseTest& t, RigidBody& b) {
+                    t.Frames(2);
+                    b.Object().SetActive(false);
+                  },
+                  [](RigidBody& b) { b.Object().SetActive(true); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace physics_test
