@@ -483,6 +483,13 @@ void PhysicsWorldImpl::RebuildBody(BodyState& b) {
   if (t.WorldStamp() != b.seenStamp) {
     rb.setWorldTransform(ObjectPose(t));
     rb.setInterpolationWorldTransform(rb.getWorldTransform());
+    // Its triggers were placed on the old pose when their colliders synced.
+    for (ColliderState* m : b.members)
+      if (m->actor.inWorld) {
+        m->object->setWorldTransform(rb.getWorldTransform() * m->local);
+        m->object->setInterpolationWorldTransform(m->object->getWorldTransform());
+        world.updateSingleAabb(m->object.get());
+      }
   }
   b.actor.layer = b.body->Object().Layer();
   ApplyBodyProperties(b);

@@ -136,4 +136,13 @@ TEST_F(QueryTest, TriangleMeshAndConvexHullColliders) {
   EXPECT_TRUE(Physics::Raycast({2, 5, 2}, {0, -1, 0}, hit));
 }
 
+TEST_F(QueryTest, ABodyMovedBeforeItsFirstStepIsFoundWhereItsTransformIs) {
+  SceneObject& o = Ball("Mover", {20, 0, 0}, 0.5f);
+  o.GetComponent<RigidBody>()->SetUseGravity(false);
+  o.AddComponent<BoxCollider>().SetIsTrigger(true);  // rides on the body as its own object
+  o.GetTransform().SetPosition({-20, 0, 0});
+  EXPECT_EQ(Physics::OverlapSphere({-20, 0, 0}, 0.2f, Layers::All(), QueryTriggers::Collide).size(), 2u);
+  EXPECT_EQ(Physics::OverlapSphere({20, 0, 0}, 0.2f, Layers::All(), QueryTriggers::Collide).size(), 0u);
+}
+
 }  // namespace physics_test
