@@ -2,41 +2,17 @@
 // after its delay; outside a boss fight it only stops the beam.
 #include <gtest/gtest.h>
 
-#include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "../StageFixture.h"
 #include "game/combat/Player.h"
-#include "game/core/CoreTypes.h"
-#include "game/core/GameManager.h"
 #include "game/core/PlayerAccount.h"
-#include "game/core/StageEventsManager.h"
-#include "game/core/StageManager.h"
-#include "game/core/StageProgressManager.h"
 
 namespace {
 
-// "FailGame" is a delayed call by name: the stage manager's type must be registered.
-struct Registered {
-  Registered() { RegisterCoreTypes(); }
-};
-
-struct Stage {
-  Registered registered;
-  engine::World world;
-  GameManager& game = world.CreateObject("GameManager").AddComponent<GameManager>();
-  engine::SceneObject& managers = world.CreateObject("Managers");
-  StageManager& stage = managers.AddComponent<StageManager>();
-  StageEventsManager& events = managers.AddComponent<StageEventsManager>();
-  StageProgressManager& progress = managers.AddComponent<StageProgressManager>();
+struct Stage : StageFixture {
   Player* player = nullptr;
-  int fails = 0;
 
   Stage() {
-    engine::logging::SetConsoleEnabled(false);
-    game.stageManager.Reset(&stage);
-    game.stageEventsManager.Reset(&events);
-    game.stageProgressManager.Reset(&progress);
     player = &world.CreateObject("Hero").AddComponent<Player>();
-    stage.OnLevelEndEvent.AddListener([this](bool win) { fails += win ? 0 : 1; });
     progress.SetJoystickDirection({1, 0});  // a finger to the hero's right
   }
   void Frames(int n) {

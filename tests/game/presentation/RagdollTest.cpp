@@ -2,49 +2,24 @@
 // direction, and the rest of the hero removed; the thrusters stay off after a loss.
 #include <gtest/gtest.h>
 
-#include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "../StageFixture.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
-#include "game/core/CoreTypes.h"
-#include "game/core/GameManager.h"
-#include "game/core/StageEventsManager.h"
-#include "game/core/StageManager.h"
-#include "game/core/StageProgressManager.h"
 #include "game/presentation/PlayerParticleController.h"
 #include "game/presentation/PlayerRagdollController.h"
 #include "game/presentation/PresentationTypes.h"
 
 namespace {
 
-struct Registered {
-  Registered() {
-    RegisterCoreTypes();
-    RegisterPresentationTypes();
-  }
-};
-
-struct Hero {
-  Registered registered;
-  engine::World world;
-  GameManager& game = world.CreateObject("GameManager").AddComponent<GameManager>();
-  engine::SceneObject& managers = world.CreateObject("Managers");
-  StageManager& stage = managers.AddComponent<StageManager>();
-  StageEventsManager& events = managers.AddComponent<StageEventsManager>();
-  StageProgressManager& progress = managers.AddComponent<StageProgressManager>();
+struct Hero : StageFixture {
   engine::Ref<engine::SceneObject> root;
   engine::Ref<engine::SceneObject> hips;
   engine::Ref<engine::RigidBody> hipsBody, legBody;
   engine::Ref<engine::SphereCollider> legCollider;
   PlayerRagdollController* ragdoll = nullptr;
-  int fails = 0;
 
   Hero() {
-    engine::logging::SetConsoleEnabled(false);
-    game.stageManager.Reset(&stage);
-    game.stageEventsManager.Reset(&events);
-    game.stageProgressManager.Reset(&progress);
-    stage.OnLevelEndEvent.AddListener([this](bool win) { fails += win ? 0 : 1; });
+    RegisterPresentationTypes();
     engine::SceneObject& r = world.CreateObject("Hero");
     root.Reset(&r);
     engine::SceneObject& h = world.CreateObject("Hips");
