@@ -152,7 +152,6 @@ void PlayerController::ReleaseBody() {
   engine::RigidBody* body = body_.Get();
   if (!body) return;
   body->SetIsKinematic(false);
-  body->MovePosition(GetTransform().Position());
 }
 
 void PlayerController::OnDeath(float, engine::SceneObject* sender) {

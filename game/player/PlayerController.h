@@ -78,8 +78,7 @@ class PlayerController : public engine::Component {
   void OnJump(const JumpSettings& jumpSettings);
   void OnBossDead();
   void OnDeath(float deathDamage, engine::SceneObject* sender);
-  // Makes the body non-kinematic at the hero's current place: a body moved through its transform
-  // while kinematic would otherwise resume from where physics last placed it.
+  // Hands the body back to physics; it resumes from where the hero stands now.
   void ReleaseBody();
 
   void Visit(engine::FieldVisitor& v) override;

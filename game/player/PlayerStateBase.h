@@ -30,7 +30,7 @@ class PlayerStateBase {
   engine::RigidBody* RigidBody() const;
   const ::PlayerController::PlayerControllerSettings& Settings() const { return controller_->Settings; }
   void ChangeTo(PlayerStates state) const { controller_->SetState(state); }
-  // Makes the body non-kinematic where the hero stands now (see PlayerController::ReleaseBody).
+  // Hands the body back to physics where the hero stands now.
   void ReleaseBody() const { controller_->ReleaseBody(); }
 
  private:

@@ -4,7 +4,6 @@
 #include "engine/core/Transform.h"
 #include "engine/data/RefField.h"
 #include "engine/data/SceneManager.h"
-#include "engine/physics/RigidBody.h"
 #include "game/core/GameManager.h"
 #include "game/core/Level.h"
 #include "game/core/StageManager.h"
@@ -22,15 +21,7 @@ void StandInScreens::OnCreate() {
     stage->OnLevelEndUIEvent.AddListener(this, &StandInScreens::OnLevelEndUI);
 }
 
-void StandInScreens::OnFirstFrame() {
-  // The player component moves the hero to the saved checkpoint through his transform; a body first
-  // added to the physics world after that move would keep its spawn pose, so place the body too.
-  const engine::Vector3 saved = GameManager::checkpointSavedPos;
-  PlayerController* controller = playerController.Get();
-  if (controller && !(saved == engine::Vector3{}))
-    if (engine::RigidBody* body = controller->RigidBody()) body->MovePosition(controller->GetTransform().Position());
-  Invoke("StartRun", startDelay);
-}
+void StandInScreens::OnFirstFrame() { Invoke("StartRun", startDelay); }
 
 void StandInScreens::StartRun() {
   PlayerController* controller = playerController.Get();
