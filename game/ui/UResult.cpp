@@ -6,7 +6,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/StageManager.h"
 #include "game/ui/LoadingCanvas.h"
-#include "game/ui/ResultAds.h"
+#include "game/marketing/AdsManager.h"
 
 void UResult::OnCreate() {
   const auto& children = GetTransform().Children();
@@ -18,7 +18,10 @@ void UResult::OnFirstFrame() {
   if (stageManager) stageManager->OnLevelEndUIEvent.AddListener(this, &UResult::OnLevelEnd);
 }
 
-void UResult::AttemptInterstitial() { ResultAds::ShowInterstitial(*this); }
+void UResult::AttemptInterstitial() {
+  using namespace Module::MarketingSDK;
+  AdsManager::AttemptShowAd(AdType::Interstitial, AdHandler(this));
+}
 
 void UResult::ReloadMainScene() {
   if (Skyrail::UI::LoadingCanvas* loading = Skyrail::UI::LoadingCanvas::Instance()) loading->Show();

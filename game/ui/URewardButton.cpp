@@ -11,8 +11,12 @@
 #include "game/core/Level.h"
 #include "game/core/PlayerAccount.h"
 #include "game/core/StageProgressManager.h"
-#include "game/ui/ResultAds.h"
+#include "game/marketing/AdsManager.h"
 #include "game/ui/URVPointer.h"
+
+using Module::MarketingSDK::AdHandler;
+using Module::MarketingSDK::AdsManager;
+using Module::MarketingSDK::AdType;
 
 void URewardButton::Visit(engine::FieldVisitor& v) {
   v.Field("uRVPointer", uRVPointer);
@@ -37,7 +41,7 @@ engine::Routine URewardButton::PollVideo() {
   }
   // Runs while the button's object lives, even with the component disabled after a press.
   for (;;) {
-    ActivateRVImg(ResultAds::IsRewardedReady());
+    ActivateRVImg(AdsManager::IsAdAvailable(AdType::RewardedVideo));
     co_await engine::Seconds{0.1f};
   }
 }
@@ -64,13 +68,14 @@ void URewardButton::OnRewardButtonClick() {
 }
 
 void URewardButton::TryShowRewardAd() {
-  if (!ResultAds::IsRewardedReady()) {
+  if (!AdsManager::IsAdAvailable(AdType::RewardedVideo)) {
     const ::Level* level = GameManager::level();
     Credit(level ? level->money : 0, "no video");
     return;
   }
   engine::Ref<URewardButton> self(this);
-  ResultAds::ShowRewarded(*this, [self] {
+  // No action for a video closed before its reward: the screen stays, and skip still pays the base.
+  AdsManager::AttemptShowAd(AdType::RewardedVideo, AdHandler(this), [self] {
     if (self) self->Credit(self->takeMoney, "video");
   });
 }
