@@ -53,6 +53,11 @@ void URewardButton::OnFrame() {
 }
 
 void URewardButton::ActivateRVImg(bool isActivate) {
+  // Traced when it changes, not at every poll.
+  if (!shownOnce_ || shown_ != isActivate)
+    engine::trace::Write("event", "URewardButton.ActivateRVImg", engine::trace::Args().Add(isActivate));
+  shownOnce_ = true;
+  shown_ = isActivate;
   if (rvImgObj) rvImgObj->SetActive(isActivate);
   if (timerObj) timerObj->SetActive(!isActivate);
   if (button) button->SetInteractable(isActivate);

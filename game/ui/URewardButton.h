@@ -37,4 +37,7 @@ class URewardButton : public engine::Component {
  private:
   engine::Routine PollVideo();
   void Credit(int money, const char* why);
+
+  bool shown_ = false;
+  bool shownOnce_ = false;
 };

@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""The in-level interface on the real play scene: the checkpoint markers (centred, spaced 90, one
+more than the level's checkpoint zones; those reached before a restart filled at once, the next one
+on a win), and the money bar's reward effect on a win only.
+
+usage: hud.py SKYRAIL CASE
+"""
+from scenario import check, main
+from screens import CENTRE, RETRY, SKIP, events, frames_of, key, loads, play, screens_copy, tap
+
+
+def markers(lines):
+    return [l["args"] for l in events(lines, "UCheckpoints.SpawnCheckpointPoints")]
+
+
+def case_checkpoint_markers(binary, tmp):
+    for zones, expected in ((3, [-135, -45, 45, 135]), (0, [0]), (1, [-45, 45])):
+        lines = play(binary, tmp, screens_copy(tmp, zones, f"assets{zones}"), [], frames=5)
+        check(markers(lines) == [expected], f"{zones} zones: markers at {expected}: {markers(lines)}")
+        check(frames_of(lines, "UCheckpoints.FillCheckpoint") == [], f"{zones} zones: none filled on a first attempt")
+
+
+def case_markers_after_restart(binary, tmp):
+    # Two checkpoints reached (the developer key does what a zone does), then a loss and a retry:
+    # the next attempt fills two markers at once; a win fills the next one.
+    assets = screens_copy(tmp, 3)
+    script = tap(3, CENTRE) + key(10, "K") + key(14, "K") + key(20, "L") + tap(100, RETRY) + key(200, "W")
+    lines = play(binary, tmp, assets, script, frames=240)
+    starts = loads(lines)
+    check(len(starts) == 2, f"a retry reloads the play scene once: {starts}")
+    second = [l for l in lines if l["frame"] >= starts[1]]
+    check(markers(second) == [[-135, -45, 45, 135]], f"four markers again: {markers(second)}")
+    fills = [(l["frame"], l["args"]) for l in events(second, "UCheckpoints.FillCheckpoint")]
+    spawn = frames_of(second, "UCheckpoints.SpawnCheckpointPoints")[0]
+    check([f for f, _ in fills[:2]] == [spawn, spawn] and [a for _, a in fills] == [[3], [2], [1]],
+          f"two filled at once, the third on the win: {fills}")
+    check(fills[2][0] == frames_of(second, "StageManager.OnLevelEndEvent")[0], "the win fills at the level end")
+
+
+def case_reward_effect(binary, tmp):
+    # A loss shows no reward and starts no effect; after a win the skip credits and the effect runs.
+    assets = screens_copy(tmp)
+    lost = play(binary, tmp, assets, tap(3, CENTRE) + key(10, "L"), frames=120)
+    check(frames_of(lost, "UMoneyBar.PlayMoneyEffect") == [] and frames_of(lost, "StageEventsManager.OnMoneyChangedEvent") == [],
+          "a loss pays nothing and starts no money effect")
+    won = play(binary, tmp, assets, tap(3, CENTRE) + key(10, "W") + tap(120, SKIP), frames=160)
+    credit = frames_of(won, "StageEventsManager.OnMoneyChangedEvent")
+    check(len(credit) == 1 and frames_of(won, "UMoneyBar.PlayMoneyEffect") == credit,
+          f"the credit starts the money effect: {credit} {frames_of(won, 'UMoneyBar.PlayMoneyEffect')}")
+
+
+if __name__ == "__main__":
+    raise SystemExit(main(globals()))

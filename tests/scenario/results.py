@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""The result screens on the real play scene: the win screen's skip control hidden for its first
+second, the reward credited once whatever the order of video button and skip, the video button's
+state with ads off and on, and the lose screen's retry playing the same level again.
+
+usage: results.py SKYRAIL CASE
+"""
+from scenario import check, main
+from screens import CENTRE, RETRY, SKIP, VIDEO, events, frames_of, key, loads, play, screens_copy, tap
+
+ADS_OFF = ["--set-pref", "IsEnabledAds=0:int"]
+
+
+def won(binary, tmp, assets, taps, frames=260, extra=()):
+    """A run won at frame 10, with taps (frame after the win screen opens, point) on it."""
+    lines = play(binary, tmp, assets, tap(3, CENTRE) + key(10, "W"), frames=45)
+    opened = frames_of(lines, "StageManager.OnLevelEndUIEvent")[0]
+    script = tap(3, CENTRE) + key(10, "W")
+    for after, point in taps:
+        script += tap(opened + after, point)
+    return opened, play(binary, tmp, assets, script, frames, extra)
+
+
+def credits(lines):
+    return [l["args"] for l in events(lines, "StageEventsManager.OnMoneyChangedEvent")]
+
+
+def case_skip_hidden_first_second(binary, tmp):
+    # A tap on the skip control's place in the first second does nothing; after it, it credits the
+    # base reward and the next level loads.
+    assets = screens_copy(tmp)
+    opened, lines = won(binary, tmp, assets, [(30, SKIP), (70, SKIP)])
+    shown = frames_of(lines, "UWin.ShowSkip")
+    check(shown == [opened + 60], f"shown one second after the screen opened at {opened}: {shown}")
+    clicks = frames_of(lines, "UWin.CreditMoney")
+    check(len(clicks) == 1 and clicks[0] > opened + 70, f"only the tap after the second counts: {clicks}")
+    check(credits(lines) == [[100]] and len(loads(lines)) == 2, f"base reward, next level: {credits(lines)}")
+
+
+def case_credited_once(binary, tmp):
+    # With ads off the video button is enabled and pays the base reward; whatever the order of the
+    # video button and the skip control, the money goes in once.
+    assets = screens_copy(tmp)
+    for order in ((VIDEO, SKIP), (SKIP, VIDEO), (VIDEO, VIDEO), (SKIP, SKIP)):
+        _, lines = won(binary, tmp, assets, [(70, order[0]), (72, order[1])], extra=ADS_OFF)
+        money = [l["args"] for l in lines if l["kind"] == "pref" and l["name"] == "Money"]
+        check(credits(lines) == [[100]] and money[-1] == [100] and money.count([100]) == 1, f"{order}: credited once: {credits(lines)} {money}")
+
+
+def case_video_button_state(binary, tmp):
+    # Ads off: the video icon and an enabled button from the first frame, no spinner. Ads on with
+    # no video ready: the spinner, and a press does nothing.
+    assets = screens_copy(tmp)
+    opened, lines = won(binary, tmp, assets, [(70, VIDEO)], extra=ADS_OFF)
+    states = [(l["frame"], l["args"]) for l in events(lines, "URewardButton.ActivateRVImg")]
+    check(states == [(opened + 1, [True])], f"ads off: the icon at once and for good: {states}")
+    presses = [l["args"] for l in events(lines, "URewardButton.OnRewardButtonClick")]
+    check(len(presses) == 1 and presses[0][1] == presses[0][0] * 100, f"the press takes multiplier x 100: {presses}")
+    check([l["args"] for l in events(lines, "URewardButton.CreditMoney")] == [[100, "no video"]],
+          "no video: the base reward")
+    opened, lines = won(binary, tmp, assets, [(70, VIDEO)], frames=160)
+    states = [l["args"] for l in events(lines, "URewardButton.ActivateRVImg")]
+    check(states == [[False]], f"ads on, nothing loaded: the spinner: {states}")
+    check(frames_of(lines, "URewardButton.OnRewardButtonClick") == [] and credits(lines) == [],
+          "a press on the waiting button does nothing")
+
+
+def case_lose_retry(binary, tmp):
+    # The lose screen opens after the loss; retry reloads the play scene with the same level and
+    # nothing paid; the win screen stays closed.
+    assets = screens_copy(tmp)
+    lines = play(binary, tmp, assets, tap(3, CENTRE) + key(10, "L") + tap(90, RETRY), frames=130)
+    check(frames_of(lines, "ULose.Retry") and len(loads(lines)) == 2, f"retry reloads: {loads(lines)}")
+    retry = frames_of(lines, "ULose.Retry")[0]
+    check(retry - frames_of(lines, "Retry.onClick")[0] in (8, 9), "the reload waits 0.14 s after the press")
+    levels = [l["args"] for l in lines if l["kind"] == "pref" and l["name"] == "CurrentLevel"]
+    check(levels == [[0], [0]], f"the same level again: {levels}")
+    check(credits(lines) == [] and frames_of(lines, "UWin.ShowSkip") == [], "nothing paid, no win screen")
+
+
+if __name__ == "__main__":
+    raise SystemExit(main(globals()))
