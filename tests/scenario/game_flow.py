@@ -186,6 +186,21 @@ def case_end_once(binary, tmp):
           f"the counters moved once: {c}")
 
 
+def case_results_stand_in(binary, tmp):
+    # Until the result screens exist, the play scene continues by itself after the interface event: a
+    # win credits the level's money and the reward's reload brings the next level, a loss reloads the
+    # same level; each reload comes once, in the frame after the interface event.
+    for name, key_name, money, levels in [("win", "W", [100], ["Level01", "Level02"]),
+                                          ("loss", "L", [], ["Level01", "Level01"])]:
+        _, lines = play(binary, tmp, keys=[(10, key_name)], frames=100, data=f"data{name}")
+        ui = events(lines, "StageManager.OnLevelEndUIEvent")
+        scenes = [l["frame"] for l in lines if l["kind"] == "scene"]
+        check(len(ui) == 1 and scenes == [0, ui[0]["frame"] + 1], f"{name}: one reload after the interface end: {scenes}")
+        check([e["args"][0] for e in events(lines, "StageEventsManager.OnMoneyChangedEvent")] == money,
+              f"{name}: money credited {money}")
+        check(spawned_levels(lines) == [f"templates/levels/{l}" for l in levels], f"{name}: {spawned_levels(lines)}")
+
+
 def ui_delay(lines):
     end = events(lines, "StageManager.OnLevelEndEvent")[0]
     ui = events(lines, "StageManager.OnLevelEndUIEvent")
