@@ -75,6 +75,9 @@ def case_animation_follows_states(binary, tmp):
         check(any((frame, [clip]) in anim for clip in expected[state]), f"{state} at {frame} plays {expected[state]}: {anim}")
     take_off = named(lines, "event", "PlayerController.onTakeOff")
     check(take_off and (take_off[0][0], ["Fly"]) in anim, f"the take-off moment fades to Fly: {take_off} {anim}")
+    # Each clip moment is raised once, by the animation driver alone.
+    land = named(lines, "event", "PlayerController.onLand")
+    check(len(take_off) == 1 and len(land) == 1, f"one take-off and one landing moment: {take_off} {land}")
     coarse = named(lines, "state", "PlayerAnimationController.State")
     check([s for _, [s] in coarse] == ["Flying", "Shooting", "Flying", "Running"], f"coarse states: {coarse}")
     jumps = named(lines, "event", "StageEventsManager.OnJumpStartedEvent")
