@@ -3,6 +3,8 @@
 second, an automatic jump zone at z 20 launches him onto a path that ends in a fall and a landing, a
 checkpoint waits at z 75, a tap jump zone (z 88 to 98) launches him onto the finish path. Presses
 are scripted pointer input on the tap area; the trace's "state" lines are the controller's states.
+The take-off and landing clips are picked at random, so a press is timed from a first run without
+input: the picks are seeded, so a scripted run is the same run up to its first input.
 
 usage: player.py SKYRAIL CASE
 """
@@ -15,10 +17,6 @@ from scenario import check, main, read_trace, run
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 LEVEL = os.path.join("templates", "levels", "HeroTest.json")
-# Frames at which the hero, running from the start, is in the middle of the tap zone and in the
-# middle of the automatic path flight.
-IN_TAP_ZONE = 430
-IN_FLIGHT = 200
 
 
 def press(down, up):
@@ -42,6 +40,18 @@ def play(binary, tmp, script=(), frames=1000, assets=None):
     r = run(binary, args, tmp)
     check(r.returncode == 0, "the run ends normally", r)
     return read_trace(trace)
+
+
+def moments(binary, tmp, assets=None):
+    """(in the middle of the automatic path flight, in the middle of the tap zone, the first checkpoint
+    reached): frames of a run without input."""
+    first = attempts(play(binary, tmp, frames=540, assets=assets))[0]
+    seen = states(first)
+    fly, fall = [f for f, s in seen if s == "Fly"][0], [f for f, s in seen if s == "Fall"][0]
+    entered = events(first, "StageEventsManager.OnEnterJumpZoneEvent")[0]["frame"]
+    lost = events(first, "StageManager.OnLevelEndEvent")[0]["frame"]
+    checkpoint = events(first, "StageEventsManager.OnCheckpointActivated")[0]["frame"]
+    return (fly + fall) // 2, (entered + lost) // 2, checkpoint
 
 
 def states(lines):
@@ -80,7 +90,8 @@ def case_tap_zone_launch(binary, tmp):
     # One tap inside the tap zone: the controller's hop comes first, then the zone's jump event, all
     # in the tap's frame. The finish path's end wins, and the win is final: the flight's own change
     # to Fall is refused, and the flight keeps its path (no jump-started false).
-    lines = play(binary, tmp, press(IN_TAP_ZONE, IN_TAP_ZONE + 2), frames=900)
+    _, in_tap_zone, _ = moments(binary, tmp)
+    lines = play(binary, tmp, press(in_tap_zone, in_tap_zone + 2), frames=900)
     first = attempts(lines)[0]
     seen = states(first)
     tap = [f for f, s in seen if s == "Jump"]
@@ -98,14 +109,15 @@ def case_tap_zone_launch(binary, tmp):
 def case_tap_in_flight(binary, tmp):
     # A press during the path flight does not hop (the hero is on a path): it shoots while held and
     # flies on when released; the flight then ends in the fall and the landing as usual.
-    lines = play(binary, tmp, press(IN_FLIGHT, IN_FLIGHT + 10), frames=400)
+    in_flight, _, _ = moments(binary, tmp)
+    lines = play(binary, tmp, press(in_flight, in_flight + 10), frames=400)
     seen = states(lines)
     names = [s for _, s in seen]
     check("Jump" not in names, f"no hop in a flight: {names}")
     check(names == ["Run", "FlyOff", "Fly", "Shoot", "Fly", "Fall", "Land", "Run"], f"states: {names}")
     shoot = [f for f, s in seen if s == "Shoot"][0]
     back = [f for f, s in seen if s == "Fly"][1]
-    check(shoot == IN_FLIGHT - 1 and back == IN_FLIGHT + 9, f"Shoot on the press, Fly on the release: {seen}")
+    check(shoot == in_flight - 1 and back == in_flight + 9, f"Shoot on the press, Fly on the release: {seen}")
     # The run goes on from the path's end (z 54): the checkpoint 20 units on is reached within a
     # second and a half of the landing, not after running again from where the flight began.
     land = [f for f, s in seen if s == "Land"][0]
@@ -117,8 +129,9 @@ def case_stun_in_flight(binary, tmp):
     # The debug stun key in a path flight: Stun for its second, back to Fly, and the flight resumes
     # from where it stood, so the path ends a second later than without the stun. A second press
     # during the stun does not extend it.
-    plain = states(play(binary, tmp, frames=340))
-    stunned = states(play(binary, tmp, key(IN_FLIGHT, "Z") + key(IN_FLIGHT + 20, "Z"), frames=400))
+    in_flight, _, _ = moments(binary, tmp)
+    plain = states(play(binary, tmp, frames=400))
+    stunned = states(play(binary, tmp, key(in_flight, "Z") + key(in_flight + 20, "Z"), frames=460))
     names = [s for _, s in stunned]
     check(names[:6] == ["Run", "FlyOff", "Fly", "Stun", "Fly", "Fall"], f"states: {names}")
     stun, back = [f for f, s in stunned if s == "Stun"][0], [f for f, s in stunned if s == "Fly"][1]
@@ -153,8 +166,9 @@ def case_checkpoint(binary, tmp):
         zone["transform"]["position"] = [0, 0.25, 75]
         zone["components"][0]["size"] = [4, 0.5, 10]
     assets = level_copy(tmp, low_checkpoint)
-    # The hero reaches z 70 at about frame 366; the hop starts inside the zone.
-    script = press(369, 370) + key(540, "D") + key(700, "D")
+    # The hop starts just inside the zone.
+    _, _, reached = moments(binary, tmp, assets)
+    script = press(reached + 3, reached + 4) + key(540, "D") + key(700, "D")
     lines = play(binary, tmp, script, frames=720, assets=assets)
     runs = attempts(lines)
     check(len(runs) >= 2, f"a lost attempt and the next one: {[r[0]['name'] for r in runs]}")
