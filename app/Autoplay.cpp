@@ -36,6 +36,8 @@ constexpr float kZoneEntryMargin = 0.6f;
 constexpr float kAimRadius = 120.0f;
 // Targets at the very end of the beam flicker in and out of reach; keep a little short of it.
 constexpr float kReachFraction = 0.95f;
+// A target counts as seen once this far inside the screen's edge (a fraction of the screen).
+constexpr float kOnScreen = 0.03f;
 
 // The world box of a box collider (its object may be scaled, not turned).
 void BoxBounds(const engine::BoxCollider& box, engine::Vector3& lo, engine::Vector3& hi) {
@@ -122,12 +124,18 @@ std::vector<Autoplay::Target> Autoplay::Reachable(const Player& player) const {
   if (!laser) return out;
   const engine::Vector3 origin = laser->GetTransform().Position();
   const float reach = laser->MaxLength * kReachFraction;
+  const engine::Camera* camera = engine::Camera::Main();
   for (const engine::Ref<DamageReceiver>& ref : receivers_) {
     const DamageReceiver* receiver = ref.Get();
     if (!receiver || !receiver->Object().ActiveInHierarchy()) continue;
     const TembroLib::IDamageReceiver* target = receiver->damageReceiver.Get();
     if (!target || target->IsDead()) continue;
     const engine::Vector3 point = AimPointOf(receiver->Object());
+    // Like a person, only at what is on the screen.
+    if (camera) {
+      const engine::Vector3 v = camera->WorldToViewportPoint(point);
+      if (v.z <= 0 || v.x < kOnScreen || v.x > 1 - kOnScreen || v.y < kOnScreen || v.y > 1 - kOnScreen) continue;
+    }
     // The beam turns in the hero's plane only (x = 0): aim at the target's height and depth.
     engine::Vector3 to{0, point.y - origin.y, point.z - origin.z};
     const float distance = to.Magnitude();
