@@ -163,8 +163,11 @@ constexpr CommandLineOption kOptions[] = {
     {"--clock", "ISO-8601",
      "start the date clock at this UTC instant (e.g. 2026-12-23T12:00:00Z); it is virtual then, advancing with the frames",
      false, SetClock},
-    // Reserved: taken once the parts behind them exist.
-    {"--autoplay", "", "the bot plays"},
+    {"--autoplay", "", "the bot plays, through the same pointer input a person uses", false,
+     [](CommandLineOptions& o, std::string_view) {
+       o.autoplay = true;
+       return std::string();
+     }},
 };
 
 const CommandLineOption* Find(std::string_view name) {

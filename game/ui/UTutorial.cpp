@@ -31,6 +31,9 @@ void UTutorial::OnEnterJumpZone() {
 }
 
 void UTutorial::ActivateJumpTutorial() {
+  // A level that ended in the meantime (the zone left without a jump) is not paused: the pause
+  // would hold its result screen back until a tap.
+  if (stageManager && stageManager->isLevelEnded()) return;
   if (stageManager) stageManager->PauseGame();
   if (rootTapToJumpObj) rootTapToJumpObj->SetActive(true);
   engine::trace::Write("event", "UTutorial.ActivateJumpTutorial");

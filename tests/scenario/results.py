@@ -5,8 +5,11 @@ state with ads off and on, and the lose screen's retry playing the same level ag
 
 usage: results.py SKYRAIL CASE
 """
-from scenario import check, main
-from screens import CENTRE, RETRY, SKIP, VIDEO, events, frames_of, key, loads, play, screens_copy, tap
+import os
+
+from scenario import check, main, read_trace, run
+from screens import (CENTRE, RETRY, SKIP, VIDEO, events, frames_of, key, load_json, loads, play, save_json,
+                     screens_copy, tap)
 
 ADS_OFF = ["--set-pref", "IsEnabledAds=0:int"]
 
@@ -76,6 +79,28 @@ def case_lose_retry(binary, tmp):
     levels = [l["args"] for l in lines if l["kind"] == "pref" and l["name"] == "CurrentLevel"]
     check(levels == [[0], [0]], f"the same level again: {levels}")
     check(credits(lines) == [] and frames_of(lines, "UWin.ShowSkip") == [], "nothing paid, no win screen")
+
+
+def case_bot_retries(binary, tmp):
+    # The bot through the lose screen: with the first tap zone too short for it to tap in, each
+    # attempt is lost and the bot's press on retry plays the same level again.
+    assets = screens_copy(tmp)
+    first = load_json(os.path.join(assets, "config", "LevelContainer.json"))["levels"][0]["template"]
+    path = os.path.join(assets, first + ".json")
+    level = load_json(path)
+    zone = next(c for c in level["children"] if any(k.get("type") == "JumpZone" and not k["jumpSettings"].get("jumpWithoutTap")
+                                                   for k in c.get("components", [])))
+    zone["transform"]["scale"][2] = 0.7
+    save_json(path, level)
+    r = run(binary, ["--headless", "--autoplay", "--frames", "3000", "--data-dir", "data", "--trace", "t.jsonl",
+                     "--assets", assets], tmp)
+    check(r.returncode == 0, "the run ends normally", r)
+    lines = read_trace(os.path.join(tmp, "t.jsonl"))
+    ends = [l["args"] for l in events(lines, "StageManager.OnLevelEndEvent")]
+    retries = frames_of(lines, "ULose.Retry")
+    levels = [l["path"] for l in lines if l["kind"] == "spawn" and l.get("path", "").startswith("templates/levels/")]
+    check(ends[:2] == [[False], [False]] and len(retries) >= 2, f"lost and retried twice: {ends} {retries}")
+    check(levels[:3] == [first] * 3, f"the same level each time: {levels}")
 
 
 if __name__ == "__main__":

@@ -77,6 +77,17 @@ TEST(TutorialTest, ATapWithinTheDelayShowsNothingAndALaterTapResumes) {
   }
 }
 
+TEST(TutorialTest, ALevelThatEndsBeforeTheOverlayIsNotPaused) {
+  Stage s(0, 0);
+  s.events.OnEnterJumpZoneEvent.Invoke();
+  s.Frames(3);
+  s.stage.FailGame();  // the zone left without a jump
+  s.Frames(60);
+  EXPECT_FALSE(s.tapToJump.ActiveSelf());
+  EXPECT_FALSE(s.stage.isGamePaused());
+  EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+}
+
 TEST(TutorialTest, ASecondReactZoneRestartsTheDragToShootTimer) {
   Stage s(0, 0);
   s.events.OnEnterReactZoneEvent.Invoke();
