@@ -73,6 +73,9 @@ void UMoneyBar::OnLevelEnd(bool isVictory) {
 engine::Routine UMoneyBar::ProcessMoneyEffect() {
   if (!levelMoneyTextObj || !targetTransform) co_return;
   engine::trace::Write("event", "UMoneyBar.PlayMoneyEffect");
+  // At the start, not the landing: the credit's reload usually comes first, and the sound's player
+  // outlives the scene.
+  if (AudioPlayer* sound = GameManager::audioPlayer()) sound->Play("sounds/coin");
   auto* source = levelMoneyTextObj->GetComponent<engine::RectTransform>();
   engine::SceneObject* copy = engine::Instantiate(*levelMoneyTextObj, &GetTransform());
   if (!copy || !source) co_return;
@@ -92,7 +95,6 @@ engine::Routine UMoneyBar::ProcessMoneyEffect() {
       if (rootTransform)
         engine::Tween::PunchScale(*rootTransform, {0.8f, 0.8f, 0.8f}, 0.12f, 10, 1);
       UpdateText();
-      if (AudioPlayer* sound = GameManager::audioPlayer()) sound->Play("sounds/coin");
       engine::trace::Write("event", "UMoneyBar.MoneyLanded");
       co_return;
     }
