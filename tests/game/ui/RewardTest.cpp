@@ -14,6 +14,7 @@
 #include "game/core/PlayerAccount.h"
 #include "game/marketing/AdsManager.h"
 #include "game/ui/URVPointer.h"
+#include "game/ui/URVTimer.h"
 #include "game/ui/URewardButton.h"
 #include "game/ui/UiScreenTypes.h"
 
@@ -166,4 +167,26 @@ TEST(RewardTest, OneCreditWhateverTheOrder) {
   }
 }
 
+TEST(RewardTest, TheSpinnerCountsDownFromEightEachTimeItShows) {
+  WinScreen s(0);
+  engine::SceneObject& spinner = s.world.CreateObject("Timer");
+  spinner.SetActive(false);
+  engine::SceneObject& count = s.world.CreateObject("Count");
+  count.GetTransform().SetParent(&spinner.GetTransform(), false);
+  auto& label = count.AddComponent<engine::Label>();
+  auto& timer = spinner.AddComponent<URVTimer>();
+  timer.timerText.Reset(&label);
+  spinner.SetActive(true);
+  s.Frames(1);
+  EXPECT_EQ(label.Text(), "8");
+  s.Frames(60 * 3);
+  EXPECT_EQ(label.Text(), "5");
+  s.Frames(60 * 5 + 5);
+  EXPECT_FALSE(count.ActiveSelf()) << "gone after zero";
+  spinner.SetActive(false);
+  spinner.SetActive(true);
+  s.Frames(1);
+  EXPECT_TRUE(count.ActiveSelf());
+  EXPECT_EQ(label.Text(), "8") << "shown again: from 8";
+}
 }  // namespace
