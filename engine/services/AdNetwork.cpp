@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/Application.h"
 
@@ -88,9 +89,10 @@ void Trace(std::string_view name, trace::Args args = {}) {
   trace::Write("ads", std::string("AdNetwork.") + std::string(name), args);
 }
 
+// Stamped with the frame that runs now, so the answer comes in a later one.
 void Queue(double delay, std::function<void()> fn) {
   State& s = S();
-  s.pending.push_back({s.now + delay, s.frame, s.seq++, std::move(fn)});
+  s.pending.push_back({Time::UnscaledTime() + delay, Time::FrameCount(), s.seq++, std::move(fn)});
 }
 
 FullScreenState& StateOf(AdFormat f) { return f == AdFormat::Rewarded ? S().rewarded : S().interstitial; }
@@ -166,7 +168,7 @@ void Show(AdFormat format, const std::string& unit) {
   s.show.active = true;
   s.show.format = format;
   s.show.unit = unit;
-  s.show.start = s.now;
+  s.show.start = Time::UnscaledTime();
   s.show.duration = rewarded ? s.settings.rewardedDuration : s.settings.interstitialDuration;
   if (s.presenter) s.presenter->ShowFullScreen(format, s.show.duration);
   Queue(0, [rewarded, unit] {
@@ -333,7 +335,12 @@ bool AdNetwork::IsBannerVisible() { return S().banner.visible; }
 
 void AdNetwork::ShowMediationDebugger() {
   Trace("ShowMediationDebugger");
-  if (S().presenter) S().presenter->ToggleDebugger(DescribeStates());
+  if (S().presenter) S().presenter->SetDebuggerOpen(true, DescribeStates());
+}
+
+void AdNetwork::HideMediationDebugger() {
+  Trace("HideMediationDebugger");
+  if (S().presenter) S().presenter->SetDebuggerOpen(false, {});
 }
 
 std::string AdNetwork::DescribeStates() {

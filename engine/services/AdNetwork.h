@@ -38,8 +38,9 @@ class AdPresenter {
   virtual void Tick(double remaining, bool rewardEarned) = 0;
   virtual void HideFullScreen() = 0;
   virtual void SetBannerVisible(bool visible, BannerPosition position, Color background) = 0;
-  // Opens the debugger listing `states` (one line per format), or closes it when open.
-  virtual void ToggleDebugger(const std::string& states) = 0;
+  // Opens the debugger listing `states` (one line per format), or closes it.
+  virtual void SetDebuggerOpen(bool open, const std::string& states) = 0;
+  // Every frame: the states now (shown when the debugger is open).
   virtual void UpdateDebugger(const std::string& states) = 0;
 };
 
@@ -87,6 +88,7 @@ class AdNetwork {
   static bool IsBannerVisible();
 
   static void ShowMediationDebugger();
+  static void HideMediationDebugger();
   // One line per format: its unit, state, failed loads in a row and what is on screen.
   static std::string DescribeStates();
 
