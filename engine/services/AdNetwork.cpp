@@ -116,13 +116,15 @@ void Load(AdFormat format, const std::string& unit) {
     FullScreenState& f = StateOf(format);
     if (f.status != Status::Loading) return;
     ++f.answered;
-    int failFirst = rewarded ? s.settings.rewardedFailFirst : s.settings.interstitialFailFirst;
+    const std::string& outcomes = rewarded ? s.settings.rewardedOutcomes : s.settings.interstitialOutcomes;
     double fill = rewarded ? s.settings.rewardedFill : s.settings.interstitialFill;
     std::optional<AdErrorCode> error;
     double draw = std::uniform_real_distribution<double>(0.0, 1.0)(s.rng);
+    size_t index = static_cast<size_t>(f.answered - 1);
+    bool filled = index < outcomes.size() ? outcomes[index] == 'S' : draw < fill;
     if (!Application::InternetReachable()) {
       error = AdErrorCode::NoNetwork;
-    } else if (f.answered <= failFirst || draw >= fill) {
+    } else if (!filled) {
       error = AdErrorCodeFromName(s.settings.loadError).value_or(AdErrorCode::NoFill);
     }
     AdNetwork::Notifications& n = AdNetwork::Events();
