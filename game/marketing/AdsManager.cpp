@@ -191,7 +191,10 @@ void AdsManager::OnShouldGiveRewardEvent(const std::string& placement) {
   AdHandler h = s.requestedRewardedVideoHandler;
   // By identity: two dead requesters are not the same one.
   auto same = [&](const auto& pair) { return pair.first.Id() == h.Id(); };
-  auto it = std::find_if(s.callbacks.begin(), s.callbacks.end(), same);
+  // The first of its pairs that has an action: an interstitial the same requester asked for
+  // earlier (no action) must not swallow the reward.
+  auto it = std::find_if(s.callbacks.begin(), s.callbacks.end(),
+                         [&](const auto& pair) { return same(pair) && static_cast<bool>(pair.second); });
   std::function<void()> reward;
   if (it != s.callbacks.end()) reward = it->second;
   std::erase_if(s.callbacks, same);
