@@ -34,6 +34,7 @@ struct FullScreenState {
   int answered = 0;    // load answers so far
   int failsInRow = 0;  // for the debugger
   bool reloadAfterShow = false;
+  bool waitsForInit = false;  // asked for before the SDK started
 };
 
 struct BannerState {
@@ -104,6 +105,11 @@ void Load(AdFormat format, const std::string& unit) {
   Trace(format == AdFormat::Rewarded ? "LoadRewardedAd" : "LoadInterstitial",
         trace::Args().Add(unit).Add(StatusName(f.status)));
   if (f.status == Status::Loading || f.status == Status::Ready) return;
+  // Asked for before the SDK is up: it starts once the SDK is, so its answer has a listener.
+  if (!s.initialized) {
+    f.waitsForInit = true;
+    return;
+  }
   if (f.status == Status::Showing) {
     f.reloadAfterShow = true;
     return;
@@ -274,6 +280,12 @@ void AdNetwork::InitializeSdk() {
     s.initialized = true;
     bool success = s.settings.initSuccess && Application::InternetReachable();
     Events().OnSdkInitialized.Invoke(success, "DoesNotApply");
+    for (AdFormat f : {AdFormat::Interstitial, AdFormat::Rewarded}) {
+      FullScreenState& st = StateOf(f);
+      if (!st.waitsForInit) continue;
+      st.waitsForInit = false;
+      Load(f, st.unit);
+    }
   });
 }
 

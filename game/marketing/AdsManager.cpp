@@ -109,15 +109,15 @@ void AdsManager::AttemptShowAd(AdType adType, AdHandler handler, std::function<v
     Trace("AttemptShowAd", adType, handler, "no ads set up");
     return;
   }
-  if (!IsAdAvailable(adType)) {
-    if (engine::trace::Enabled()) {
-      AdsLimiter& limiter = *s.initialData.adsLimiter;
-      const char* why = !limiter.CanProposeAdsInGame()                ? "refused: ads off"
+  // IsAdAvailable's conditions in its order, each asked once, so the trace can say which failed.
+  AdsLimiter& limiter = *s.initialData.adsLimiter;
+  const char* refused = !limiter.CanProposeAdsInGame()                ? "refused: ads off"
                         : !limiter.IsAdProposeAvailable(adType)       ? "refused by the limiter"
                         : !adsImplementation()->IsAdAvailable(adType) ? "not loaded"
-                                                                      : "refused: no internet";
-      Trace("AttemptShowAd", adType, handler, why);
-    }
+                        : !engine::Application::InternetReachable()   ? "refused: no internet"
+                                                                      : nullptr;
+  if (refused) {
+    Trace("AttemptShowAd", adType, handler, refused);
     adsImplementation()->LoadMediatorAds(adType);
     return;
   }

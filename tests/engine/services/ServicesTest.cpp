@@ -160,8 +160,8 @@ class AdNetworkTest : public ::testing::Test {
     world.GetTime().fixedRealDelta = 1.0f / 60;
     Restart({});
   }
-  // A fresh network with these settings, listened to.
-  void Restart(const std::string& overrides) {
+  // A fresh network with these settings, listened to, and started unless asked not to.
+  void Restart(const std::string& overrides, bool start = true) {
     AdNetwork::Reset();
     seen.clear();
     Configure(overrides);
@@ -179,6 +179,10 @@ class AdNetworkTest : public ::testing::Test {
     n.OnRewardedHidden.AddListener([this](const std::string&) { Note("r hidden"); });
     n.OnRewardedReceivedReward.AddListener(
         [this](const std::string& unit, const std::string&, int) { Note("r reward " + unit); });
+    if (!start) return;
+    AdNetwork::InitializeSdk();
+    Frames(10);
+    seen.clear();
   }
   ~AdNetworkTest() override {
     AdNetwork::Reset();
@@ -203,21 +207,23 @@ class AdNetworkTest : public ::testing::Test {
 };
 
 TEST_F(AdNetworkTest, AnswersComeAfterTheirLatencyAndNeverInTheCallingFrame) {
+  Restart({}, false);
   Frames(1);
   AdNetwork::InitializeSdk();
   AdNetwork::LoadInterstitial("i");
-  Frames(12);
-  // Called after frame 1 (1/60 s); 0.1 s later is frame 7.
-  EXPECT_EQ(seen, (std::vector<std::string>{"7 init ok", "7 i loaded"}));
+  Frames(20);
+  // The fixture ran 10 frames. Called after frame 11: started 0.1 s later, in frame 17; the load
+  // asked for before the start waited for it and answers 0.1 s after it.
+  EXPECT_EQ(seen, (std::vector<std::string>{"17 init ok", "23 i loaded"}));
   seen.clear();
   Configure("interstitial_latency=0");
   AdNetwork::ShowInterstitial("i");
   Frames(1);
-  EXPECT_EQ(seen, (std::vector<std::string>{"14 i displayed"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"32 i displayed"}));
   seen.clear();
   AdNetwork::Close();
   Frames(1);
-  EXPECT_EQ(seen, (std::vector<std::string>{"15 i hidden"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"33 i hidden"}));
 }
 
 TEST_F(AdNetworkTest, LoadsFollowTheOutcomesThenTheFillRateAndFailOffline) {
