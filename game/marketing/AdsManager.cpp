@@ -30,6 +30,12 @@ void Trace(std::string_view name, AdType type, const AdHandler& h, std::string_v
 }
 }  // namespace
 
+std::string AdHandler::TraceJson() const {
+  engine::trace::Args a;
+  a.Add(HandlerName(*this));
+  return a.Json();
+}
+
 AdsManager::State& AdsManager::state() {
   static State s;
   return s;
