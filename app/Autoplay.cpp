@@ -12,6 +12,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/platform/InputState.h"
 #include "engine/render/Camera.h"
+#include "engine/services/AdNetwork.h"
 #include "game/combat/DamageReceiver.h"
 #include "game/combat/Laser.h"
 #include "game/combat/Player.h"
@@ -48,7 +49,8 @@ constexpr float kOnScreen = 0.03f;
 // frames between its presses (a press takes a moment to act).
 constexpr int64_t kPointerPatience = 240;
 constexpr int64_t kScreenTapEvery = 30;
-constexpr int64_t kVideoPatience = 1800;
+// After a press on the video button: the video starts half a second later; a second press waits.
+constexpr int64_t kVideoRetry = 120;
 
 // The screen point of a control's centre, when it is shown at a usable size.
 std::optional<engine::Vector2> ControlPoint(const engine::SceneObject& object) {
@@ -113,12 +115,12 @@ bool Autoplay::PlayResultScreen(int64_t frame, engine::InputState& input) {
     bool videoReady = false;
     for (URewardButton* reward : win->resultRootObj->GetComponentsInChildren<URewardButton>()) {
       const engine::Button* button = reward->button.Get();
-      const URVPointer* pointer = reward->uRVPointer.Get();
-      // Pressed: the video is on its way or playing; give it time before taking the base reward.
-      if (!reward->Enabled() && frame - lastScreenTap_ < kVideoPatience) videoReady = true;
-      if (!reward->Enabled() || !button || !button->IsInteractable()) continue;
+      if (!button || !button->IsInteractable()) continue;
+      // Ready again after a video that failed or was closed early: another press tries again.
       videoReady = true;
-      if ((pointer && pointer->GetXMultiplier() == 4) || frame - screenOpened_ > kPointerPatience)
+      const URVPointer* pointer = reward->uRVPointer.Get();
+      const bool best = pointer && pointer->GetXMultiplier() == 4;
+      if (frame - lastScreenTap_ >= kVideoRetry && (best || frame - screenOpened_ > kPointerPatience))
         at = ControlPoint(reward->Object());
     }
     // No video to watch: the skip control as soon as it shows.
@@ -134,9 +136,10 @@ bool Autoplay::PlayResultScreen(int64_t frame, engine::InputState& input) {
     screenOpened_ = -1;
     return false;
   }
+  // A full-screen ad covers the screen: wait for it to end.
   if (down_) {
     Release(input);
-  } else if (at && frame - lastScreenTap_ >= kScreenTapEvery) {
+  } else if (at && !engine::services::AdNetwork::IsShowing() && frame - lastScreenTap_ >= kScreenTapEvery) {
     lastScreenTap_ = frame;
     Press(input, *at);
     tap_ = true;

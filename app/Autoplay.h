@@ -41,8 +41,8 @@ class Autoplay {
  private:
   void FindScene();
   // The result screens: the video button (when a video is ready and the pointer is on x4, or
-  // after a while), else the skip control once shown; the retry on the lose screen. True while
-  // a screen is open.
+  // after a while; again when it is ready again), else the skip control once shown; the retry on
+  // the lose screen; nothing while a full-screen ad covers the screen. True while a screen is open.
   bool PlayResultScreen(int64_t frame, engine::InputState& input);
   void Press(engine::InputState& input, engine::Vector2 at);
   void Move(engine::InputState& input, engine::Vector2 at);

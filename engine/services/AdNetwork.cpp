@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/Application.h"
 
@@ -33,6 +34,7 @@ struct FullScreenState {
   int answered = 0;    // load answers so far
   int failsInRow = 0;  // for the debugger
   bool reloadAfterShow = false;
+  bool waitsForInit = false;  // asked for before the SDK started
 };
 
 struct BannerState {
@@ -88,9 +90,10 @@ void Trace(std::string_view name, trace::Args args = {}) {
   trace::Write("ads", std::string("AdNetwork.") + std::string(name), args);
 }
 
+// Stamped with the frame that runs now, so the answer comes in a later one.
 void Queue(double delay, std::function<void()> fn) {
   State& s = S();
-  s.pending.push_back({s.now + delay, s.frame, s.seq++, std::move(fn)});
+  s.pending.push_back({Time::UnscaledTime() + delay, Time::FrameCount(), s.seq++, std::move(fn)});
 }
 
 FullScreenState& StateOf(AdFormat f) { return f == AdFormat::Rewarded ? S().rewarded : S().interstitial; }
@@ -102,6 +105,11 @@ void Load(AdFormat format, const std::string& unit) {
   Trace(format == AdFormat::Rewarded ? "LoadRewardedAd" : "LoadInterstitial",
         trace::Args().Add(unit).Add(StatusName(f.status)));
   if (f.status == Status::Loading || f.status == Status::Ready) return;
+  // Asked for before the SDK is up: it starts once the SDK is, so its answer has a listener.
+  if (!s.initialized) {
+    f.waitsForInit = true;
+    return;
+  }
   if (f.status == Status::Showing) {
     f.reloadAfterShow = true;
     return;
@@ -114,13 +122,15 @@ void Load(AdFormat format, const std::string& unit) {
     FullScreenState& f = StateOf(format);
     if (f.status != Status::Loading) return;
     ++f.answered;
-    int failFirst = rewarded ? s.settings.rewardedFailFirst : s.settings.interstitialFailFirst;
+    const std::string& outcomes = rewarded ? s.settings.rewardedOutcomes : s.settings.interstitialOutcomes;
     double fill = rewarded ? s.settings.rewardedFill : s.settings.interstitialFill;
     std::optional<AdErrorCode> error;
     double draw = std::uniform_real_distribution<double>(0.0, 1.0)(s.rng);
+    size_t index = static_cast<size_t>(f.answered - 1);
+    bool filled = index < outcomes.size() ? outcomes[index] == 'S' : draw < fill;
     if (!Application::InternetReachable()) {
       error = AdErrorCode::NoNetwork;
-    } else if (f.answered <= failFirst || draw >= fill) {
+    } else if (!filled) {
       error = AdErrorCodeFromName(s.settings.loadError).value_or(AdErrorCode::NoFill);
     }
     AdNetwork::Notifications& n = AdNetwork::Events();
@@ -166,7 +176,7 @@ void Show(AdFormat format, const std::string& unit) {
   s.show.active = true;
   s.show.format = format;
   s.show.unit = unit;
-  s.show.start = s.now;
+  s.show.start = Time::UnscaledTime();
   s.show.duration = rewarded ? s.settings.rewardedDuration : s.settings.interstitialDuration;
   if (s.presenter) s.presenter->ShowFullScreen(format, s.show.duration);
   Queue(0, [rewarded, unit] {
@@ -270,6 +280,12 @@ void AdNetwork::InitializeSdk() {
     s.initialized = true;
     bool success = s.settings.initSuccess && Application::InternetReachable();
     Events().OnSdkInitialized.Invoke(success, "DoesNotApply");
+    for (AdFormat f : {AdFormat::Interstitial, AdFormat::Rewarded}) {
+      FullScreenState& st = StateOf(f);
+      if (!st.waitsForInit) continue;
+      st.waitsForInit = false;
+      Load(f, st.unit);
+    }
   });
 }
 
@@ -333,7 +349,12 @@ bool AdNetwork::IsBannerVisible() { return S().banner.visible; }
 
 void AdNetwork::ShowMediationDebugger() {
   Trace("ShowMediationDebugger");
-  if (S().presenter) S().presenter->ToggleDebugger(DescribeStates());
+  if (S().presenter) S().presenter->SetDebuggerOpen(true, DescribeStates());
+}
+
+void AdNetwork::HideMediationDebugger() {
+  Trace("HideMediationDebugger");
+  if (S().presenter) S().presenter->SetDebuggerOpen(false, {});
 }
 
 std::string AdNetwork::DescribeStates() {

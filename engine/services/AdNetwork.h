@@ -1,6 +1,7 @@
 // The in-process stand-in for the ad network the mediation adapter talks to: SDK start-up with a
 // success flag, interstitial, rewarded and banner loads that succeed or fail after the latencies and
-// fill rates of ServicesSettings, and showing. Every answer reaches its listeners on the main
+// fill rates of ServicesSettings, and showing. A load asked for before the SDK has started waits
+// for it. Every answer reaches its listeners on the main
 // thread, in a later frame than the call that caused it (Update delivers them; ServicesSystem calls
 // it each frame). An ad on screen ends when its time is up (where no person watches), when its
 // close control is pressed, or when a script says "close" (early: a rewarded video earns nothing)
@@ -38,8 +39,9 @@ class AdPresenter {
   virtual void Tick(double remaining, bool rewardEarned) = 0;
   virtual void HideFullScreen() = 0;
   virtual void SetBannerVisible(bool visible, BannerPosition position, Color background) = 0;
-  // Opens the debugger listing `states` (one line per format), or closes it when open.
-  virtual void ToggleDebugger(const std::string& states) = 0;
+  // Opens the debugger listing `states` (one line per format), or closes it.
+  virtual void SetDebuggerOpen(bool open, const std::string& states) = 0;
+  // Every frame: the states now (shown when the debugger is open).
   virtual void UpdateDebugger(const std::string& states) = 0;
 };
 
@@ -87,6 +89,7 @@ class AdNetwork {
   static bool IsBannerVisible();
 
   static void ShowMediationDebugger();
+  static void HideMediationDebugger();
   // One line per format: its unit, state, failed loads in a row and what is on screen.
   static std::string DescribeStates();
 

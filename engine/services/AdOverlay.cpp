@@ -69,6 +69,13 @@ SceneObject& AdOverlay::Root() {
   canvas.SetMatchWidthOrHeight(0.5f);
   root_.Reset(&root);
 
+  // The banner: a strip along the bottom edge that takes the touches on it.
+  SceneObject& banner = Element(world_, "Banner", root, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 84});
+  banner.AddComponent<Image>().SetColor({0.16f, 0.18f, 0.26f, 1});
+  Text(Stretch(world_, "Label", banner), "Ad banner", 28, TextAnchor::MiddleCenter, {0.85f, 0.88f, 0.95f, 1});
+  banner.SetActive(false);
+  banner_.Reset(&banner);
+
   // The full-screen ad: it takes every touch, so nothing under it reacts.
   SceneObject& full = Stretch(world_, "FullScreen", root);
   full.AddComponent<Image>().SetColor({0.06f, 0.07f, 0.10f, 0.97f});
@@ -82,21 +89,14 @@ SceneObject& AdOverlay::Root() {
   full.SetActive(false);
   fullScreen_.Reset(&full);
 
-  // The banner: a strip along the bottom edge that takes the touches on it.
-  SceneObject& banner = Element(world_, "Banner", root, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 84});
-  banner.AddComponent<Image>().SetColor({0.16f, 0.18f, 0.26f, 1});
-  Text(Stretch(world_, "Label", banner), "Ad banner", 28, TextAnchor::MiddleCenter, {0.85f, 0.88f, 0.95f, 1});
-  banner.SetActive(false);
-  banner_.Reset(&banner);
-
   // The debugger: the ad states, over the top half.
   SceneObject& debugger = Element(world_, "Debugger", root, {0, 1}, {1, 1}, {0.5f, 1}, {0, -60}, {-40, 420});
-  debugger.AddComponent<Image>().SetColor({0.0f, 0.0f, 0.0f, 0.85f});
+  debugger.AddComponent<Image>().SetColor({0.0f, 0.0f, 0.0f, 0.92f});
   states_.Reset(&Text(Element(world_, "States", debugger, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, -30}, {-40, -100}), "", 24,
                       TextAnchor::UpperLeft, {0.75f, 1.0f, 0.75f, 1}));
   Text(Element(world_, "Heading", debugger, {0, 1}, {1, 1}, {0, 1}, {20, -16}, {-200, 50}), "Ads debugger", 30,
        TextAnchor::UpperLeft, {1, 1, 1, 1});
-  CloseButton(world_, debugger, {-12, -12}, "Close", [] { AdNetwork::ShowMediationDebugger(); });
+  CloseButton(world_, debugger, {-12, -12}, "Close", [] { AdNetwork::HideMediationDebugger(); });
   debugger.SetActive(false);
   debugger_.Reset(&debugger);
   return root;
@@ -141,9 +141,9 @@ void AdOverlay::SetBannerVisible(bool visible, BannerPosition position, Color) {
   banner_->SetActive(visible);
 }
 
-void AdOverlay::ToggleDebugger(const std::string& states) {
+void AdOverlay::SetDebuggerOpen(bool open, const std::string& states) {
   Root();
-  bool open = !debugger_->ActiveSelf();
+  if (debugger_->ActiveSelf() == open) return;
   debugger_->SetActive(open);
   shownStates_.clear();
   if (open) UpdateDebugger(states);

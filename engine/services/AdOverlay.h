@@ -25,7 +25,7 @@ class AdOverlay : public AdPresenter {
   void Tick(double remaining, bool rewardEarned) override;
   void HideFullScreen() override;
   void SetBannerVisible(bool visible, BannerPosition position, Color background) override;
-  void ToggleDebugger(const std::string& states) override;
+  void SetDebuggerOpen(bool open, const std::string& states) override;
   void UpdateDebugger(const std::string& states) override;
 
   bool FullScreenShown() const;

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "engine/core/Clock.h"
+#include "engine/core/Trace.h"
 #include "engine/data/PreferenceStore.h"
 #include "engine/services/RemoteValues.h"
 
@@ -36,8 +37,19 @@ void AdsLimiter::Deinitialize() {
 
 bool AdsLimiter::IsMinSecondsBetweenAdsPassed(AdType adType) {
   if (adType == AdType::RewardedVideo || adType == AdType::Banner) return true;
-  double elapsed = engine::Clock::SecondsBetween(GetLastAdWatchTime(adType), engine::Clock::UtcNow());
-  return elapsed > interstitialsCooldown;
+  const int64_t last = GetLastAdWatchTime(adType);
+  const int64_t now = engine::Clock::UtcNow();
+  const bool passed = engine::Clock::SecondsBetween(last, now) > interstitialsCooldown;
+  if (engine::trace::Enabled()) {
+    // Ticks, so a test can place a request exactly at the end of the cool-down.
+    engine::trace::Write("ads", "AdsLimiter.Cooldown",
+                         engine::trace::Args()
+                             .Add(AdTypeName(adType))
+                             .Add(static_cast<long long>(last ? now - last : -1))
+                             .Add(interstitialsCooldown)
+                             .Add(passed));
+  }
+  return passed;
 }
 
 int64_t AdsLimiter::GetLastAdWatchTime(AdType adType) {
@@ -59,7 +71,10 @@ void AdsLimiter::ReadRemoteInt(const std::string& key, const std::string& defaul
   std::string text = engine::services::RemoteValues::GetValue(key, defaultValue);
   int value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (!text.empty() && ec == std::errc() && end == text.data() + text.size()) target = value;
+  const bool good = !text.empty() && ec == std::errc() && end == text.data() + text.size();
+  if (good) target = value;
+  engine::trace::Write("ads", "AdsLimiter.RemoteValue",
+                       engine::trace::Args().Add(key).Add(text).Add(target).Add(good ? "taken" : "not an integer: kept"));
 }
 
 }  // namespace Module::MarketingSDK

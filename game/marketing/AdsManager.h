@@ -19,7 +19,12 @@
 namespace Module::MarketingSDK {
 
 // Who asked: callers pass themselves. Compared by identity; a dead requester matches nothing new.
-using AdHandler = engine::Ref<engine::RefTarget>;
+struct AdHandler : engine::Ref<engine::RefTarget> {
+  using engine::Ref<engine::RefTarget>::Ref;
+  AdHandler(const engine::Ref<engine::RefTarget>& ref) : engine::Ref<engine::RefTarget>(ref) {}
+  // In trace lines: the requester's scene object name.
+  std::string TraceJson() const;
+};
 
 class AdsManager {
  public:
@@ -38,6 +43,9 @@ class AdsManager {
 
   // Must come before everything else. The manager keeps the back end alive.
   static void SetData(InitialData initialData, std::shared_ptr<IAdsImplementation> adsImplementation);
+  // A back end the manager does not own (the mediation adapter component); once it is gone the
+  // manager acts as if it had none.
+  static void SetData(InitialData initialData, IAdsImplementation* adsImplementation);
   // `callback` runs when the back end is ready.
   static void Initialize(std::function<void()> callback);
   static void Deinitialize();
@@ -62,7 +70,7 @@ class AdsManager {
   static AdHandler GetRequestedHandler(AdType adType);
 
   static const InitialData& initialData() { return state().initialData; }
-  static IAdsImplementation* adsImplementation() { return state().adsImplementation.get(); }
+  static IAdsImplementation* adsImplementation();
   static AdsLimiter* adsLimiter() { return state().initialData.adsLimiter.get(); }
   static const std::vector<std::pair<AdHandler, std::function<void()>>>& callbacks() {
     return state().callbacks;
@@ -75,7 +83,10 @@ class AdsManager {
  private:
   struct State {
     InitialData initialData;
-    std::shared_ptr<IAdsImplementation> adsImplementation;
+    std::shared_ptr<IAdsImplementation> ownedImplementation;
+    IAdsImplementation* implementation = nullptr;
+    // Set when the back end is an engine object: the manager must not call a dead one.
+    engine::Ref<engine::RefTarget> implementationGuard;
     AdHandler requestedRewardedVideoHandler;
     AdHandler requestedInterstitialHandler;
     AdHandler requestedBannerHandler;

@@ -35,7 +35,8 @@ def named(lines, kind, name):
 
 def case_wins_every_level(binary, tmp):
     trace = os.path.join(tmp, "t.jsonl")
-    r = run(binary, ["--headless", "--autoplay", "--frames", "9500", "--data-dir", "data", "--trace", trace], tmp,
+    # Each win screen adds an interstitial and the rewarded video the bot watches (about 16 s).
+    r = run(binary, ["--headless", "--autoplay", "--frames", "12500", "--data-dir", "data", "--trace", trace], tmp,
             timeout=300)
     check(r.returncode == 0, "the run ends normally", r)
     lines = read_trace(trace)
@@ -45,7 +46,9 @@ def case_wins_every_level(binary, tmp):
         ends = [l["args"] for l in named(a["lines"], "event", "StageManager.OnLevelEndEvent")]
         check(ends == [[True]], f"{a['level']}: won once: {ends}")
         credited = [l["args"] for l in named(a["lines"], "event", "StageEventsManager.OnMoneyChangedEvent")]
-        check(credited == [[reward]], f"{a['level']}: its reward credited: {credited}")
+        # Once, the base or multiplied by the video (x2 to x4).
+        check(len(credited) == 1 and credited[0][0] in [reward * k for k in (1, 2, 3, 4)],
+              f"{a['level']}: its reward credited: {credited}")
         burnt = [l for l in a["lines"] if l["kind"] == "event" and l["name"].endswith(".DestroyThis")]
         shots = [l for l in a["lines"] if l["kind"] == "state" and l["name"] == "PlayerController.State"
                  and l["args"] == ["Shoot"]]

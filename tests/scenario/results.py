@@ -92,7 +92,7 @@ def case_bot_retries(binary, tmp):
                                                    for k in c.get("components", [])))
     zone["transform"]["scale"][2] = 0.7
     save_json(path, level)
-    r = run(binary, ["--headless", "--autoplay", "--frames", "3000", "--data-dir", "data", "--trace", "t.jsonl",
+    r = run(binary, ["--headless", "--autoplay", "--frames", "4000", "--data-dir", "data", "--trace", "t.jsonl",
                      "--assets", assets], tmp)
     check(r.returncode == 0, "the run ends normally", r)
     lines = read_trace(os.path.join(tmp, "t.jsonl"))
