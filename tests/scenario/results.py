@@ -14,14 +14,16 @@ from screens import (CENTRE, RETRY, SKIP, VIDEO, events, frames_of, key, load_js
 ADS_OFF = ["--set-pref", "IsEnabledAds=0:int"]
 
 
-def won(binary, tmp, assets, taps, frames=260, extra=()):
-    """A run won at frame 10, with taps (frame after the win screen opens, point) on it."""
-    lines = play(binary, tmp, assets, tap(3, CENTRE) + key(10, "W"), frames=45)
+def won(binary, tmp, assets, taps, frames=260, extra=(), scene="MainScene", at=10):
+    """A run won at frame `at`, with taps (frame after the win screen opens, point) on it; a dict in
+    place of a point is a script entry of its own ({"ad": "close"})."""
+    start = tap(3 if scene else 8, CENTRE) + key(at, "W")
+    lines = play(binary, tmp, assets, start, frames=at + 40, extra=extra, scene=scene)
     opened = frames_of(lines, "StageManager.OnLevelEndUIEvent")[0]
-    script = tap(3, CENTRE) + key(10, "W")
-    for after, point in taps:
-        script += tap(opened + after, point)
-    return opened, play(binary, tmp, assets, script, frames, extra)
+    script = list(start)
+    for after, what in taps:
+        script += [dict(what, frame=opened + after)] if isinstance(what, dict) else tap(opened + after, what)
+    return opened, play(binary, tmp, assets, script, frames, extra, scene=scene)
 
 
 def credits(lines):
@@ -52,7 +54,8 @@ def case_credited_once(binary, tmp):
 
 def case_video_button_state(binary, tmp):
     # Ads off: the video icon and an enabled button from the first frame, no spinner. Ads on with
-    # no video ready: the spinner, and a press does nothing.
+    # no video ready (the play scene alone, without the loader's ad back end): the spinner, and a
+    # press does nothing.
     assets = screens_copy(tmp)
     opened, lines = won(binary, tmp, assets, [(70, VIDEO)], extra=ADS_OFF)
     states = [(l["frame"], l["args"]) for l in events(lines, "URewardButton.ActivateRVImg")]
@@ -79,6 +82,30 @@ def case_lose_retry(binary, tmp):
     levels = [l["args"] for l in lines if l["kind"] == "pref" and l["name"] == "CurrentLevel"]
     check(levels == [[0], [0]], f"the same level again: {levels}")
     check(credits(lines) == [] and frames_of(lines, "UWin.ShowSkip") == [], "nothing paid, no win screen")
+
+
+def case_video_multiplies(binary, tmp):
+    # The second level pays 150. The pointer starts in the green zone; a press there shows "600",
+    # and the stand-in video watched to its end credits 600, once. A skip while the video plays
+    # pays the base first and the video's reward adds nothing; a video closed early pays nothing
+    # and leaves the screen open for the skip. No interstitial, so the screen is the player's.
+    assets = screens_copy(tmp)
+    services = ["--services", "interstitial_fill=0,rewarded_duration=1", "--set-pref", "CurrentLevel=1:int"]
+    opened, lines = won(binary, tmp, assets, [(5, VIDEO)], frames=400, extra=services, scene=None, at=150)
+    presses = [l["args"] for l in events(lines, "URewardButton.OnRewardButtonClick")]
+    check(presses == [[4, 600]], f"x4 under the pointer, 600 taken: {presses}")
+    check(credits(lines) == [[600]], f"the video credits 600: {credits(lines)}")
+    rewarded = [l for l in lines if l["kind"] == "ads" and l["name"] == "AdsManager.Rewarded"]
+    check(rewarded and credits(lines) and events(lines, "StageEventsManager.OnMoneyChangedEvent")[0]["frame"] == rewarded[0]["frame"],
+          "credited when the video gives its reward")
+    slow = ["--services", "interstitial_fill=0,rewarded_duration=3", "--set-pref", "CurrentLevel=1:int"]
+    _, lines = won(binary, tmp, assets, [(5, VIDEO), (70, SKIP)], frames=450, extra=slow, scene=None, at=150)
+    check(credits(lines) == [[150]], f"skip during the video: the base once: {credits(lines)}")
+    _, lines = won(binary, tmp, assets, [(5, VIDEO), (60, {"ad": "close"}), (100, SKIP)], frames=450, extra=slow,
+                   scene=None, at=150)
+    closed = [l["frame"] for l in lines if l["kind"] == "ads" and l["name"] == "AdsManager.Closed"]
+    check(closed and credits(lines) == [[150]], f"closed early: nothing, then the skip's base: {closed} {credits(lines)}")
+    check(events(lines, "StageEventsManager.OnMoneyChangedEvent")[0]["frame"] > closed[0] + 30, "paid at the skip")
 
 
 def case_bot_retries(binary, tmp):

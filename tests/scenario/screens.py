@@ -65,14 +65,15 @@ def key(frame, name):
     return [{"frame": frame, "key": name, "state": "down"}, {"frame": frame + 1, "key": name, "state": "up"}]
 
 
-def play(binary, tmp, assets, script, frames, extra=()):
+def play(binary, tmp, assets, script, frames, extra=(), scene="MainScene"):
+    """scene None: from the loader, as the game starts (with the ads back end on its SDK root)."""
     path = os.path.join(tmp, "input.json")
     with open(path, "w") as f:
         json.dump(sorted(script, key=lambda e: e["frame"]), f)
     data = os.path.join(tmp, "data")
     shutil.rmtree(data, ignore_errors=True)
     args = ["--headless", "--frames", str(frames), "--data-dir", data, "--script", path, "--trace", "t.jsonl",
-            "--scene", "MainScene", "--assets", assets, *extra]
+            "--assets", assets, *extra] + (["--scene", scene] if scene else [])
     r = run(binary, args, tmp)
     check(r.returncode == 0, "the run ends normally", r)
     return read_trace(os.path.join(tmp, "t.jsonl"))
