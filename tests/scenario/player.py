@@ -74,13 +74,16 @@ def attempts(lines):
 
 
 def level_copy(tmp, change):
-    """A copy of the assets whose test level `change` has edited; returns the asset root."""
+    """A copy of the assets whose test level `change` has edited (given the children by name; a new
+    name is a new child at the end); returns the asset root."""
     copy = os.path.join(tmp, "assets")
     shutil.copytree(ASSETS, copy)
     path = os.path.join(copy, LEVEL)
     with open(path, encoding="utf-8") as f:
         level = json.loads("".join(line for line in f if not line.lstrip().startswith("//")))
-    change({c["name"]: c for c in level["children"]})
+    children = {c["name"]: c for c in level["children"]}
+    change(children)
+    level["children"] += [c for n, c in children.items() if all(n != o["name"] for o in level["children"])]
     with open(path, "w", encoding="utf-8") as f:
         json.dump(level, f)
     return copy
@@ -193,6 +196,55 @@ def case_missing_path(binary, tmp):
     r = run(binary, ["--headless", "--frames", "2", "--scene", "HeroTest", "--assets", assets,
                      "--data-dir", os.path.join(tmp, "data")], tmp)
     check(r.returncode == 2 and where in r.stderr, "the scene with the broken zone does not start", r)
+
+
+def zone_path(ref):
+    def change(children):
+        children["AutoJumpZone"]["components"][1]["jumpSettings"]["path"] = ref
+    return change
+
+
+def add_object(entry):
+    def change(children):
+        children["Broken"] = entry
+    return change
+
+
+ZONE = "templates/levels/HeroTest.json: /children/3/components/1/jumpSettings/path: "
+ADDED = "templates/levels/HeroTest.json: /children/8/"
+BROKEN_LEVELS = [
+    ("path names no object", zone_path({"ref": "Nope"}), ZONE + "no object 'Nope' in this template"),
+    ("path names an object without a path", zone_path({"ref": "Ground"}), ZONE + "no SmoothPath on 'Ground'"),
+    ("path names the zone itself", zone_path({"ref": "."}), ZONE + "no SmoothPath on '.'"),
+    ("a path of one point", lambda c: c["AutoPath"]["components"][1].update(waypoints=[[0, 3, 24]]),
+     "templates/levels/HeroTest.json: /children/4/components/1/waypoints: a path needs at least two points, found 1"),
+    ("checkpoint look names no object",
+     lambda c: c["Checkpoint"]["components"][1].update(savedObj={"ref": "Checkpoint/Gone"}),
+     "templates/levels/HeroTest.json: /children/5/components/1/savedObj: no object 'Checkpoint/Gone' in this template"),
+    ("explosive without its effect", add_object({"name": "Broken", "components": [{"type": "ExplosionTNT"}]}),
+     ADDED + "components/0/explosionParticlePrefab: an explosive needs the template of its explosion effect"),
+    ("explosive effect names no template",
+     add_object({"name": "Broken", "components": [{"type": "ExplosionTNT",
+                                                   "explosionParticlePrefab": {"template": "templates/Nope"}}]}),
+     ADDED + "components/0/explosionParticlePrefab/template: no template 'templates/Nope'"),
+    ("placed barrel loses its effect",
+     add_object({"name": "Broken", "template": "templates/combat/Barrel",
+                 "overrides": {".": {"components": [{"type": "ExplosionBarrel", "explosionParticlePrefab": None}]}}}),
+     ADDED + "overrides/./components/0/explosionParticlePrefab: an explosive needs the template of its explosion effect"),
+]
+
+
+def case_broken_references(binary, tmp):
+    # A level whose path, zone or explosive lacks what it needs: the validator and the scene load
+    # both refuse it (exit 2), naming the file and the place in it; nothing crashes.
+    for name, change, where in BROKEN_LEVELS:
+        shutil.rmtree(os.path.join(tmp, "assets"), ignore_errors=True)
+        assets = level_copy(tmp, change)
+        for args in (["--validate"], ["--headless", "--frames", "2", "--scene", "HeroTest", "--data-dir",
+                                      os.path.join(tmp, "data")]):
+            r = run(binary, args + ["--assets", assets], tmp)
+            check(r.returncode == 2 and where in r.stderr, f"{name} ({args[0]}): exit 2 naming {where!r}", r)
+            check("Segmentation" not in r.stderr and "terminate" not in r.stderr, f"{name}: no crash", r)
 
 
 if __name__ == "__main__":

@@ -7,8 +7,11 @@ usage: presentation.py SKYRAIL CASE
 """
 import json
 import os
+import shutil
 
 from scenario import check, main, read_trace, run
+
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 
 def press(down, up):
     return [{"frame": down, "pointer": "down", "x": "0.5w", "y": "0.5h"},
@@ -97,6 +100,41 @@ def case_thrusters_in_flight(binary, tmp):
     check(arms == [(0, [False]), (jumps[0], [True]), (shots[0], [False]), (shots[1], [True]), (jumps[1], [False])],
           f"arms: {arms}")
     check(legs == [(0, [False]), (jumps[0], [True]), (jumps[1], [False])], f"legs: {legs}")
+
+
+def case_explosion_removed(binary, tmp):
+    # An explosion's object goes once, when the last of its parts has finished: at the end of the
+    # particles' 1 s by default, at the end of the 0.8 s sound when the particles are cut short, and
+    # never while its looping fire burns.
+    def shorten(explosion):
+        for child in explosion["children"]:
+            child["components"][0]["main"].update({"duration": 0.2, "startLifetime": [0.1, 0.2]})
+
+    def loop(explosion):
+        explosion["children"][0]["components"][0]["main"]["looping"] = True
+
+    for name, change, first, last in [("as shipped", None, 60, 64), ("short particles", shorten, 47, 51),
+                                      ("looping fire", loop, None, None)]:
+        copy = os.path.join(tmp, "assets")
+        shutil.rmtree(copy, ignore_errors=True)
+        shutil.copytree(ASSETS, copy)
+        path = os.path.join(copy, "templates", "combat", "Explosion.json")
+        with open(path, encoding="utf-8") as f:
+            explosion = json.loads("".join(line for line in f if not line.lstrip().startswith("//")))
+        if change:
+            change(explosion)
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(explosion, f)
+        with open(os.path.join(copy, "scenes", "Boom.json"), "w") as f:
+            json.dump({"objects": [{"template": "templates/combat/Explosion", "name": "Explosion"}]}, f)
+        r = run(binary, ["--headless", "--scene", "Boom", "--frames", "150", "--assets", copy, "--data-dir",
+                         os.path.join(tmp, "data"), "--trace", "t.jsonl"], tmp)
+        check(r.returncode == 0, "the run ends normally", r)
+        gone = named(read_trace(os.path.join(tmp, "t.jsonl")), "event", "EffectAutoDestroy.Destroy")
+        if first is None:
+            check(gone == [], f"{name}: kept: {gone}")
+        else:
+            check(len(gone) == 1 and first <= gone[0][0] <= last, f"{name}: removed once within {first}..{last}: {gone}")
 
 
 if __name__ == "__main__":
