@@ -108,6 +108,21 @@ def case_video_multiplies(binary, tmp):
     check(events(lines, "StageEventsManager.OnMoneyChangedEvent")[0]["frame"] > closed[0] + 30, "paid at the skip")
 
 
+def case_interstitial_twice(binary, tmp):
+    # The lose screen asks for an interstitial when it opens and when it is left: the second is
+    # refused by the cool-down unless more than it has passed since the first one closed.
+    assets = screens_copy(tmp)
+    base = tap(8, CENTRE) + key(150, "L")
+    for name, extra, outcome in (("at once", [], "refused by the limiter"),
+                                 ("31 s later", [{"frame": 590, "clock": "+31s"}], "show")):
+        lines = play(binary, tmp, assets, base + extra + tap(600, RETRY), frames=640, scene=None)
+        asked = [l["args"] for l in lines if l["kind"] == "ads" and l["name"] == "AdsManager.AttemptShowAd"
+                 and l["args"][0] == "Interstitial"]
+        check(asked == [["Interstitial", "Lose", "show"], ["Interstitial", "Lose", outcome]],
+              f"{name}: opening shows one, leaving: {outcome}: {asked}")
+        check(frames_of(lines, "ULose.Retry"), f"{name}: left either way")
+
+
 def case_bot_retries(binary, tmp):
     # The bot through the lose screen: with the first tap zone too short for it to tap in, each
     # attempt is lost and the bot's press on retry plays the same level again.
