@@ -5,8 +5,10 @@ state with ads off and on, and the lose screen's retry playing the same level ag
 
 usage: results.py SKYRAIL CASE
 """
+import json
 import os
 
+from pictures import read_png
 from scenario import check, main, read_trace, run
 from screens import (CENTRE, RETRY, SKIP, VIDEO, events, frames_of, key, load_json, loads, play, save_json,
                      screens_copy, tap)
@@ -121,6 +123,49 @@ def case_interstitial_twice(binary, tmp):
         check(asked == [["Interstitial", "Lose", "show"], ["Interstitial", "Lose", outcome]],
               f"{name}: opening shows one, leaving: {outcome}: {asked}")
         check(frames_of(lines, "ULose.Retry"), f"{name}: left either way")
+
+
+def case_pictures(binary, tmp):
+    # Offscreen: the money bar's gold coin in play; on the win screen the dial's green middle, the
+    # green video button, and the skip control's text only after the first second; on the lose
+    # screen the orange retry button.
+    assets = screens_copy(tmp)
+
+    def shoot(script, frames):
+        path = os.path.join(tmp, "input.json")
+        with open(path, "w") as f:
+            json.dump(sorted(script, key=lambda e: e["frame"]), f)
+        shots = {f: os.path.join(tmp, f"shot{f}.png") for f in frames}
+        args = ["--offscreen", "270x480", "--frames", str(max(frames) + 1), "--data-dir", os.path.join(tmp, "pics"),
+                "--script", path, "--scene", "MainScene", "--assets", assets]
+        for f, shot in shots.items():
+            args += ["--screenshot", f"{shot}@{f}"]
+        r = run(binary, args, tmp)
+        check(r.returncode == 0, "the pictures are written", r)
+        return {f: read_png(shot) for f, shot in shots.items()}
+
+    def at(picture, x, y):  # fractions of the screen, y from the top
+        width, height, rows = picture
+        return rows[int(y * height)][int(x * width)]
+
+    def bright(picture, y0, y1):
+        width, height, rows = picture
+        return sum(1 for y in range(int(y0 * height), int(y1 * height)) for p in rows[y][width // 4:3 * width // 4]
+                   if min(p) > 200)
+
+    # The win screen opens at frame 40 (a win at 10, 0.5 s later).
+    pics = shoot(tap(3, CENTRE) + key(10, "W"), [8, 70, 110])
+    r, g, b = at(pics[8], 0.693, 0.0375)  # beside the coin's mark
+    check(r > 200 and g > 150 and b < 120, f"the money bar's coin is gold: {(r, g, b)}")
+    r, g, b = at(pics[110], 0.555, 0.289)
+    check(g > r + 40 and g > b + 40, f"the dial's middle is green: {(r, g, b)}")
+    r, g, b = at(pics[110], 0.5, 1 - 0.36 - 80 / 1920)
+    check(g > r + 60 and g > b + 60, f"the video button is green: {(r, g, b)}")
+    hidden, shown = bright(pics[70], 0.81, 0.87), bright(pics[110], 0.81, 0.87)
+    check(hidden == 0 and shown > 20, f"the skip text shows after the first second: {hidden} then {shown}")
+    pics = shoot(tap(3, CENTRE) + key(10, "L"), [110])
+    r, g, b = at(pics[110], 0.5, 1 - 0.4 - 80 / 1920)
+    check(r > 200 and 100 < g < 200 and b < 100, f"the retry button is orange: {(r, g, b)}")
 
 
 def case_bot_retries(binary, tmp):
