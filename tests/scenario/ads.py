@@ -63,6 +63,7 @@ def case_background_return(binary, tmp):
     script = [
         {"frame": 300, "app": "background"}, {"frame": 301, "clock": "+29s"}, {"frame": 302, "app": "foreground"},
         {"frame": 400, "app": "background"}, {"frame": 401, "clock": "+30s"}, {"frame": 402, "app": "foreground"},
+        {"frame": 430, "ad": "close"},
     ]
     lines = play(binary, tmp, 460, script)
     returned = [(l["frame"], l["args"][0]) for l in named(lines, "AdsLifecycle.Returned")]
@@ -71,6 +72,8 @@ def case_background_return(binary, tmp):
     asked = attempts(lines, "Interstitial", "SDKRoot")
     # Traced one frame before the frame it happens on, like every scripted input.
     check(asked == [(401, "show")], f"only the return from 30 s asks, and it is shown: {asked}")
+    closed = [l["frame"] for l in named(lines, "AdsManager.Closed")]
+    check(closed == [430], f"a script's \"ad\": \"close\" ends it in its frame, not 5 s later: {closed}")
 
 
 def case_cooldown_boundary(binary, tmp):
