@@ -260,7 +260,8 @@ std::string_view AdFormatName(AdFormat format) {
 }
 
 AdNetwork::Notifications& AdNetwork::Events() {
-  static Notifications n;
+  // Never destroyed: listeners that go at exit still find it.
+  static Notifications& n = *new Notifications();
   return n;
 }
 

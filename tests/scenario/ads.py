@@ -9,7 +9,7 @@ import json
 import os
 
 from pictures import read_png
-from scenario import check, main, read_trace, run
+from scenario import Skip, check, main, read_trace, run
 
 START = "2026-12-23T12:00:00Z"
 SECOND = 10_000_000  # clock ticks
@@ -63,6 +63,7 @@ def case_background_return(binary, tmp):
     script = [
         {"frame": 300, "app": "background"}, {"frame": 301, "clock": "+29s"}, {"frame": 302, "app": "foreground"},
         {"frame": 400, "app": "background"}, {"frame": 401, "clock": "+30s"}, {"frame": 402, "app": "foreground"},
+        {"frame": 430, "ad": "close"},
     ]
     lines = play(binary, tmp, 460, script)
     returned = [(l["frame"], l["args"][0]) for l in named(lines, "AdsLifecycle.Returned")]
@@ -71,6 +72,8 @@ def case_background_return(binary, tmp):
     asked = attempts(lines, "Interstitial", "SDKRoot")
     # Traced one frame before the frame it happens on, like every scripted input.
     check(asked == [(401, "show")], f"only the return from 30 s asks, and it is shown: {asked}")
+    closed = [l["frame"] for l in named(lines, "AdsManager.Closed")]
+    check(closed == [430], f"a script's \"ad\": \"close\" ends it in its frame, not 5 s later: {closed}")
 
 
 def case_cooldown_boundary(binary, tmp):
@@ -131,13 +134,11 @@ def case_debugger_panel(binary, tmp):
     r = run(binary, ["--offscreen", "540x960", "--frames", "130", "--data-dir", "data", "--script", "input.json",
                      "--trace", "t.jsonl", "--clock", START, "--screenshot", "s.png@125"], tmp)
     if r.returncode != 0 and "EGL" in r.stderr:
-        from scenario import Skip
         raise Skip("no EGL here")
     check(r.returncode == 0, "the run ends normally", r)
     lines = read_trace(os.path.join(tmp, "t.jsonl"))
     opened = named(lines, "AdNetwork.ShowMediationDebugger")
     if not opened:
-        from scenario import Skip
         raise Skip("not a debug build: no debugger")
     _, _, rows = read_png(os.path.join(tmp, "s.png"))
     # The panel darkens the top of the screen; the middle below it keeps the scene's colours.
@@ -145,6 +146,35 @@ def case_debugger_panel(binary, tmp):
     below = rows[700][40]
     check(max(panel) < 60, f"the panel is dark: {panel}")
     check(sum(below) > sum(panel) + 150, f"below the panel the scene shows: {below} vs {panel}")
+
+
+def offscreen(binary, tmp, frames, script, shots=()):
+    with open(os.path.join(tmp, "input.json"), "w") as f:
+        json.dump(script, f)
+    args = ["--offscreen", "540x960", "--frames", str(frames), "--data-dir", "data", "--script", "input.json",
+            "--trace", "t.jsonl", "--clock", START]
+    for shot in shots:
+        args += ["--screenshot", shot]
+    r = run(binary, args, tmp)
+    if r.returncode != 0 and "EGL" in r.stderr:
+        raise Skip("no EGL here")
+    check(r.returncode == 0, "the run ends normally", r)
+    return read_trace(os.path.join(tmp, "t.jsonl"))
+
+
+def case_close_button(binary, tmp):
+    # A return from the background brings an interstitial that would end by itself 5 s later; its
+    # close button (top right) ends it at once.
+    script = [{"frame": 120, "app": "background"}, {"frame": 121, "clock": "+30s"},
+              {"frame": 122, "app": "foreground"}, *tap(170, 445, 908)]
+    lines = offscreen(binary, tmp, 200, script, ["ad.png@160"])
+    shown = [l["frame"] for l in named(lines, "AdsManager.Shown")]
+    closed = [l["frame"] for l in named(lines, "AdsManager.Closed")]
+    check(len(shown) == 1 and len(closed) == 1, f"the interstitial shows and closes: {shown}, {closed}")
+    check(170 <= closed[0] <= 173, f"the close button ends the ad: closed at {closed[0]}")
+    _, _, rows = read_png(os.path.join(tmp, "ad.png"))
+    # Over the whole screen the dark panel, the light close button at the top right.
+    check(max(rows[480][20]) < 40 and min(rows[52][445]) > 200, f"the ad on screen: {rows[480][20]}, {rows[52][445]}")
 
 
 def case_bad_service_files(binary, tmp):
