@@ -11,11 +11,11 @@
 namespace Skyrail::Gameplay {
 
 namespace {
-const char* ArmName(SuitArmType arm) {
+const char* ArmName(SuitArmSide arm) {
   switch (arm) {
-    case SuitArmType::Left: return "Left";
-    case SuitArmType::Right: return "Right";
-    case SuitArmType::Back: return "Back";
+    case SuitArmSide::Left: return "Left";
+    case SuitArmSide::Right: return "Right";
+    case SuitArmSide::Back: return "Back";
   }
   return "?";
 }

@@ -13,7 +13,7 @@
 #include "engine/core/Ref.h"
 #include "engine/data/RefField.h"
 #include "engine/data/Template.h"
-#include "game/suits/SuitArmType.h"
+#include "game/suits/SuitArmSide.h"
 #include "game/suits/SuitPart.h"
 
 namespace engine {
@@ -27,7 +27,7 @@ class SuitElement;
 
 class SuitArm : public engine::Component {
  public:
-  using Arm = SuitArmType;
+  using Arm = SuitArmSide;
 
   struct AnimationPair {
     SuitPart::AnimationSlot animationSlot = SuitPart::AnimationSlot::Chest;

@@ -37,6 +37,8 @@ void SuitElement::OnDestroy() {
 }
 
 void SuitElement::SetSkeleton(engine::SkinnedMeshRenderer& origin, engine::Animator& animator) {
+  // The body draws nothing itself; capturing its bind poses resolves the bone paths it was given.
+  origin.CaptureBindPoses();
   for (auto& r : renderers) {
     if (!r) continue;
     r->SetBones(origin.Bones());
@@ -70,7 +72,7 @@ void SuitElement::Hide() {
 
 void SuitElement::Show(SuitArm& arm) { Show(arm.SuitArmType()); }
 
-void SuitElement::Show(SuitArmType arm) {
+void SuitElement::Show(SuitArmSide arm) {
   auto it = cachedParts.find(arm);
   if (it != cachedParts.end() && it->second) it->second->Show(arm);
   for (auto& part : parts)
@@ -95,7 +97,7 @@ void SuitElementPart::Visit(engine::FieldVisitor& v) {
   v.Field("arm", arm);
 }
 
-void SuitElementPart::Show(SuitArmType suitArm) {
+void SuitElementPart::Show(SuitArmSide suitArm) {
   if (suitArm != arm) return;
   for (auto& r : renderers)
     if (r) r->SetEnabled(true);

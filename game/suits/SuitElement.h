@@ -8,7 +8,7 @@
 #include "engine/anim/HumanBone.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "game/suits/SuitArmType.h"
+#include "game/suits/SuitArmSide.h"
 
 namespace engine {
 class Animator;
@@ -34,7 +34,7 @@ class SuitElement : public engine::Component {
   std::vector<engine::Ref<engine::SkinnedMeshRenderer>> renderers;
   std::vector<MeshPart> meshRenderers;
   std::vector<engine::Ref<SuitElementPart>> parts;
-  std::map<SuitArmType, engine::Ref<SuitElementPart>> cachedParts;
+  std::map<SuitArmSide, engine::Ref<SuitElementPart>> cachedParts;
 
   SuitSetting* Setting() const { return setting.Get(); }
   const std::vector<engine::Ref<engine::SkinnedMeshRenderer>>& Renderers() const { return renderers; }
@@ -44,7 +44,7 @@ class SuitElement : public engine::Component {
   void Hide();
   void Show(SuitArm& arm);
   // Shown by arm type (what Show(arm) does with the arm's type).
-  void Show(SuitArmType arm);
+  void Show(SuitArmSide arm);
   // Every renderer of the element is on.
   bool FullyShown() const;
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "game/suits/SuitArmType.h"
+#include "game/suits/SuitArmSide.h"
 
 namespace engine {
 class MeshRenderer;
@@ -18,12 +18,12 @@ class SuitElementPart : public engine::Component {
  public:
   std::vector<engine::Ref<engine::SkinnedMeshRenderer>> renderers;
   std::vector<engine::Ref<engine::MeshRenderer>> meshRenderers;
-  SuitArmType arm = SuitArmType::Left;
+  SuitArmSide arm = SuitArmSide::Left;
   // Run-time: true once the piece has been shown.
   bool Active = false;
 
-  SuitArmType SuitArm() const { return arm; }
-  void Show(SuitArmType suitArm);
+  SuitArmSide SuitArm() const { return arm; }
+  void Show(SuitArmSide suitArm);
 
   void Visit(engine::FieldVisitor& v) override;
 };
