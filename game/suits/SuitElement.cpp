@@ -36,9 +36,17 @@ void SuitElement::OnDestroy() {
     if (part.meshRenderer) engine::Destroy(part.meshRenderer->Object());
 }
 
+void SuitElement::BindBody(engine::SkinnedMeshRenderer& body, engine::Animator& animator) {
+  if (!body.Bones().empty()) return;
+  std::vector<engine::Transform*> bones;
+  for (int i = 0; i < engine::kHumanBoneCount; ++i)
+    if (engine::Transform* bone = animator.GetBoneTransform(static_cast<engine::HumanBone>(i))) bones.push_back(bone);
+  body.SetBones(bones);
+  body.SetRootBone(animator.GetBoneTransform(engine::HumanBone::Hips));
+}
+
 void SuitElement::SetSkeleton(engine::SkinnedMeshRenderer& origin, engine::Animator& animator) {
-  // The body draws nothing itself; capturing its bind poses resolves the bone paths it was given.
-  origin.CaptureBindPoses();
+  BindBody(origin, animator);
   for (auto& r : renderers) {
     if (!r) continue;
     r->SetBones(origin.Bones());

@@ -41,6 +41,9 @@ class SuitElement : public engine::Component {
   const std::vector<MeshPart>& MeshRenderers() const { return meshRenderers; }
 
   void SetSkeleton(engine::SkinnedMeshRenderer& origin, engine::Animator& animator);
+  // A bare body given no bones in its data takes the animator's humanoid skeleton (Hips first), so
+  // its template does not depend on where it is instanced.
+  static void BindBody(engine::SkinnedMeshRenderer& body, engine::Animator& animator);
   void Hide();
   void Show(SuitArm& arm);
   // Shown by arm type (what Show(arm) does with the arm's type).
