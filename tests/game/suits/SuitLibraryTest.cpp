@@ -1,0 +1,194 @@
+// The catalogue's records, cascade and purchasing power, on a small catalogue built in code: one
+// base set and one locked set of two elements per currency under test.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/data/JsonRecord.h"
+#include "engine/data/PreferenceStore.h"
+#include "game/core/GameManager.h"
+#include "game/suits/SuitLibrary.h"
+#include "game/suits/SuitManager.h"
+#include "game/suits/SuitSet.h"
+#include "game/suits/SuitSetting.h"
+#include "game/suits/SuitsTypes.h"
+#include "tests/game/StageFixture.h"
+
+namespace g = Skyrail::Gameplay;
+using engine::PreferenceStore;
+
+namespace {
+
+struct Catalogue {
+  std::vector<std::unique_ptr<g::SuitSetting>> elements;
+  std::unique_ptr<g::SuitSet> base = std::make_unique<g::SuitSet>();
+  std::unique_ptr<g::SuitSet> locked = std::make_unique<g::SuitSet>();
+  g::SuitLibrary library;
+
+  g::SuitSetting& Element(g::SuitSet& set, g::SuitSlot slot, const std::string& guid, g::Currency c, int price) {
+    elements.push_back(std::make_unique<g::SuitSetting>());
+    g::SuitSetting& e = *elements.back();
+    e.SetGuid(guid);
+    e.SetCurrency(c);
+    e.SetPrice(price);
+    set.SuitElements()[slot] = &e;
+    return e;
+  }
+  // The locked set's two elements are of currency c with these prices.
+  Catalogue(g::Currency c, int headPrice, int chestPrice) {
+    base->SetGuid("base");
+    Element(*base, g::SuitSlot::Head, "base-head", g::Currency::Base, 0);
+    Element(*base, g::SuitSlot::Chest, "base-chest", g::Currency::Base, 0);
+    locked->SetGuid("red");
+    Element(*locked, g::SuitSlot::Head, "red-head", c, headPrice);
+    Element(*locked, g::SuitSlot::Chest, "red-chest", c, chestPrice);
+    library.SuitSets()[g::Currency::Base] = {base.get()};
+    library.SuitSets()[c] = {locked.get()};
+  }
+  g::SuitSetting& Red(g::SuitSlot slot) { return *locked->SuitElements()[slot]; }
+};
+
+struct SuitsTest : ::testing::Test {
+  StageFixture stage;
+  engine::SceneObject& managerObject = stage.world.CreateObject("SuitManager");
+  g::SuitManager& manager = managerObject.AddComponent<g::SuitManager>();
+  std::vector<std::string> changes;  // the worn suit's head guid at each onSuitChange
+
+  SuitsTest() {
+    RegisterSuitsTypes();
+    PreferenceStore::SetPath(::testing::TempDir() + "/suits-prefs.json");
+    PreferenceStore::DeleteAll();
+    stage.game.suitManager.Reset(&manager);
+  }
+  void Use(Catalogue& c) {
+    manager.suitLibrary.Reset(&c.library);
+    c.library.onSuitChange.AddListener([this](const g::SuitMap& suit) {
+      auto head = suit.find(g::SuitSlot::Head);
+      changes.push_back(head != suit.end() && head->second ? head->second->Guid() : "");
+    });
+  }
+  static std::string Pref(const std::string& key) { return PreferenceStore::GetString(key, "<none>"); }
+};
+
+TEST_F(SuitsTest, FirstRunWritesEveryRecordAndWearsTheBaseSuitSecondRunRewritesNothing) {
+  {
+    Catalogue c(g::Currency::Soft, 100, 0);
+    Use(c);
+    c.library.Load();
+    EXPECT_EQ(Pref("base-head"), R"({"isLocked":false,"payment":0})");
+    EXPECT_EQ(Pref("red-head"), R"({"isLocked":true,"payment":0})");
+    EXPECT_EQ(Pref("red-chest"), R"({"isLocked":false,"payment":0})");  // price 0 starts unlocked
+    EXPECT_EQ(Pref("red"), R"({"isLocked":true})");
+    EXPECT_EQ(Pref("base"), R"({"isLocked":false})");
+    EXPECT_EQ(Pref("CurrentSuit"), R"({"data":[{"slot":0,"guid":"base-head"},{"slot":1,"guid":"base-chest"}]})");
+    EXPECT_EQ(changes, std::vector<std::string>{"base-head"});
+  }
+  // Second run: a changed record shows whether loading writes anything.
+  PreferenceStore::SetString("CurrentSuit", R"({"data":[{"slot":0,"guid":"red-head"}]})");
+  PreferenceStore::SetString("red-head", R"({"isLocked":false,"payment":100})");
+  changes.clear();
+  Catalogue again(g::Currency::Soft, 100, 0);
+  Use(again);
+  again.library.Load();
+  EXPECT_EQ(Pref("CurrentSuit"), R"({"data":[{"slot":0,"guid":"red-head"}]})");
+  EXPECT_EQ(Pref("red"), R"({"isLocked":true})");  // the set record stands as stored
+  EXPECT_FALSE(again.Red(g::SuitSlot::Head).IsLocked());
+  EXPECT_EQ(changes, std::vector<std::string>{"red-head"});
+}
+
+TEST_F(SuitsTest, BadStoredRecordsFallBackWithoutFailing) {
+  struct Case {
+    const char* currentSuit;
+    const char* elementRecord;
+  } cases[] = {
+      {R"({"data":[{"slot":0,"guid":"gone"}]})", nullptr},  // an element the catalogue lost
+      {"{not json", nullptr},                              // a worn suit that does not parse
+      {nullptr, "[1,2"},                                   // an element record that does not parse
+  };
+  for (const Case& k : cases) {
+    PreferenceStore::DeleteAll();
+    changes.clear();
+    if (k.currentSuit) PreferenceStore::SetString("CurrentSuit", k.currentSuit);
+    if (k.elementRecord) PreferenceStore::SetString("red-head", k.elementRecord);
+    Catalogue c(g::Currency::Soft, 100, 0);
+    Use(c);
+    c.library.Load();
+    EXPECT_EQ(changes, std::vector<std::string>{"base-head"}) << (k.currentSuit ? k.currentSuit : k.elementRecord);
+    EXPECT_EQ(Pref("CurrentSuit"), R"({"data":[{"slot":0,"guid":"base-head"},{"slot":1,"guid":"base-chest"}]})");
+    EXPECT_EQ(Pref("red-head"), R"({"isLocked":true,"payment":0})");
+  }
+}
+
+TEST_F(SuitsTest, UnlockingTheLastLockedElementUnlocksTheSetAndWearsIt) {
+  Catalogue c(g::Currency::Soft, 100, 200);
+  Use(c);
+  c.library.Load();
+  std::vector<bool> setEvents;
+  c.locked->onUnlock.AddListener([&](bool locked) { setEvents.push_back(locked); });
+
+  c.Red(g::SuitSlot::Head).Unlock();  // the chest is still locked: the worn suit stays
+  EXPECT_EQ(Pref("red-head"), R"({"isLocked":false,"payment":100})");
+  EXPECT_EQ(Pref("red"), R"({"isLocked":true})");
+  EXPECT_EQ(changes, std::vector<std::string>{"base-head"});
+
+  c.Red(g::SuitSlot::Chest).Unlock();
+  EXPECT_EQ(Pref("red"), R"({"isLocked":false})");
+  EXPECT_EQ(setEvents, (std::vector<bool>{true, false}));
+  EXPECT_EQ(changes, (std::vector<std::string>{"base-head", "red-head"}));
+  EXPECT_EQ(Pref("CurrentSuit"), R"({"data":[{"slot":0,"guid":"red-head"},{"slot":1,"guid":"red-chest"}]})");
+
+  // An element of a set already unlocked changes nothing worn.
+  c.Red(g::SuitSlot::Chest).Unlock();
+  EXPECT_EQ(changes.size(), 2u);
+}
+
+TEST_F(SuitsTest, HardElementCountsVideosAndLevelElementUnlocksAtItsLevel) {
+  Catalogue hard(g::Currency::Hard, 3, 0);
+  Use(hard);
+  hard.library.Load();
+  g::SuitSetting& head = hard.Red(g::SuitSlot::Head);
+  EXPECT_TRUE(head.CanBuy());
+  for (int video = 1; video <= 3; ++video) {
+    head.UpPayment(1);
+    if (head.Data().payment >= head.Price()) head.Unlock();
+    EXPECT_EQ(head.IsLocked(), video < 3) << video;
+  }
+  EXPECT_EQ(Pref("red-head"), R"({"isLocked":false,"payment":3})");
+
+  PreferenceStore::DeleteAll();
+  Catalogue level(g::Currency::Level, 5, 0);
+  Use(level);
+  level.library.Load();
+  g::SuitSetting& lv = level.Red(g::SuitSlot::Head);
+  int unlocks = 0;
+  lv.onUnlock.AddListener([&](bool) { ++unlocks; });
+  GameManager::onLevelChange.Invoke(4);
+  EXPECT_TRUE(lv.IsLocked());  // not at load, not below the price
+  GameManager::onLevelChange.Invoke(5);
+  EXPECT_FALSE(lv.IsLocked());
+  GameManager::onLevelChange.Invoke(6);
+  EXPECT_EQ(unlocks, 2);  // again at each later level change
+  lv.Reload();
+  GameManager::onLevelChange.Invoke(7);
+  EXPECT_EQ(unlocks, 3);  // binding again never doubles the listener
+}
+
+TEST_F(SuitsTest, SoftElementCanBeBoughtFromExactlyItsPrice) {
+  PreferenceStore::SetInt("Money", 99);
+  Catalogue c(g::Currency::Soft, 100, 0);
+  Use(c);
+  c.library.Load();
+  g::SuitSetting& head = c.Red(g::SuitSlot::Head);
+  EXPECT_FALSE(head.CanBuy());
+  std::vector<bool> power;
+  head.onPurchacisngPowerChange.AddListener([&](bool can) { power.push_back(can); });
+  stage.progress.onMoneyChange.Invoke(100);
+  stage.progress.onMoneyChange.Invoke(99);
+  EXPECT_EQ(power, (std::vector<bool>{true, false}));
+  head.Reload();
+  stage.progress.onMoneyChange.Invoke(150);
+  EXPECT_EQ(power.size(), 3u);
+}
+
+}  // namespace
