@@ -16,8 +16,11 @@ constexpr int64_t kTicksPerDay = 86400LL * Clock::TicksPerSecond;
 
 struct State {
   bool virtualMode = false;
-  int64_t virtualTicks = 0;
-  double pendingSeconds = 0.0;  // fractions of a tick carried between frames
+  int64_t baseTicks = 0;  // the start plus every jump
+  // Frame deltas summed as seconds and rounded once to a tick, so 1800 frames of 1/60 s are
+  // exactly 30 s, not a tick short.
+  double frameSeconds = 0.0;
+  int64_t Ticks() const { return baseTicks + std::llround(frameSeconds * Clock::TicksPerSecond); }
 };
 State& S() {
   static State s;
@@ -76,7 +79,7 @@ int64_t Clock::SystemUtcNow() {
   return since.count() + kUnixEpochDays * kTicksPerDay;
 }
 
-int64_t Clock::UtcNow() { return S().virtualMode ? S().virtualTicks : SystemUtcNow(); }
+int64_t Clock::UtcNow() { return S().virtualMode ? S().Ticks() : SystemUtcNow(); }
 
 int64_t Clock::LocalNow() {
   int64_t utc = UtcNow();
@@ -89,23 +92,29 @@ int64_t Clock::LocalNow() {
 void Clock::UseSystem() { S() = State{}; }
 
 void Clock::StartVirtual(int64_t utcTicks) {
+  S() = State{};
   S().virtualMode = true;
-  S().virtualTicks = utcTicks;
-  S().pendingSeconds = 0.0;
+  S().baseTicks = utcTicks;
 }
 
 bool Clock::IsVirtual() { return S().virtualMode; }
 
-void Clock::Advance(double seconds) {
-  if (!std::isfinite(seconds) || seconds < 0.0) {
-    LogError("Clock: refused a jump of " + std::to_string(seconds) + " s (only forward)");
-    return;
-  }
-  if (!S().virtualMode) return;
-  double ticks = seconds * TicksPerSecond + S().pendingSeconds;
-  double whole = std::floor(ticks);
-  S().pendingSeconds = ticks - whole;
-  S().virtualTicks += static_cast<int64_t>(whole);
+namespace {
+bool Forward(double seconds) {
+  if (std::isfinite(seconds) && seconds >= 0.0) return true;
+  LogError("Clock: refused a move of " + std::to_string(seconds) + " s (only forward)");
+  return false;
+}
+}  // namespace
+
+void Clock::AdvanceFrame(double seconds) {
+  if (!Forward(seconds) || !S().virtualMode) return;
+  S().frameSeconds += seconds;
+}
+
+void Clock::Jump(double seconds) {
+  if (!Forward(seconds) || !S().virtualMode) return;
+  S().baseTicks += std::llround(seconds * TicksPerSecond);
 }
 
 bool Clock::ParseIso8601(std::string_view t, int64_t* utcTicks, std::string* error) {

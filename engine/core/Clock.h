@@ -21,9 +21,10 @@ class Clock {
   static void UseSystem();
   static void StartVirtual(int64_t utcTicks);
   static bool IsVirtual();
-  // Moves a virtual clock on (by a frame's unscaled delta, or a script's jump); a system clock
-  // ignores it. Negative or non-finite seconds are refused.
-  static void Advance(double seconds);
+  // Move a virtual clock on: by a frame's unscaled delta (the world calls it), or by a jump (a
+  // script's "clock" entry). A system clock ignores both. Negative or non-finite seconds are refused.
+  static void AdvanceFrame(double seconds);
+  static void Jump(double seconds);
 
   // The system's UTC now in ticks, whatever the mode.
   static int64_t SystemUtcNow();

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "engine/core/Clock.h"
+#include "engine/core/Trace.h"
 #include "engine/data/PreferenceStore.h"
 #include "engine/services/RemoteValues.h"
 
@@ -59,7 +60,10 @@ void AdsLimiter::ReadRemoteInt(const std::string& key, const std::string& defaul
   std::string text = engine::services::RemoteValues::GetValue(key, defaultValue);
   int value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (!text.empty() && ec == std::errc() && end == text.data() + text.size()) target = value;
+  const bool good = !text.empty() && ec == std::errc() && end == text.data() + text.size();
+  if (good) target = value;
+  engine::trace::Write("ads", "AdsLimiter.RemoteValue",
+                       engine::trace::Args().Add(key).Add(text).Add(target).Add(good ? "taken" : "not an integer: kept"));
 }
 
 }  // namespace Module::MarketingSDK

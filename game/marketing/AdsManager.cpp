@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/Check.h"
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/Application.h"
@@ -10,6 +12,22 @@
 namespace Module::MarketingSDK {
 namespace {
 bool IsFullScreen(AdType t) { return t == AdType::Interstitial || t == AdType::RewardedVideo; }
+
+// The requester as the trace names it: its scene object, or what it is.
+std::string HandlerName(const AdHandler& h) {
+  if (!h) return h.Id().generation ? "(gone)" : "(none)";
+  if (auto* c = dynamic_cast<engine::Component*>(h.Get())) return c->Object().Name();
+  if (auto* o = dynamic_cast<engine::SceneObject*>(h.Get())) return o->Name();
+  return "(object)";
+}
+
+void Trace(std::string_view name, AdType type, const AdHandler& h, std::string_view outcome = {}) {
+  if (!engine::trace::Enabled()) return;
+  engine::trace::Args args;
+  args.Add(AdTypeName(type)).Add(HandlerName(h));
+  if (!outcome.empty()) args.Add(outcome);
+  engine::trace::Write("ads", "AdsManager." + std::string(name), args);
+}
 }  // namespace
 
 AdsManager::State& AdsManager::state() {
@@ -18,19 +36,34 @@ AdsManager::State& AdsManager::state() {
 }
 
 void AdsManager::SetData(InitialData initialData, std::shared_ptr<IAdsImplementation> adsImplementation) {
+  IAdsImplementation* raw = adsImplementation.get();
+  SetData(std::move(initialData), raw);
+  state().ownedImplementation = std::move(adsImplementation);
+}
+
+void AdsManager::SetData(InitialData initialData, IAdsImplementation* adsImplementation) {
+  State& s = state();
   if (!initialData.adsLimiter) initialData.adsLimiter = std::make_shared<AdsLimiter>();
-  state().initialData = std::move(initialData);
-  state().adsImplementation = std::move(adsImplementation);
+  s.initialData = std::move(initialData);
+  s.ownedImplementation.reset();
+  s.implementation = adsImplementation;
+  s.implementationGuard.Reset(dynamic_cast<engine::RefTarget*>(adsImplementation));
+}
+
+IAdsImplementation* AdsManager::adsImplementation() {
+  State& s = state();
+  if (s.implementationGuard.Id().generation != 0 && !s.implementationGuard) return nullptr;
+  return s.implementation;
 }
 
 void AdsManager::Initialize(std::function<void()> callback) {
   State& s = state();
-  SKYRAIL_CHECK_OR_RETURN(s.adsImplementation, "AdsManager.Initialize before SetData");
+  SKYRAIL_CHECK_OR_RETURN(adsImplementation(), "AdsManager.Initialize before SetData");
   s.initialData.adsLimiter->Initialize();
-  s.adsImplementation->Initialize(std::move(callback));
-  s.adsImplementation->LoadMediatorAds(AdType::Interstitial);
-  s.adsImplementation->LoadMediatorAds(AdType::RewardedVideo);
-  IAdsImplementation& impl = *s.adsImplementation;
+  adsImplementation()->Initialize(std::move(callback));
+  adsImplementation()->LoadMediatorAds(AdType::Interstitial);
+  adsImplementation()->LoadMediatorAds(AdType::RewardedVideo);
+  IAdsImplementation& impl = *adsImplementation();
   s.subscriptions = {
       impl.OnAdShowedEvent().AddListener(&AdsManager::OnAdShowedEvent),
       impl.OnAdHidedEvent().AddListener(&AdsManager::OnAdHidedEvent),
@@ -44,8 +77,8 @@ void AdsManager::Initialize(std::function<void()> callback) {
 void AdsManager::Deinitialize() {
   State& s = state();
   if (s.initialData.adsLimiter) s.initialData.adsLimiter->Deinitialize();
-  if (!s.adsImplementation) return;
-  IAdsImplementation& impl = *s.adsImplementation;
+  if (!adsImplementation()) return;
+  IAdsImplementation& impl = *adsImplementation();
   if (s.subscriptions.size() == 5) {
     impl.OnAdShowedEvent().RemoveListener(s.subscriptions[0]);
     impl.OnAdHidedEvent().RemoveListener(s.subscriptions[1]);
@@ -64,19 +97,31 @@ bool AdsManager::CanProposeAdsInGame() {
 
 bool AdsManager::IsAdAvailable(AdType adType) {
   State& s = state();
-  if (!s.adsImplementation || !s.initialData.adsLimiter) return false;
+  if (!adsImplementation() || !s.initialData.adsLimiter) return false;
   return s.initialData.adsLimiter->CanProposeAdsInGame() && s.initialData.adsLimiter->IsAdProposeAvailable(adType) &&
-         s.adsImplementation->IsAdAvailable(adType) && engine::Application::InternetReachable();
+         adsImplementation()->IsAdAvailable(adType) && engine::Application::InternetReachable();
 }
 
 void AdsManager::AttemptShowAd(AdType adType, AdHandler handler, std::function<void()> callback,
                                const std::string& placement) {
   State& s = state();
-  if (!s.adsImplementation) return;
-  if (!IsAdAvailable(adType)) {
-    s.adsImplementation->LoadMediatorAds(adType);
+  if (!adsImplementation()) {
+    Trace("AttemptShowAd", adType, handler, "no ads set up");
     return;
   }
+  if (!IsAdAvailable(adType)) {
+    if (engine::trace::Enabled()) {
+      AdsLimiter& limiter = *s.initialData.adsLimiter;
+      const char* why = !limiter.CanProposeAdsInGame()                ? "refused: ads off"
+                        : !limiter.IsAdProposeAvailable(adType)       ? "refused by the limiter"
+                        : !adsImplementation()->IsAdAvailable(adType) ? "not loaded"
+                                                                      : "refused: no internet";
+      Trace("AttemptShowAd", adType, handler, why);
+    }
+    adsImplementation()->LoadMediatorAds(adType);
+    return;
+  }
+  Trace("AttemptShowAd", adType, handler, "show");
   switch (adType) {
     case AdType::RewardedVideo: s.requestedRewardedVideoHandler = handler; break;
     case AdType::Interstitial: s.requestedInterstitialHandler = handler; break;
@@ -87,12 +132,12 @@ void AdsManager::AttemptShowAd(AdType adType, AdHandler handler, std::function<v
       return;
   }
   s.callbacks.emplace_back(handler, std::move(callback));
-  s.adsImplementation->ShowMediatorAds(adType, placement);
+  adsImplementation()->ShowMediatorAds(adType, placement);
 }
 
 void AdsManager::HideAd(AdType adType) {
   engine::Log("HideAd. AdType = " + std::string(AdTypeName(adType)) + ".");
-  if (state().adsImplementation) state().adsImplementation->HideMediatorAds(adType);
+  if (adsImplementation()) adsImplementation()->HideMediatorAds(adType);
 }
 
 void AdsManager::ShowEditorAd(AdType adType, const std::string& placement) {
@@ -114,6 +159,7 @@ AdHandler AdsManager::GetRequestedHandler(AdType adType) {
 
 void AdsManager::OnAdShowedEvent(AdType adType) {
   AdHandler h = GetRequestedHandler(adType);
+  Trace("Shown", adType, h);
   if (IsFullScreen(adType) && state().initialData.SetGamePaused) state().initialData.SetGamePaused(true, h);
   OnAdShowed.Invoke(h, adType);
 }
@@ -121,17 +167,19 @@ void AdsManager::OnAdShowedEvent(AdType adType) {
 void AdsManager::OnAdHidedEvent(AdType adType) {
   State& s = state();
   AdHandler h = GetRequestedHandler(adType);
+  Trace("Closed", adType, h);
   if (IsFullScreen(adType)) {
     // A closed rewarded video restarts the interstitial cool-down too.
     if (s.initialData.adsLimiter) s.initialData.adsLimiter->UpdateLastAdWatchTime(AdType::Interstitial);
     if (s.initialData.SetGamePaused) s.initialData.SetGamePaused(false, h);
   }
-  if (s.adsImplementation) s.adsImplementation->LoadMediatorAds(adType);
+  if (adsImplementation()) adsImplementation()->LoadMediatorAds(adType);
   OnAdHided.Invoke(h, adType);
 }
 
 void AdsManager::OnAdShowFailedEvent(AdType adType) {
   AdHandler h = GetRequestedHandler(adType);
+  Trace("Failed", adType, h);
   if (IsFullScreen(adType) && state().initialData.SetGamePaused) state().initialData.SetGamePaused(false, h);
   OnAdFailed.Invoke(h, adType);
 }
@@ -150,6 +198,8 @@ void AdsManager::OnShouldGiveRewardEvent(const std::string& placement) {
   // Run after the list is settled: the action may ask for the next ad.
   // A requester that is gone gets nothing: its action would reach a dead object.
   bool requesterGone = h.Id().generation != 0 && !h;
+  Trace("Rewarded", AdType::RewardedVideo, h,
+        !reward ? "no reward action" : requesterGone ? "requester gone" : "reward given");
   if (reward && !requesterGone) reward();
   OnShouldGiveReward.Invoke(h, placement);
 }

@@ -38,6 +38,9 @@ class AdsManager {
 
   // Must come before everything else. The manager keeps the back end alive.
   static void SetData(InitialData initialData, std::shared_ptr<IAdsImplementation> adsImplementation);
+  // A back end the manager does not own (the mediation adapter component); once it is gone the
+  // manager acts as if it had none.
+  static void SetData(InitialData initialData, IAdsImplementation* adsImplementation);
   // `callback` runs when the back end is ready.
   static void Initialize(std::function<void()> callback);
   static void Deinitialize();
@@ -62,7 +65,7 @@ class AdsManager {
   static AdHandler GetRequestedHandler(AdType adType);
 
   static const InitialData& initialData() { return state().initialData; }
-  static IAdsImplementation* adsImplementation() { return state().adsImplementation.get(); }
+  static IAdsImplementation* adsImplementation();
   static AdsLimiter* adsLimiter() { return state().initialData.adsLimiter.get(); }
   static const std::vector<std::pair<AdHandler, std::function<void()>>>& callbacks() {
     return state().callbacks;
@@ -75,7 +78,10 @@ class AdsManager {
  private:
   struct State {
     InitialData initialData;
-    std::shared_ptr<IAdsImplementation> adsImplementation;
+    std::shared_ptr<IAdsImplementation> ownedImplementation;
+    IAdsImplementation* implementation = nullptr;
+    // Set when the back end is an engine object: the manager must not call a dead one.
+    engine::Ref<engine::RefTarget> implementationGuard;
     AdHandler requestedRewardedVideoHandler;
     AdHandler requestedInterstitialHandler;
     AdHandler requestedBannerHandler;
