@@ -17,8 +17,10 @@ from scenario import check, main, read_trace, run
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 # Screen points (540x960, y from the bottom).
 STORE_BUTTON = (270, 115)
-SETS = {"Cadet": (77, 100), "Ember": (207, 100), "Jade": (312, 100)}
-ELEMENTS = {"Head": (75, 312), "Chest": (205, 312), "Arms": (335, 312), "Legs": (465, 312)}
+SETS = {"Cadet": (77, 180), "Ember": (207, 180), "Jade": (312, 180)}
+ELEMENTS = {"Head": (75, 396), "Chest": (205, 396), "Arms": (335, 396), "Legs": (465, 396)}
+# The set list dragged to its end shows the Hard set here.
+PHANTOM_AFTER_DRAG = (317, 180)
 
 
 def guid_of(set_name, slot=None):
@@ -107,6 +109,31 @@ def case_completed_set_worn_after_restart(binary, tmp):
           "still worn after a restart")
     check(not [l for l in again if l["kind"] == "pref" and l["name"] not in ("CurrentLevel", "CurrentLevelCount")],
           "no suit record is rewritten on the second run")
+
+
+def drag_list(frame):
+    xs = [480, 400, 300, 200, 100]
+    script = [{"frame": frame, "pointer": "down", "x": xs[0], "y": 180}]
+    script += [{"frame": frame + 2 * i, "pointer": "move", "x": x, "y": 180} for i, x in enumerate(xs[1:], 1)]
+    return script + [{"frame": frame + 10, "pointer": "up", "x": xs[-1], "y": 180}]
+
+
+def case_hard_on_third_video(binary, tmp):
+    # Stand-in rewarded videos of 1 s: each completed one pays 1; the third unlocks the helmet.
+    head = guid_of("Phantom", "Head")
+    script = tap(10, STORE_BUTTON) + drag_list(40) + tap(70, PHANTOM_AFTER_DRAG)
+    for frame in (90, 200, 310):
+        script += tap(frame, ELEMENTS["Head"])
+    lines = play(binary, tmp, script, 500, extra=["--services", "rewarded_duration=1,rewarded_latency=0.2"])
+    check([a[0] for _, a in events(lines, "StoreSceneView.PreviewSet")][-1] == guid_of("Phantom"), "the Hard set is shown")
+    payments = [a[1] for _, a in events(lines, "SuitSetting.UpPayment") if a[0] == head]
+    check(payments == [1, 2, 3], f"one payment per completed video: {payments}")
+    unlocks = [f for f, a in events(lines, "SuitSetting.Unlock") if a[0] == head]
+    check(len(unlocks) == 1, f"unlocked once, on the third: {unlocks}")
+    check(prefs(lines, head)[-1][1] == '{"isLocked":false,"payment":3}', "the record reads payment 3")
+    carried = [(f, a[1]) for f, a in events(lines, "SuitArm.AddPart")]
+    check(carried and carried[-1] == (unlocks[0], "PhantomHeadBackPiece"), f"the back arm brings the helmet: {carried}")
+    check(any(a[1] == "PhantomHeadBackPiece" for _, a in events(lines, "SuitArm.Place")), "and places it")
 
 
 def case_level_element(binary, tmp):
