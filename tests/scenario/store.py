@@ -94,6 +94,14 @@ def case_locked_preview_and_switch(binary, tmp):
     check(len(events(lines, "StageProgressManager.onMoneyChange")) == 1, "one purchase only")
 
 
+def case_preview_worn_set(binary, tmp):
+    # The worn set keeps every clone: no arm moves; a second click on it previews nothing again.
+    lines = play(binary, tmp, open_and_pick("Cadet") + tap(60, SETS["Cadet"]), 120)
+    check(len(events(lines, "SuitSetButton.ClickListener")) == 2, "two clicks")
+    check([a for _, a in events(lines, "StoreSceneView.PreviewSet")] == [[guid_of("Cadet"), False]], "previewed once")
+    check(not events(lines, "SuitArm.AddPart"), "no piece is carried for elements already shown")
+
+
 def case_completed_set_worn_after_restart(binary, tmp):
     script = open_and_pick("Ember")
     for i, slot in enumerate(("Head", "Chest", "Arms", "Legs")):
