@@ -3,6 +3,7 @@
 #include "engine/core/TypeBuilder.h"
 #include "game/suits/PreviewSuitController.h"
 #include "game/suits/Store.h"
+#include "game/suits/StoreBalance.h"
 #include "game/suits/StoreSceneView.h"
 #include "game/suits/StoreView.h"
 #include "game/suits/SuitArm.h"
@@ -47,6 +48,7 @@ void RegisterSuitsTypes() {
       .Expose("OpenStore", &ui::Store::OpenStore)
       .Expose("CloseStore", &ui::Store::CloseStore);
   TypeBuilder<ui::StoreView>("StoreView").Base<Component>();
+  TypeBuilder<ui::StoreBalance>("StoreBalance").Base<Component>();
   TypeBuilder<ui::SuitSetButton>("SuitSetButton").Base<Component>();
   TypeBuilder<ui::SuitSetView>("SuitSetView").Base<Component>();
   TypeBuilder<ui::SuitElementButton>("SuitElementButton").Base<Component>();
