@@ -33,24 +33,25 @@ TEST_F(SuitsTest, FirstRunWritesEveryRecordAndWearsTheBaseSuitSecondRunRewritesN
 
 TEST_F(SuitsTest, BadStoredRecordsFallBackWithoutFailing) {
   struct Case {
-    const char* currentSuit;
-    const char* elementRecord;
+    const char* key;
+    const char* text;
   } cases[] = {
-      {R"({"data":[{"slot":0,"guid":"gone"}]})", nullptr},  // an element the catalogue lost
-      {"{not json", nullptr},                              // a worn suit that does not parse
-      {nullptr, "[1,2"},                                   // an element record that does not parse
+      {"CurrentSuit", R"({"data":[{"slot":0,"guid":"gone"}]})"},  // an element the catalogue lost
+      {"CurrentSuit", "{not json"},                              // a worn suit that does not parse
+      {"red-head", "[1,2"},                                      // an element record that does not parse
+      {"red", R"({"isLocked":"yes"})"},                          // a set record of the wrong kind
   };
   for (const Case& k : cases) {
     PreferenceStore::DeleteAll();
     changes.clear();
-    if (k.currentSuit) PreferenceStore::SetString("CurrentSuit", k.currentSuit);
-    if (k.elementRecord) PreferenceStore::SetString("red-head", k.elementRecord);
+    PreferenceStore::SetString(k.key, k.text);
     Catalogue c(g::Currency::Soft, 100, 0);
     Use(c);
     c.library.Load();
-    EXPECT_EQ(changes, std::vector<std::string>{"base-head"}) << (k.currentSuit ? k.currentSuit : k.elementRecord);
+    EXPECT_EQ(changes, std::vector<std::string>{"base-head"}) << k.text;
     EXPECT_EQ(Pref("CurrentSuit"), R"({"data":[{"slot":0,"guid":"base-head"},{"slot":1,"guid":"base-chest"}]})");
-    EXPECT_EQ(Pref("red-head"), R"({"isLocked":true,"payment":0})");
+    EXPECT_EQ(Pref("red-head"), R"({"isLocked":true,"payment":0})") << k.text;
+    EXPECT_EQ(Pref("red"), R"({"isLocked":true})") << k.text;
   }
 }
 
