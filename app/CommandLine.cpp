@@ -157,14 +157,17 @@ constexpr CommandLineOption kOptions[] = {
        o.fullscreen = true;
        return std::string();
      }},
+    {"--autoplay", "", "the bot plays, through the same pointer input a person uses", false,
+     [](CommandLineOptions& o, std::string_view) {
+       o.autoplay = true;
+       return std::string();
+     }},
     {"--services", "K=V,...",
      "settings of the outside-service stand-ins, as in services.json (e.g. interstitial_fill=0.5,rewarded_latency=2)",
      false, SetServices},
     {"--clock", "ISO-8601",
      "start the date clock at this UTC instant (e.g. 2026-12-23T12:00:00Z); it is virtual then, advancing with the frames",
      false, SetClock},
-    // Reserved: taken once the parts behind them exist.
-    {"--autoplay", "", "the bot plays"},
 };
 
 const CommandLineOption* Find(std::string_view name) {

@@ -34,6 +34,7 @@ struct FullScreenState {
   int answered = 0;    // load answers so far
   int failsInRow = 0;  // for the debugger
   bool reloadAfterShow = false;
+  bool waitsForInit = false;  // asked for before the SDK started
 };
 
 struct BannerState {
@@ -104,6 +105,11 @@ void Load(AdFormat format, const std::string& unit) {
   Trace(format == AdFormat::Rewarded ? "LoadRewardedAd" : "LoadInterstitial",
         trace::Args().Add(unit).Add(StatusName(f.status)));
   if (f.status == Status::Loading || f.status == Status::Ready) return;
+  // Asked for before the SDK is up: it starts once the SDK is, so its answer has a listener.
+  if (!s.initialized) {
+    f.waitsForInit = true;
+    return;
+  }
   if (f.status == Status::Showing) {
     f.reloadAfterShow = true;
     return;
@@ -116,13 +122,15 @@ void Load(AdFormat format, const std::string& unit) {
     FullScreenState& f = StateOf(format);
     if (f.status != Status::Loading) return;
     ++f.answered;
-    int failFirst = rewarded ? s.settings.rewardedFailFirst : s.settings.interstitialFailFirst;
+    const std::string& outcomes = rewarded ? s.settings.rewardedOutcomes : s.settings.interstitialOutcomes;
     double fill = rewarded ? s.settings.rewardedFill : s.settings.interstitialFill;
     std::optional<AdErrorCode> error;
     double draw = std::uniform_real_distribution<double>(0.0, 1.0)(s.rng);
+    size_t index = static_cast<size_t>(f.answered - 1);
+    bool filled = index < outcomes.size() ? outcomes[index] == 'S' : draw < fill;
     if (!Application::InternetReachable()) {
       error = AdErrorCode::NoNetwork;
-    } else if (f.answered <= failFirst || draw >= fill) {
+    } else if (!filled) {
       error = AdErrorCodeFromName(s.settings.loadError).value_or(AdErrorCode::NoFill);
     }
     AdNetwork::Notifications& n = AdNetwork::Events();
@@ -252,7 +260,8 @@ std::string_view AdFormatName(AdFormat format) {
 }
 
 AdNetwork::Notifications& AdNetwork::Events() {
-  static Notifications n;
+  // Never destroyed: listeners that go at exit still find it.
+  static Notifications& n = *new Notifications();
   return n;
 }
 
@@ -272,6 +281,12 @@ void AdNetwork::InitializeSdk() {
     s.initialized = true;
     bool success = s.settings.initSuccess && Application::InternetReachable();
     Events().OnSdkInitialized.Invoke(success, "DoesNotApply");
+    for (AdFormat f : {AdFormat::Interstitial, AdFormat::Rewarded}) {
+      FullScreenState& st = StateOf(f);
+      if (!st.waitsForInit) continue;
+      st.waitsForInit = false;
+      Load(f, st.unit);
+    }
   });
 }
 

@@ -1,6 +1,7 @@
 // The in-process stand-in for the ad network the mediation adapter talks to: SDK start-up with a
 // success flag, interstitial, rewarded and banner loads that succeed or fail after the latencies and
-// fill rates of ServicesSettings, and showing. Every answer reaches its listeners on the main
+// fill rates of ServicesSettings, and showing. A load asked for before the SDK has started waits
+// for it. Every answer reaches its listeners on the main
 // thread, in a later frame than the call that caused it (Update delivers them; ServicesSystem calls
 // it each frame). An ad on screen ends when its time is up (where no person watches), when its
 // close control is pressed, or when a script says "close" (early: a rewarded video earns nothing)

@@ -91,7 +91,7 @@ SceneObject& AdOverlay::Root() {
 
   // The debugger: the ad states, over the top half.
   SceneObject& debugger = Element(world_, "Debugger", root, {0, 1}, {1, 1}, {0.5f, 1}, {0, -60}, {-40, 420});
-  debugger.AddComponent<Image>().SetColor({0.0f, 0.0f, 0.0f, 0.85f});
+  debugger.AddComponent<Image>().SetColor({0.0f, 0.0f, 0.0f, 0.92f});
   states_.Reset(&Text(Element(world_, "States", debugger, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, -30}, {-40, -100}), "", 24,
                       TextAnchor::UpperLeft, {0.75f, 1.0f, 0.75f, 1}));
   Text(Element(world_, "Heading", debugger, {0, 1}, {1, 1}, {0, 1}, {20, -16}, {-200, 50}), "Ads debugger", 30,

@@ -83,7 +83,8 @@ void RemoteValues::SetAll(Values values) {
 const Values& RemoteValues::All() { return S().values; }
 
 Event<>& RemoteValues::OnUpdated() {
-  static Event<> updated{"RemoteValues.OnUpdated"};
+  // Never destroyed: listeners that go at exit (the ads limiter) still find it.
+  static Event<>& updated = *new Event<>("RemoteValues.OnUpdated");
   return updated;
 }
 

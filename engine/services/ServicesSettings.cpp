@@ -28,11 +28,11 @@ const std::vector<Field>& Fields() {
       {"init_success", &S::initSuccess},
       {"interstitial_latency", &S::interstitialLatency, 0, 3600},
       {"interstitial_fill", &S::interstitialFill, 0, 1},
-      {"interstitial_fail_first", &S::interstitialFailFirst, 0, 1'000'000},
+      {"interstitial_outcomes", &S::interstitialOutcomes},
       {"interstitial_duration", &S::interstitialDuration, 0, 3600},
       {"rewarded_latency", &S::rewardedLatency, 0, 3600},
       {"rewarded_fill", &S::rewardedFill, 0, 1},
-      {"rewarded_fail_first", &S::rewardedFailFirst, 0, 1'000'000},
+      {"rewarded_outcomes", &S::rewardedOutcomes},
       {"rewarded_duration", &S::rewardedDuration, 0, 3600},
       {"banner_latency", &S::bannerLatency, 0, 3600},
       {"banner_fill", &S::bannerFill, 0, 1},
@@ -98,6 +98,8 @@ bool Store(ServicesSettings& s, const Field& f, std::string_view text, bool isNu
   if (!isString) return fail("must be a string, not " + std::string(text));
   if (f.key == "load_error" && !AdErrorCodeFromName(text))
     return fail("unknown error code '" + std::string(text) + "' (" + AdErrorCodeNames() + ")");
+  if (f.key.ends_with("_outcomes") && text.find_first_not_of("SF") != std::string_view::npos)
+    return fail("is a row of S (success) and F (failure), such as FFFS, not '" + std::string(text) + "'");
   s.*m = std::string(text);
   return true;
 }

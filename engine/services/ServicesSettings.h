@@ -13,11 +13,13 @@ struct ServicesSettings {
   bool initSuccess = true;
   double interstitialLatency = 1.0;  // seconds from a load request to its answer
   double interstitialFill = 1.0;     // share of loads that succeed, 0..1
-  int interstitialFailFirst = 0;     // this many loads fail before the fill rate applies
+  // The answers of the first loads in order, 'S' (success) or 'F' (failure), e.g. "FFFSF"; the
+  // fill rate decides the loads after them.
+  std::string interstitialOutcomes;
   double interstitialDuration = 5.0;  // seconds an interstitial stays on screen
   double rewardedLatency = 1.0;
   double rewardedFill = 1.0;
-  int rewardedFailFirst = 0;
+  std::string rewardedOutcomes;
   double rewardedDuration = 10.0;  // seconds to watch to earn the reward
   double bannerLatency = 0.5;
   double bannerFill = 1.0;

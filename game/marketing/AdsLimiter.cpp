@@ -37,8 +37,19 @@ void AdsLimiter::Deinitialize() {
 
 bool AdsLimiter::IsMinSecondsBetweenAdsPassed(AdType adType) {
   if (adType == AdType::RewardedVideo || adType == AdType::Banner) return true;
-  double elapsed = engine::Clock::SecondsBetween(GetLastAdWatchTime(adType), engine::Clock::UtcNow());
-  return elapsed > interstitialsCooldown;
+  const int64_t last = GetLastAdWatchTime(adType);
+  const int64_t now = engine::Clock::UtcNow();
+  const bool passed = engine::Clock::SecondsBetween(last, now) > interstitialsCooldown;
+  if (engine::trace::Enabled()) {
+    // Ticks, so a test can place a request exactly at the end of the cool-down.
+    engine::trace::Write("ads", "AdsLimiter.Cooldown",
+                         engine::trace::Args()
+                             .Add(AdTypeName(adType))
+                             .Add(static_cast<long long>(last ? now - last : -1))
+                             .Add(interstitialsCooldown)
+                             .Add(passed));
+  }
+  return passed;
 }
 
 int64_t AdsLimiter::GetLastAdWatchTime(AdType adType) {

@@ -30,6 +30,12 @@ void Trace(std::string_view name, AdType type, const AdHandler& h, std::string_v
 }
 }  // namespace
 
+std::string AdHandler::TraceJson() const {
+  engine::trace::Args a;
+  a.Add(HandlerName(*this));
+  return a.Json();
+}
+
 AdsManager::State& AdsManager::state() {
   static State s;
   return s;
@@ -109,15 +115,15 @@ void AdsManager::AttemptShowAd(AdType adType, AdHandler handler, std::function<v
     Trace("AttemptShowAd", adType, handler, "no ads set up");
     return;
   }
-  if (!IsAdAvailable(adType)) {
-    if (engine::trace::Enabled()) {
-      AdsLimiter& limiter = *s.initialData.adsLimiter;
-      const char* why = !limiter.CanProposeAdsInGame()                ? "refused: ads off"
+  // IsAdAvailable's conditions in its order, each asked once, so the trace can say which failed.
+  AdsLimiter& limiter = *s.initialData.adsLimiter;
+  const char* refused = !limiter.CanProposeAdsInGame()                ? "refused: ads off"
                         : !limiter.IsAdProposeAvailable(adType)       ? "refused by the limiter"
                         : !adsImplementation()->IsAdAvailable(adType) ? "not loaded"
-                                                                      : "refused: no internet";
-      Trace("AttemptShowAd", adType, handler, why);
-    }
+                        : !engine::Application::InternetReachable()   ? "refused: no internet"
+                                                                      : nullptr;
+  if (refused) {
+    Trace("AttemptShowAd", adType, handler, refused);
     adsImplementation()->LoadMediatorAds(adType);
     return;
   }
@@ -191,7 +197,10 @@ void AdsManager::OnShouldGiveRewardEvent(const std::string& placement) {
   AdHandler h = s.requestedRewardedVideoHandler;
   // By identity: two dead requesters are not the same one.
   auto same = [&](const auto& pair) { return pair.first.Id() == h.Id(); };
-  auto it = std::find_if(s.callbacks.begin(), s.callbacks.end(), same);
+  // The first of its pairs that has an action: an interstitial the same requester asked for
+  // earlier (no action) must not swallow the reward.
+  auto it = std::find_if(s.callbacks.begin(), s.callbacks.end(),
+                         [&](const auto& pair) { return same(pair) && static_cast<bool>(pair.second); });
   std::function<void()> reward;
   if (it != s.callbacks.end()) reward = it->second;
   std::erase_if(s.callbacks, same);

@@ -19,7 +19,12 @@
 namespace Module::MarketingSDK {
 
 // Who asked: callers pass themselves. Compared by identity; a dead requester matches nothing new.
-using AdHandler = engine::Ref<engine::RefTarget>;
+struct AdHandler : engine::Ref<engine::RefTarget> {
+  using engine::Ref<engine::RefTarget>::Ref;
+  AdHandler(const engine::Ref<engine::RefTarget>& ref) : engine::Ref<engine::RefTarget>(ref) {}
+  // In trace lines: the requester's scene object name.
+  std::string TraceJson() const;
+};
 
 class AdsManager {
  public:

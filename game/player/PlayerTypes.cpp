@@ -8,7 +8,6 @@
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerStates.h"
 #include "game/player/SlowMoveZone.h"
-#include "game/player/StandInHeroAnimation.h"
 #include "game/player/StandInScreens.h"
 
 void RegisterPlayerTypes() {
@@ -20,8 +19,8 @@ void RegisterPlayerTypes() {
   namespace sm = Skyrail::PlayerStateMachine;
   TypeBuilder<PlayerController>("PlayerController")
       .Base<Component>()
-      .Expose("Land", &PlayerController::Land)
-      .Expose("TakeOff", &PlayerController::TakeOff)
+      // Land and TakeOff are not exposed: the clip events reach the animation driver on the same
+      // object, which raises the same events; exposing both raised each moment twice.
       .Expose("Rebind", &PlayerController::Rebind)
       .Expose("OnBossDead", &PlayerController::OnBossDead);
   TypeBuilder<sm::PlayerStateBase>("PlayerStateBase");
@@ -43,5 +42,4 @@ void RegisterPlayerTypes() {
   TypeBuilder<CameraController>("CameraController").Base<Component>();
   TypeBuilder<Skyrail::Gameplay::CameraBrainController>("CameraBrainController").Base<Component>();
   TypeBuilder<StandInScreens>("StandInScreens").Base<Component>().Expose("StartRun", &StandInScreens::StartRun);
-  TypeBuilder<StandInHeroAnimation>("StandInHeroAnimation").Base<Component>();
 }
