@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The suit store on the real hero's scene: buying an element with money at exactly its price and the
+"""The suit store in the game (loader, then the play scene with the real hero): buying an element with money at exactly its price and the
 arms placing both of its pieces; previewing a locked set without changing the worn suit; switching
 sets while the arms place; a completed set worn and still worn after a restart; a Level element at
 the level change that reaches its price; catalogue faults named by --validate; the hero in two sets.
@@ -37,8 +37,8 @@ def play(binary, tmp, script, frames, prefs=(), extra=()):
     path = os.path.join(tmp, "input.json")
     with open(path, "w") as f:
         json.dump(script, f)
-    args = ["--headless", "--frames", str(frames), "--data-dir", "data", "--script", path, "--trace", "t.jsonl",
-            "--scene", "StoreTest"]
+    # The game as it starts: the loader (with the ads SDK root), then the play scene.
+    args = ["--headless", "--frames", str(frames), "--data-dir", "data", "--script", path, "--trace", "t.jsonl"]
     for p in prefs:
         args += ["--set-pref", p]
     r = run(binary, args + list(extra), tmp)
@@ -212,7 +212,7 @@ def case_hero_in_two_sets(binary, tmp):
         path = os.path.join(tmp, f"{set_name}.png")
         with open(os.path.join(tmp, "input.json"), "w") as f:
             json.dump(tap(10, STORE_BUTTON), f)
-        r = run(binary, ["--offscreen", "540x960", "--frames", "70", "--data-dir", f"data{set_name}", "--scene", "StoreTest",
+        r = run(binary, ["--offscreen", "540x960", "--frames", "70", "--data-dir", f"data{set_name}",
                          "--script", "input.json", "--set-pref", "CurrentSuit=" + json.dumps(worn, separators=(",", ":")),
                          "--screenshot", f"{path}@65"], tmp)
         if r.returncode != 0 and "EGL" in r.stderr:
