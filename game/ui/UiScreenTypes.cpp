@@ -2,6 +2,7 @@
 
 #include "engine/core/TypeBuilder.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/UiTypes.h"
 #include "game/core/GameHooks.h"
 #include "game/ui/LoadingCanvas.h"
 #include "game/ui/NonDrawingGraphic.h"
@@ -24,6 +25,8 @@ void RegisterUiScreenTypes() {
   static bool done = false;
   if (done) return;
   done = true;
+  // The interface's own types first: the invisible graphic derives from one of them.
+  engine::RegisterUiTypes();
   using engine::TypeBuilder;
   using Skyrail::UI::LoadingCanvas;
   TypeBuilder<LoadingCanvas>("LoadingCanvas")
