@@ -10,6 +10,7 @@
 #include "game/ui/UButtonAnimation.h"
 #include "game/ui/UCheckpoints.h"
 #include "game/ui/UHandHint.h"
+#include "game/ui/UHideWhileShown.h"
 #include "game/ui/UInGame.h"
 #include "game/ui/ULevelNumber.h"
 #include "game/ui/ULose.h"
@@ -62,6 +63,7 @@ void RegisterUiScreenTypes() {
       .Base<engine::Component>()
       .Expose("OnButtonClick", &UButtonAnimation::OnButtonClick);
   TypeBuilder<UHandHint>("UHandHint").Base<engine::Component>();
+  TypeBuilder<UHideWhileShown>("UHideWhileShown").Base<engine::Component>();
   TypeBuilder<URotatedLayout>("URotatedLayout").Base<engine::Component>();
 
   // The result screens.

@@ -5,7 +5,11 @@ on a win), and the money bar's reward effect on a win only.
 
 usage: hud.py SKYRAIL CASE
 """
-from scenario import check, main
+import json
+import os
+
+from pictures import read_png
+from scenario import check, main, run
 from screens import CENTRE, RETRY, SKIP, events, frames_of, key, loads, play, screens_copy, tap
 
 
@@ -69,6 +73,29 @@ def case_tutorial_in_play(binary, tmp):
     check(frames_of(early, "UTutorial.ActivateJumpTutorial") == [] and events(early, "StageManager.OnGamePausedEvent") == [],
           "an early tap: no overlay, no pause")
     check(frames_of(early, "StageEventsManager.OnJumpEvent")[-1] == entered[0] + 3, "and it jumps")
+
+
+def case_hidden_under_store(binary, tmp):
+    # The store drawn over the start screen has its own header: the HUD gives way while it is open
+    # (no gold coin of the money bar at its place) and is back once the store closes.
+    assets = screens_copy(tmp)
+    script = tap(10, ("0.5w", "0.12h")) + tap(80, ("0.843w", "0.953h"))
+    path = os.path.join(tmp, "input.json")
+    with open(path, "w") as f:
+        json.dump(script, f)
+    shots = {frame: os.path.join(tmp, f"s{frame}.png") for frame in (8, 60, 110)}
+    args = ["--offscreen", "270x480", "--frames", "112", "--data-dir", os.path.join(tmp, "pics"), "--script", path,
+            "--scene", "MainScene", "--assets", assets]
+    for frame, shot in shots.items():
+        args += ["--screenshot", f"{shot}@{frame}"]
+    r = run(binary, args, tmp)
+    check(r.returncode == 0, "the pictures are written", r)
+
+    def coin(frame):
+        width, height, rows = read_png(shots[frame])
+        r, g, b = rows[int(0.0375 * height)][int(0.693 * width)]
+        return r > 200 and g > 150 and b < 120
+    check([coin(8), coin(60), coin(110)] == [True, False, True], "shown, hidden under the open store, shown again")
 
 
 if __name__ == "__main__":
