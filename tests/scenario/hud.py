@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The in-level interface on the real play scene: the checkpoint markers (centred, spaced 90, one
 more than the level's checkpoint zones; those reached before a restart filled at once, the next one
-on a win), and the money bar's reward effect on a win only.
+on a win), the money bar's reward effect on a win only, the tap tutorial at the first level's tap
+zone, and the HUD giving way to the store.
 
 usage: hud.py SKYRAIL CASE
 """

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The result screens on the real play scene: the win screen's skip control hidden for its first
 second, the reward credited once whatever the order of video button and skip, the video button's
-state with ads off and on, and the lose screen's retry playing the same level again.
+state with ads off and on, the lose screen's retry playing the same level again, the stand-in
+rewarded video multiplying the reward, the interstitials on opening and leaving, the screens'
+pixels, and the bot's retry.
 
 usage: results.py SKYRAIL CASE
 """
@@ -51,7 +53,8 @@ def case_credited_once(binary, tmp):
     for order in ((VIDEO, SKIP), (SKIP, VIDEO), (VIDEO, VIDEO), (SKIP, SKIP)):
         _, lines = won(binary, tmp, assets, [(70, order[0]), (72, order[1])], extra=ADS_OFF)
         money = [l["args"] for l in lines if l["kind"] == "pref" and l["name"] == "Money"]
-        check(credits(lines) == [[100]] and money[-1] == [100] and money.count([100]) == 1, f"{order}: credited once: {credits(lines)} {money}")
+        check(credits(lines) == [[100]] and money[-1] == [100] and money.count([100]) == 1,
+              f"{order}: credited once: {credits(lines)} {money}")
 
 
 def case_video_button_state(binary, tmp):
