@@ -54,6 +54,6 @@ void AirshipGun::Shot() {
   fx->SetActive(true);
   const engine::Vector3 from = fx->GetTransform().Position();
   if (engine::trace::Enabled())
-    engine::trace::Write("event", "AirshipGun.Shot", engine::trace::Args().Add(Object().Name()).Add(fx->Name()));
+    engine::trace::Write("event", "AirshipGun.Shot", engine::trace::Args().Add(Object().Name()).Add(t->Position().x).Add(t->Position().y).Add(t->Position().z));
   if (bulletObj) engine::Instantiate(bulletObj, from, engine::Quaternion::LookRotation(t->Position() - from));
 }

@@ -53,9 +53,10 @@ void Enemy::SpawnBullet(const engine::TemplateRef& bullet, engine::SceneObject* 
   if (!fireFX || !target) return;
   fireFX->SetActive(true);
   const engine::Vector3 from = fireFX->GetTransform().Position();
-  const engine::Quaternion look = engine::Quaternion::LookRotation(target->Position() - from);
+  const engine::Vector3 at = target->Position();
+  const engine::Quaternion look = engine::Quaternion::LookRotation(at - from);
   if (engine::trace::Enabled())
     engine::trace::Write("event", std::string(shooter) + ".Shot",
-                         engine::trace::Args().Add(Object().Name()).Add(fireFX->Name()));
+                         engine::trace::Args().Add(Object().Name()).Add(at.x).Add(at.y).Add(at.z));
   if (bullet) engine::Instantiate(bullet, from, look);
 }
