@@ -139,8 +139,12 @@ constexpr CommandLineOption kOptions[] = {
        o.fullscreen = true;
        return std::string();
      }},
+    {"--autoplay", "", "the bot plays, through the same pointer input a person uses", false,
+     [](CommandLineOptions& o, std::string_view) {
+       o.autoplay = true;
+       return std::string();
+     }},
     // Reserved: taken once the parts behind them exist.
-    {"--autoplay", "", "the bot plays"},
     {"--services", "K=V,...", "settings of the outside-service stand-ins"},
 };
 

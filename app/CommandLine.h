@@ -29,6 +29,7 @@ struct CommandLineOptions {
   int offscreenHeight = 960;
   std::vector<std::string> screenshots;  // FILE@FRAME, in order
   bool fullscreen = false;
+  bool autoplay = false;  // the bot plays through the pointer
 };
 
 struct CommandLineOption {

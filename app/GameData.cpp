@@ -22,6 +22,8 @@
 #include "engine/ui/UiTypes.h"
 #include "game/combat/CombatTypes.h"
 #include "game/core/CoreTypes.h"
+#include "game/core/DevKeys.h"
+#include "game/combat/Player.h"
 #include "game/player/PlayerTypes.h"
 #include "game/presentation/PresentationTypes.h"
 #include "game/core/Extensions.h"
@@ -53,6 +55,10 @@ void RegisterGameTypes() {
   };
   HeroHandOff::rebind = [](engine::Component& c) {
     if (auto* controller = dynamic_cast<PlayerController*>(&c)) controller->Rebind();
+  };
+  // The developer keys' slow-motion lock goes through the hero's own lock set.
+  DevKeys::slowMotion = [](StagePlayer& hero, bool on, const engine::RefTarget& holder) {
+    if (auto* player = dynamic_cast<Player*>(&hero)) on ? player->BeginTimeScale(holder) : player->EndTimeScale(holder);
   };
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Autoplay.h"
 #include "CommandLine.h"
 #include "GameData.h"
 #include "engine/core/Log.h"
@@ -24,6 +25,7 @@
 #include "engine/platform/EglBackend.h"
 #include "engine/platform/HeadlessBackend.h"
 #include "engine/platform/InputScript.h"
+#include "engine/platform/Screen.h"
 #include "engine/platform/SdlBackend.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Gl.h"
@@ -101,6 +103,8 @@ int main(int argc, char** argv) {
   if (options.headless && options.offscreen) return Fail("--headless and --offscreen exclude each other");
   if (options.headless && !options.screenshots.empty()) return Fail("--screenshot needs a window or --offscreen");
 
+  // Two hands on one pointer would fight over it.
+  if (options.autoplay && !options.script.empty()) return Fail("--autoplay and --script exclude each other");
   std::optional<engine::InputScript> script;
   if (!options.script.empty()) {
     script = engine::InputScript::Load(options.script, &error);
@@ -146,6 +150,12 @@ int main(int argc, char** argv) {
   config.script = script ? &*script : nullptr;
   config.offline = options.offline;
   config.dataPath = engine::DataFolder::Resolve();
+  Autoplay bot(world);
+  if (options.autoplay) {
+    config.inputSource = [&bot, &config](int64_t frame, engine::InputState& input) {
+      bot.Feed(frame, input, engine::Screen::Width(), engine::Screen::Height());
+    };
+  }
 
   int status = 0;
   {

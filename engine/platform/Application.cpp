@@ -92,6 +92,7 @@ bool Application::Step() {
     if (frame == 1) config_.script->Feed(0, input_, Screen::Width(), Screen::Height());
     config_.script->Feed(frame, input_, Screen::Width(), Screen::Height());
   }
+  if (config_.inputSource) config_.inputSource(world_->GetTime().frameCount + 1, input_);
   float delta = NextDelta();
   input_.EndEvents(delta);
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,9 @@ struct ApplicationConfig {
   BackendConfig backend;
   int64_t frames = -1;                   // frames to run; < 0 runs until Quit
   const InputScript* script = nullptr;   // not owned; fed before each frame
+  // Input made up while the run goes (the --autoplay bot): called after the script, before each frame,
+  // with the frame number the script would use.
+  std::function<void(int64_t frame, InputState& input)> inputSource;
   float fixedRealDelta = 1.0f / 60.0f;   // for fixed-delta backends when the world's time sets none
   bool offline = false;                  // InternetReachable() answers false
   std::string dataPath;                  // what DataPath() answers

@@ -19,7 +19,6 @@
 #include "game/core/StageEventsManager.h"
 #include "game/core/StageManager.h"
 #include "game/core/StageProgressManager.h"
-#include "game/core/StandInHero.h"
 #include "game/core/TestLevel.h"
 #include "game/core/TextureContainer.h"
 
@@ -51,7 +50,6 @@ void RegisterCoreTypes() {
   TypeBuilder<PlayerAccount>("PlayerAccount").Base<BasePlayerAccount>();
   TypeBuilder<AudioPlayer>("AudioPlayer").Base<Component>();
   TypeBuilder<TembroLib::ConvertLib>("ConvertLib").Base<Component>();
-  TypeBuilder<StandInHero>("StandInHero").Base<Component>();
   TypeBuilder<DevKeys>("DevKeys").Base<Component>();
   TypeBuilder<TapManager>("TapManager").Base<Component>();
   TypeBuilder<FloatingJoystick>("FloatingJoystick").Base<engine::Joystick>();

@@ -16,7 +16,7 @@
 #include "game/core/PlayerAccount.h"
 #include "game/core/StageManager.h"
 #include "game/core/StageProgressManager.h"
-#include "game/core/StandInHero.h"
+#include "game/core/StagePlayer.h"
 
 using engine::Input;
 using engine::Key;
@@ -46,17 +46,17 @@ void DevKeys::OnFrame() {
   if (Input::GetKeyDown(Key::L)) stage->FailGame();
   if (Input::GetKeyDown(Key::P)) stage->PauseGame();
   if (Input::GetKeyDown(Key::U)) stage->UnPauseGame();
-  if (Input::GetKeyDown(Key::S)) {
-    if (auto* hero = dynamic_cast<StandInHero*>(progress->Player())) {
-      slowLock_ ? hero->EndTimeScale() : hero->BeginTimeScale();
-      slowLock_ = !slowLock_;
-    }
+  StagePlayer* hero = progress->Player();
+  // The hero's object: the stage player is a component of it.
+  auto* heroComponent = dynamic_cast<engine::Component*>(hero);
+  if (Input::GetKeyDown(Key::S) && hero && slowMotion) {
+    slowLock_ = !slowLock_;
+    slowMotion(*hero, slowLock_, *this);
   }
   if (Input::GetKeyDown(Key::K)) {
     // What a checkpoint zone does when the hero reaches it.
-    if (auto* hero = dynamic_cast<StandInHero*>(progress->Player())) {
-      GameManager::checkpointSavedPos = hero->GetTransform().Position();
-    }
+    if (::StageEventsManager* events = GameManager::StageEventsManager()) events->OnCheckpointActivated.Invoke();
+    if (heroComponent) GameManager::checkpointSavedPos = heroComponent->GetTransform().Position();
     ++GameManager::filledCheckpointNumber;
     GameManager::currentLose = 0;
   }
@@ -89,8 +89,8 @@ void DevKeys::OnFrame() {
                     ring ? static_cast<double>(ring->Object().GetTransform().LocalScale().x) : 0.0);
       engine::Log(text);
     }
-    if (auto* hero = dynamic_cast<StandInHero*>(progress->Player())) {
-      const engine::Vector3 p = hero->GetTransform().Position();
+    if (heroComponent) {
+      const engine::Vector3 p = heroComponent->GetTransform().Position();
       char text[96];
       std::snprintf(text, sizeof text, "hero at (%g,%g,%g)", static_cast<double>(p.x), static_cast<double>(p.y),
                     static_cast<double>(p.z));
@@ -98,7 +98,7 @@ void DevKeys::OnFrame() {
     }
     const engine::Vector2 aim = progress->joystickDirection();
     engine::Vector3 laser{};
-    engine::Transform* laserTransform = progress->Player() ? progress->Player()->LaserTransform() : nullptr;
+    engine::Transform* laserTransform = hero ? hero->LaserTransform() : nullptr;
     if (engine::Camera* camera = engine::Camera::Main(); camera && laserTransform)
       laser = camera->WorldToScreenPoint(laserTransform->Position());
     char aimText[160];

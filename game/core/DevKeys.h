@@ -1,14 +1,23 @@
 // Developer keyboard shortcuts on the play scene, so a desktop run or an input script can drive
-// an attempt before the real screens exist: W win, L lose, P pause, U resume, S toggle a
-// slow-motion lock, J start or end a jump flight, K reach a checkpoint, M credit the level reward, C spend 100, N reload (the
-// lose screen's continue), X reset the save, D log the counters, the hero's place, the aim
-// and the account. Debug builds only: a player's W or X must not win a level or wipe the save.
+// an attempt through the stage events before the real screens exist: W win, L lose, P pause,
+// U resume, S toggle a slow-motion lock on the hero, J start or end a jump flight, K reach a
+// checkpoint where the hero stands, M credit the level reward, C spend 100, N reload (the lose
+// screen's continue), X reset the save, D log the counters, the hero's place, the aim and the
+// account. Debug builds only: a player's W or X must not win a level or wipe the save.
 #pragma once
+
+#include <functional>
 
 #include "engine/core/Component.h"
 
+class StagePlayer;
+
 class DevKeys : public engine::Component {
  public:
+  // Adds (true) or drops (false) `holder`'s slow-motion lock on the hero. The combat subsystem
+  // fills it at registration, as the core cannot see the hero's shooting component.
+  static inline std::function<void(StagePlayer& hero, bool on, const engine::RefTarget& holder)> slowMotion;
+
   void OnFrame() override;
 
  private:

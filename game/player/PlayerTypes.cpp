@@ -8,7 +8,6 @@
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerStates.h"
 #include "game/player/SlowMoveZone.h"
-#include "game/player/StandInHeroAnimation.h"
 #include "game/player/StandInScreens.h"
 
 void RegisterPlayerTypes() {
@@ -43,5 +42,4 @@ void RegisterPlayerTypes() {
   TypeBuilder<CameraController>("CameraController").Base<Component>();
   TypeBuilder<Skyrail::Gameplay::CameraBrainController>("CameraBrainController").Base<Component>();
   TypeBuilder<StandInScreens>("StandInScreens").Base<Component>().Expose("StartRun", &StandInScreens::StartRun);
-  TypeBuilder<StandInHeroAnimation>("StandInHeroAnimation").Base<Component>();
 }

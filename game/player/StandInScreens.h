@@ -1,7 +1,5 @@
-// A stand-in for the screens around a run until the start and result screens exist: the run
-// starts `startDelay` after the first frame (the start screen's tap), and after the level-end
-// interface event a win credits the reward (which reloads the play scene) and a loss reloads the
-// scene at once.
+// A stand-in for the start screen on test scenes that have none: the run starts `startDelay` after
+// the first frame, as if the start screen had been tapped. The play scene uses the real start screen.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -13,15 +11,10 @@ class StandInScreens : public engine::Component {
  public:
   engine::Ref<PlayerController> playerController;
   float startDelay = 0.5f;
-  bool autoContinue = true;
 
   // The target of the delayed call "StartRun".
   void StartRun();
 
   void Visit(engine::FieldVisitor& v) override;
-  void OnCreate() override;
   void OnFirstFrame() override;
-
- private:
-  void OnLevelEndUI(bool win);
 };

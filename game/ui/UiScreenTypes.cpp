@@ -3,6 +3,7 @@
 #include "engine/core/TypeBuilder.h"
 #include "game/core/GameHooks.h"
 #include "game/ui/LoadingCanvas.h"
+#include "game/ui/StandInResults.h"
 
 void RegisterUiScreenTypes() {
   static bool done = false;
@@ -13,6 +14,7 @@ void RegisterUiScreenTypes() {
       .Base<engine::Component>()
       .Expose("Show", &LoadingCanvas::Show)
       .Expose("Hide", &LoadingCanvas::Hide);
+  engine::TypeBuilder<StandInResults>("StandInResults").Base<engine::Component>();
   GameHooks::showLoadingScreen = [] {
     if (LoadingCanvas* loading = LoadingCanvas::Instance()) loading->Show();
   };

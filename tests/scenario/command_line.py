@@ -58,7 +58,7 @@ BAD_OPTIONS = [
     (["--screenshot", "a.png"], "--screenshot"),
     (["--offscreen", "12"], "--offscreen takes WIDTHxHEIGHT"),
     (["--headless", "--offscreen", "64x64"], "--headless and --offscreen exclude each other"),
-    (["--autoplay"], "--autoplay is not available yet"),
+    (["--autoplay", "--script", "s.json"], "--autoplay and --script exclude each other"),
     (["--trace", "missing-dir/t.jsonl", "--headless", "--frames", "1"], "cannot write the trace file"),
 ]
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The game flow on the real scenes: the level chosen by the counter, won and lost attempts and what
 they do to the counters, the checkpoint and the store, the result delay, pause and slow motion, the
-reward, payments, the stored values, and a broken configuration at start-up. Attempts are driven
-with the play scene's developer keys (W win, L lose, P pause, U resume, S slow-motion lock, K
-checkpoint, M reward, C pay 100, N reload, X reset, D log the counters and the account).
+reward, payments, the stored values, and a broken configuration at start-up. The start screen is
+tapped first, so the hero runs; attempts are driven with the play scene's developer keys (W win,
+L lose, P pause, U resume, S slow-motion lock, K checkpoint, M reward, C pay 100, N reload, X reset,
+D log the counters and the account).
 
 usage: game_flow.py SKYRAIL CASE
 """
@@ -23,8 +24,10 @@ FRAME = 1.0 / 60.0
 
 
 def play(binary, tmp, keys=(), prefs=(), frames=30, scene="MainScene", data="data", extra=()):
-    """Runs headless with key taps (frame, key) and returns (result, trace lines)."""
-    script = []
+    """Runs headless with a start-screen tap at frame 3 and key taps (frame, key); returns (result,
+    trace lines)."""
+    script = [{"frame": 3, "pointer": "down", "x": "0.5w", "y": "0.5h"},
+              {"frame": 4, "pointer": "up", "x": "0.5w", "y": "0.5h"}]
     for frame, key in keys:
         script += [{"frame": frame, "key": key, "state": "down"}, {"frame": frame + 1, "key": key, "state": "up"}]
     script_path = os.path.join(tmp, "keys.json")
@@ -103,7 +106,7 @@ def case_flush_on_stop(binary, tmp):
     check(p.returncode == 0, f"a clean end: exit {p.returncode}, {err!r}")
     with open(prefs) as f:
         stored = json.load(f)
-    # Headless frames run unpaced, so the stand-in hero may have won a few levels by then.
+    # Nobody taps the start screen, so the hero idles and no level is won.
     check(stored.get("Money", 0) >= 7 and stored.get("CurrentLevel") == stored.get("CurrentLevelCount"),
           f"flushed at the stop: {stored}")
 
@@ -155,7 +158,8 @@ def case_lost_attempt(binary, tmp):
     _, lines = play(binary, tmp, keys=[(30, "K"), (40, "L"), (50, "D"), (60, "N"), (64, "D")], frames=70)
     end = events(lines, "StageManager.OnLevelEndEvent")
     check([e["args"] for e in end] == [[False]], f"one losing end: {end}")
-    check(len(logs(lines, "On Level end")) == 1, "FailGame logs its line")
+    # The ragdoll's own FailGame logs again without ending the attempt twice.
+    check([l["frame"] for l in logs(lines, "On Level end")][0] == end[0]["frame"], "FailGame logs its line")
     check(not events(lines, "GameManager.onLevelChange"), "no level change on a loss")
     after_loss, next_attempt = counters(lines)
     check(after_loss["currentLevel"] == "0" and after_loss["currentLevelCount"] == "1" and after_loss["currentLose"] == "1"
@@ -182,6 +186,21 @@ def case_end_once(binary, tmp):
           f"the counters moved once: {c}")
 
 
+def case_results_stand_in(binary, tmp):
+    # Until the result screens exist, the play scene continues by itself after the interface event: a
+    # win credits the level's money and the reward's reload brings the next level, a loss reloads the
+    # same level; each reload comes once, in the frame after the interface event.
+    for name, key_name, money, levels in [("win", "W", [100], ["Level01", "Level02"]),
+                                          ("loss", "L", [], ["Level01", "Level01"])]:
+        _, lines = play(binary, tmp, keys=[(10, key_name)], frames=100, data=f"data{name}")
+        ui = events(lines, "StageManager.OnLevelEndUIEvent")
+        scenes = [l["frame"] for l in lines if l["kind"] == "scene"]
+        check(len(ui) == 1 and scenes == [0, ui[0]["frame"] + 1], f"{name}: one reload after the interface end: {scenes}")
+        check([e["args"][0] for e in events(lines, "StageEventsManager.OnMoneyChangedEvent")] == money,
+              f"{name}: money credited {money}")
+        check(spawned_levels(lines) == [f"templates/levels/{l}" for l in levels], f"{name}: {spawned_levels(lines)}")
+
+
 def ui_delay(lines):
     end = events(lines, "StageManager.OnLevelEndEvent")[0]
     ui = events(lines, "StageManager.OnLevelEndUIEvent")
@@ -190,12 +209,13 @@ def ui_delay(lines):
 
 
 def case_result_delay(binary, tmp):
-    # 0.5 s of game time: 30 frames at normal speed, 1.25 s of real time in slow motion, and the wait
-    # holds while paused.
+    # 0.5 s of game time: 30 frames at normal speed, and the wait holds while paused. The hero's end of
+    # the level brings normal speed back, so a slow-motion lock held at the end does not stretch it
+    # (and a pause is taken during the wait: one before the end would be undone the same way).
     cases = [
         ("normal", [(10, "W")], 30),
-        ("slow motion", [(5, "S"), (10, "W")], 75),
-        ("paused for 60 frames", [(8, "P"), (10, "W"), (70, "U")], 90),
+        ("slow motion", [(5, "S"), (10, "W")], 30),
+        ("paused for 60 frames", [(10, "W"), (12, "P"), (72, "U")], 90),
     ]
     for name, keys, frames_after in cases:
         _, lines = play(binary, tmp, keys=keys, frames=200)
@@ -377,8 +397,8 @@ def case_floating_joystick(binary, tmp):
 
 
 def case_level_pictures(binary, tmp):
-    # The game as it starts, offscreen: the gold hero left of centre on the ground, and each level
-    # its own ground and sky.
+    # The game as it starts, offscreen: the hero's blue suit left of centre on the ground, and each
+    # level its own ground and sky.
     skies = []
     for counter, ground_is in [(0, lambda r, g, b: g > r + 20 and g > b + 20),
                                (1, lambda r, g, b: r > g > b + 30),
@@ -388,10 +408,10 @@ def case_level_pictures(binary, tmp):
                          f"data{counter}", "--set-pref", f"CurrentLevel:int={counter}"], tmp)
         check(r.returncode == 0, "the picture is written", r)
         width, height, rows = read_png(shot)
-        hero = [p for y in range(int(0.50 * height), int(0.64 * height)) for p in rows[y][int(0.15 * width):int(0.4 * width)]
-                if p[0] > 180 and p[1] > 130 and p[2] < 90]
-        check(len(hero) > 20, f"level {counter}: the gold hero is on screen left of centre ({len(hero)} pixels)")
-        ground = rows[int(0.64 * height)][int(0.8 * width)]
+        hero = [p for y in range(int(0.30 * height), int(0.60 * height)) for p in rows[y][int(0.1 * width):int(0.45 * width)]
+                if p[2] > 150 and p[0] < 60 and p[1] < 120]
+        check(len(hero) > 20, f"level {counter}: the hero's suit is on screen left of centre ({len(hero)} pixels)")
+        ground = rows[int(0.55 * height)][int(0.8 * width)]
         check(ground_is(*ground), f"level {counter}: its ground colour, not {ground}")
         skies.append(rows[int(0.3 * height)][int(0.5 * width)])
     for i in range(len(skies)):

@@ -1,0 +1,231 @@
+#include "Autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Trace.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/platform/InputState.h"
+#include "engine/render/Camera.h"
+#include "game/combat/DamageReceiver.h"
+#include "game/combat/Laser.h"
+#include "game/combat/Player.h"
+#include "game/player/JumpZone.h"
+#include "game/player/PlayerController.h"
+
+namespace {
+
+using States = PlayerController::PlayerStates;
+
+// Touches count as taps on the upper 70% of the screen (the scene's tap area); the bot keeps
+// every press there, clear of its edge.
+constexpr float kTapAreaBottom = 0.32f;
+// Where the start screen is tapped, as fractions of the screen.
+constexpr engine::Vector2 kStartTap{0.5f, 0.6f};
+// Frames between start-screen taps while the hero still idles (the screen may not listen yet).
+constexpr int64_t kStartTapEvery = 20;
+// How far the hero must be inside a tap zone before the bot taps: well past the trigger's edge.
+constexpr float kZoneEntryMargin = 0.6f;
+// The aim is the direction from the laser's screen point to the finger; the finger sits this many
+// pixels away along it.
+constexpr float kAimRadius = 120.0f;
+// Targets at the very end of the beam flicker in and out of reach; keep a little short of it.
+constexpr float kReachFraction = 0.95f;
+// A target counts as seen once this far inside the screen's edge (a fraction of the screen).
+constexpr float kOnScreen = 0.03f;
+
+// The world box of a box collider (its object may be scaled, not turned).
+void BoxBounds(const engine::BoxCollider& box, engine::Vector3& lo, engine::Vector3& hi) {
+  const engine::Transform& t = box.GetTransform();
+  const engine::Vector3 a = t.TransformPoint(box.Center() - box.Size() * 0.5f);
+  const engine::Vector3 b = t.TransformPoint(box.Center() + box.Size() * 0.5f);
+  lo = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+  hi = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+}
+
+engine::Vector3 AimPointOf(const engine::SceneObject& object) {
+  if (const auto* box = object.GetComponent<engine::BoxCollider>()) return object.GetTransform().TransformPoint(box->Center());
+  return object.GetTransform().Position();
+}
+
+// The object the laser credits a hit to: the body's object, else the collider's.
+const engine::SceneObject* HitObject(const engine::RaycastHit& hit) {
+  if (hit.rigidBody) return &hit.rigidBody->Object();
+  if (hit.collider) return &hit.collider->Object();
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<Autoplay::Target> Autoplay::ChooseTarget(const std::vector<Target>& reachable) {
+  if (reachable.empty()) return std::nullopt;
+  return *std::min_element(reachable.begin(), reachable.end(),
+                           [](const Target& a, const Target& b) { return a.distance < b.distance; });
+}
+
+void Autoplay::FindScene() {
+  // A scene load destroys the hero; everything else is found again with the new one.
+  if (controller_) return;
+  controller_.Reset(world_.FindObjectOfType<PlayerController>());
+  zones_.clear();
+  receivers_.clear();
+  if (!controller_) return;
+  for (JumpZone* zone : world_.FindObjectsOfType<JumpZone>()) zones_.emplace_back(zone);
+  for (DamageReceiver* receiver : world_.FindObjectsOfType<DamageReceiver>(true)) receivers_.emplace_back(receiver);
+  // The level's objects are made with the scene; lifting a finger held over from the last attempt.
+  down_ = false;
+  tap_ = false;
+}
+
+void Autoplay::Press(engine::InputState& input, engine::Vector2 at) {
+  input.PointerEvent(engine::PointerKind::Down, at.x, at.y);
+  engine::trace::Write("input", "pointer", engine::trace::Args().Add("down").Add(at.x).Add(at.y).Add(0));
+  down_ = true;
+  pointer_ = at;
+}
+
+void Autoplay::Move(engine::InputState& input, engine::Vector2 at) {
+  // An unmoved finger sends nothing, as a device would.
+  if ((at - pointer_).Magnitude() < 0.5f) return;
+  input.PointerEvent(engine::PointerKind::Move, at.x, at.y);
+  engine::trace::Write("input", "pointer", engine::trace::Args().Add("move").Add(at.x).Add(at.y).Add(0));
+  pointer_ = at;
+}
+
+void Autoplay::Release(engine::InputState& input) {
+  if (!down_) return;
+  input.PointerEvent(engine::PointerKind::Up, pointer_.x, pointer_.y);
+  engine::trace::Write("input", "pointer", engine::trace::Args().Add("up").Add(pointer_.x).Add(pointer_.y).Add(0));
+  down_ = false;
+  tap_ = false;
+}
+
+bool Autoplay::InsideWaitingTapZone(const engine::Vector3& hero) const {
+  for (const engine::Ref<JumpZone>& ref : zones_) {
+    const JumpZone* zone = ref.Get();
+    if (!zone || zone->isActivated || zone->jumpSettings.jumpWithoutTap || !zone->Object().ActiveInHierarchy()) continue;
+    const auto* box = zone->Object().GetComponent<engine::BoxCollider>();
+    if (!box) continue;
+    engine::Vector3 lo, hi;
+    BoxBounds(*box, lo, hi);
+    if (hero.z >= lo.z + kZoneEntryMargin && hero.z <= hi.z && hero.y >= lo.y - 1 && hero.y <= hi.y) return true;
+  }
+  return false;
+}
+
+std::vector<Autoplay::Target> Autoplay::Reachable(const Player& player) const {
+  std::vector<Target> out;
+  const Laser* laser = player.laser.Get();
+  if (!laser) return out;
+  const engine::Vector3 origin = laser->GetTransform().Position();
+  const float reach = laser->MaxLength * kReachFraction;
+  const engine::Camera* camera = engine::Camera::Main();
+  for (const engine::Ref<DamageReceiver>& ref : receivers_) {
+    const DamageReceiver* receiver = ref.Get();
+    if (!receiver || !receiver->Object().ActiveInHierarchy()) continue;
+    const TembroLib::IDamageReceiver* target = receiver->damageReceiver.Get();
+    if (!target || target->IsDead()) continue;
+    const engine::Vector3 point = AimPointOf(receiver->Object());
+    // Like a person, only at what is on the screen.
+    if (camera) {
+      const engine::Vector3 v = camera->WorldToViewportPoint(point);
+      if (v.z <= 0 || v.x < kOnScreen || v.x > 1 - kOnScreen || v.y < kOnScreen || v.y > 1 - kOnScreen) continue;
+    }
+    // The beam turns in the hero's plane only (x = 0): aim at the target's height and depth.
+    engine::Vector3 to{0, point.y - origin.y, point.z - origin.z};
+    const float distance = to.Magnitude();
+    if (distance < 1e-3f || distance > reach) continue;
+    // Only what the beam would meet first: not behind the ground or another object.
+    engine::RaycastHit hit;
+    if (!engine::Physics::Raycast(origin, to / distance, hit, laser->MaxLength, laser->layerMask)) continue;
+    if (HitObject(hit) != &receiver->Object()) continue;
+    out.push_back({point, distance});
+  }
+  return out;
+}
+
+std::optional<engine::Vector2> Autoplay::AimPoint(const Player& player, const Target& target, int width,
+                                                  int height) const {
+  const Laser* laser = player.laser.Get();
+  const engine::Camera* camera = engine::Camera::Main();
+  if (!laser || !camera) return std::nullopt;
+  // The laser turns to (0, aim.y, aim.x): the screen direction is the world (z, y) direction.
+  const engine::Vector3 origin = laser->GetTransform().Position();
+  engine::Vector2 aim{target.point.z - origin.z, target.point.y - origin.y};
+  aim = aim / aim.Magnitude();
+  const engine::Vector3 onScreen = camera->WorldToScreenPoint(origin);
+  const engine::Vector2 from{onScreen.x, onScreen.y};
+  // The finger must stay on the tap area and the screen: shorten the reach along the aim if needed.
+  const float bottom = kTapAreaBottom * static_cast<float>(height);
+  float radius = kAimRadius;
+  auto fits = [&](float r) {
+    const engine::Vector2 p = from + aim * r;
+    return p.x >= 1 && p.x <= static_cast<float>(width) - 1 && p.y >= bottom && p.y <= static_cast<float>(height) - 1;
+  };
+  while (radius > 4 && !fits(radius)) radius *= 0.8f;
+  if (!fits(radius)) return std::nullopt;
+  return from + aim * radius;
+}
+
+void Autoplay::Feed(int64_t frame, engine::InputState& input, int screenWidth, int screenHeight) {
+  FindScene();
+  if (tap_) {
+    Release(input);
+    return;
+  }
+  PlayerController* controller = controller_.Get();
+  if (!controller) {
+    Release(input);
+    return;
+  }
+  const States state = controller->State();
+  const engine::Vector3 hero = controller->GetTransform().Position();
+  const engine::Vector2 screen{static_cast<float>(screenWidth), static_cast<float>(screenHeight)};
+  switch (state) {
+    case States::Idle:
+      // The start screen: one tap starts the run.
+      if (!down_ && frame - lastStartTap_ >= kStartTapEvery) {
+        lastStartTap_ = frame;
+        Press(input, {kStartTap.x * screen.x, kStartTap.y * screen.y});
+        tap_ = true;
+      }
+      return;
+    case States::Run:
+    case States::Jump:
+    case States::Land:
+    case States::Fall:
+      if (down_) {
+        Release(input);
+        return;
+      }
+      if (state == States::Run && InsideWaitingTapZone(hero)) {
+        Press(input, {0.5f * screen.x, 0.6f * screen.y});
+        tap_ = true;
+      }
+      return;
+    case States::Fly:
+    case States::Shoot: {
+      const Player* player = controller->Object().GetComponent<Player>();
+      std::optional<Target> target;
+      if (player && player->Energy() > 0) target = ChooseTarget(Reachable(*player));
+      std::optional<engine::Vector2> at;
+      if (target) at = AimPoint(*player, *target, screenWidth, screenHeight);
+      if (!at) {
+        Release(input);
+        return;
+      }
+      if (down_) Move(input, *at);
+      else Press(input, *at);
+      return;
+    }
+    default:
+      // Fly-off, the win, a stun: nothing to do with the finger.
+      Release(input);
+      return;
+  }
+}

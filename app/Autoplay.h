@@ -1,0 +1,58 @@
+// The --autoplay bot: plays the game through the pointer, as a person does. Before every frame it
+// looks at the scene (the hero's state and place, the jump zones, what can be burnt and whether the
+// beam would reach it) and writes pointer down, move and up into the input state; it never calls
+// game code. Its presses are "input" trace lines, like a script's.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Vector2.h"
+#include "engine/core/Vector3.h"
+
+namespace engine {
+class InputState;
+class World;
+class Transform;
+}  // namespace engine
+class PlayerController;
+class Player;
+class JumpZone;
+class DamageReceiver;
+
+class Autoplay {
+ public:
+  explicit Autoplay(engine::World& world) : world_(world) {}
+
+  // Called before frame `frame` runs, between the device events and the end of the input events.
+  void Feed(int64_t frame, engine::InputState& input, int screenWidth, int screenHeight);
+
+  // Something the beam can be pointed at.
+  struct Target {
+    engine::Vector3 point;   // where to aim, in the world
+    float distance = 0;      // from the laser
+  };
+  // Picks what to burn from what the beam reaches now; nothing means let go. Kept apart so that
+  // targets of other kinds (enemies first) can rank ahead of the nearest block.
+  static std::optional<Target> ChooseTarget(const std::vector<Target>& reachable);
+
+ private:
+  void FindScene();
+  void Press(engine::InputState& input, engine::Vector2 at);
+  void Move(engine::InputState& input, engine::Vector2 at);
+  void Release(engine::InputState& input);
+  bool InsideWaitingTapZone(const engine::Vector3& hero) const;
+  std::vector<Target> Reachable(const Player& player) const;
+  std::optional<engine::Vector2> AimPoint(const Player& player, const Target& target, int width, int height) const;
+
+  engine::World& world_;
+  engine::Ref<PlayerController> controller_;
+  std::vector<engine::Ref<JumpZone>> zones_;
+  std::vector<engine::Ref<DamageReceiver>> receivers_;
+  bool down_ = false;
+  bool tap_ = false;  // the press is a tap: lift it on the next frame
+  engine::Vector2 pointer_;
+  int64_t lastStartTap_ = -1000;
+};

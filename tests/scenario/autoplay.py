@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""The shipped levels under the --autoplay bot, from the loader scene as a player starts the game:
+it wins each level in turn (the level counter and the money advancing), burns something in every
+level, and each level takes 30 to 60 s. Without taps after the start screen's, level 1 is lost at
+its tap zone.
+
+usage: autoplay.py SKYRAIL CASE
+"""
+import json
+import os
+
+from scenario import check, main, read_trace, run
+
+LEVELS = ["templates/levels/Level01", "templates/levels/Level02", "templates/levels/Level03"]
+REWARDS = [100, 150, 200]
+
+
+def attempts(lines):
+    """The trace cut at every load of the play scene, each piece with the level it spawned."""
+    out = []
+    for l in lines:
+        if l["kind"] == "scene" and l["name"] == "MainScene":
+            out.append({"lines": [], "level": None})
+        if not out:
+            continue
+        out[-1]["lines"].append(l)
+        if l["kind"] == "spawn" and l.get("path", "").startswith("templates/levels/"):
+            out[-1]["level"] = l["path"]
+    return out
+
+
+def named(lines, kind, name):
+    return [l for l in lines if l["kind"] == kind and l["name"] == name]
+
+
+def case_wins_every_level(binary, tmp):
+    trace = os.path.join(tmp, "t.jsonl")
+    r = run(binary, ["--headless", "--autoplay", "--frames", "9500", "--data-dir", "data", "--trace", trace], tmp,
+            timeout=300)
+    check(r.returncode == 0, "the run ends normally", r)
+    lines = read_trace(trace)
+    played = [a for a in attempts(lines) if named(a["lines"], "event", "StageManager.OnLevelEndEvent")]
+    check([a["level"] for a in played] == LEVELS, f"the three levels in order: {[a['level'] for a in played]}")
+    for a, reward in zip(played, REWARDS):
+        ends = [l["args"] for l in named(a["lines"], "event", "StageManager.OnLevelEndEvent")]
+        check(ends == [[True]], f"{a['level']}: won once: {ends}")
+        credited = [l["args"] for l in named(a["lines"], "event", "StageEventsManager.OnMoneyChangedEvent")]
+        check(credited == [[reward]], f"{a['level']}: its reward credited: {credited}")
+        burnt = [l for l in a["lines"] if l["kind"] == "event" and l["name"].endswith(".DestroyThis")]
+        shots = [l for l in a["lines"] if l["kind"] == "state" and l["name"] == "PlayerController.State"
+                 and l["args"] == ["Shoot"]]
+        check(len(burnt) >= 5 and shots, f"{a['level']}: the bot fires and burns ({len(shots)} shots, {len(burnt)} burnt)")
+        run_start = next(l["time"] for l in named(a["lines"], "state", "PlayerController.State") if l["args"] == ["Run"])
+        end = named(a["lines"], "event", "StageManager.OnLevelEndEvent")[0]["time"]
+        check(30 <= end - run_start <= 60, f"{a['level']}: 30 to 60 s to play, not {end - run_start:.1f}")
+    counter = [l["args"][0] for l in named(lines, "pref", "CurrentLevel")]
+    check(counter[:4] == [0, 1, 2, 3], f"the level counter advances once per win: {counter}")
+
+
+def case_no_taps_loses_level_one(binary, tmp):
+    # Only the start screen's tap: the hero runs, jumps where the zones jump by themselves, and
+    # leaves the first zone that waits for a tap without jumping.
+    script = os.path.join(tmp, "start.json")
+    with open(script, "w") as f:
+        json.dump([{"frame": 30, "pointer": "down", "x": "0.5w", "y": "0.6h"},
+                   {"frame": 31, "pointer": "up", "x": "0.5w", "y": "0.6h"}], f)
+    trace = os.path.join(tmp, "t.jsonl")
+    r = run(binary, ["--headless", "--frames", "3000", "--data-dir", "data", "--script", script, "--trace", trace], tmp)
+    check(r.returncode == 0, "the run ends normally", r)
+    first = attempts(read_trace(trace))[0]
+    check(first["level"] == LEVELS[0], f"level 1 is played: {first['level']}")
+    ends = [l["args"] for l in named(first["lines"], "event", "StageManager.OnLevelEndEvent")]
+    check(ends == [[False]], f"level 1 is lost once: {ends}")
+    entered = named(first["lines"], "event", "StageEventsManager.OnEnterJumpZoneEvent")
+    end = named(first["lines"], "event", "StageManager.OnLevelEndEvent")[0]
+    check(entered and entered[0]["frame"] < end["frame"], "lost after entering a tap zone")
+    flights = [l for l in named(first["lines"], "state", "PlayerController.State") if l["args"] == ["FlyOff"]]
+    check(len(flights) >= 3, f"the automatic zones launched him on the way ({len(flights)} flights)")
+
+
+if __name__ == "__main__":
+    raise SystemExit(main(globals()))
