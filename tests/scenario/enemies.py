@@ -251,17 +251,22 @@ def case_airship_guns(binary, tmp):
 
 
 def case_wreckage_ground_or_player(binary, tmp):
-    # An untagged shelf under the airship does not stop the wreck; only the tagged ground does.
-    shelf = {"name": "Shelf", "transform": {"position": [0, 5, 244], "scale": [6, 0.5, 14]},
-             "components": [{"type": "BoxCollider"}]}
-    lines = play(binary, tmp, assets_copy(tmp, edits(airship_only, lambda c: c.append(shelf))), hold(1190), frames=1500)
+    # The hero flies above the airship and burns it from there; its wreck falls through an untagged
+    # shelf under it and stops only on the tagged ground.
+    def above(children):
+        airship_only(children)
+        find(children, "Path3")["components"][0]["waypoints"] = [[0, 3, 200], [0, 12, 210], [0, 17, 222], [0, 17, 250], [0, 6, 266]]
+        find(children, "Airship1")["transform"] = {"position": [0, 8, 246]}
+        children.append({"name": "Shelf", "transform": {"position": [0, 2.5, 246], "scale": [6, 0.5, 14]},
+                         "components": [{"type": "BoxCollider"}]})
+    lines = play(binary, tmp, assets_copy(tmp, above), [{"frame": 1190, "pointer": "down", "x": 470, "y": 300}], frames=1500)
+    death = frames_of(lines, "Airship.DestroyThis")
+    check(len(death) == 1, f"the airship is burnt: {death}")
     landed = events(lines, "AirshipObject.DeadCollided")
-    check(len(landed) == 3 and all(l["args"][1] in ("Ground", "Hero") for l in landed),
-          f"through the shelf, onto the ground or the hero: {landed}")
-    check(sum(l["args"][1] == "Ground" for l in landed) >= 2, f"most of it reaches the ground: {landed}")
-    death = frames_of(lines, "Airship.DestroyThis")[0]
-    # From 12 m up at 9.81 m/s² of game time the parts need a second or two, not more.
-    check(all(0 < l["frame"] - death < 180 for l in landed), f"falling with gravity: {[l['frame'] - death for l in landed]}")
+    check(sorted(l["args"][0] for l in landed) == ["Envelope", "Gondola", "Tail"] and
+          all(l["args"][1] == "Ground" for l in landed), f"through the shelf to the ground: {landed}")
+    # From 8 m up at 9.81 m/s² of game time the parts need about a second, not more.
+    check(all(0 < l["frame"] - death[0] < 120 for l in landed), f"falling with gravity: {[l['frame'] - death[0] for l in landed]}")
 
 
 def case_tank_killed_first(binary, tmp):
