@@ -118,7 +118,7 @@ def case_enter_zone(binary, tmp):
     lines = play(binary, tmp, assets_copy(tmp, without("Tank1", "Airship1")), frames=400)
     focus = events(lines, "EnemyReactZone.GetFocus")
     check(len(focus) == 1 and focus[0]["args"][0] == "Soldier1", f"one focus, by the soldier: {focus}")
-    check(abs(focus[0]["args"][1] - 9 * 1.1) < 1e-4, f"the sphere of 9 grew to 9.9 once: {focus}")
+    check(abs(focus[0]["args"][1] - 5.5 * 1.1) < 1e-4, f"the sphere of 5.5 grew to 6.05 once: {focus}")
     at = focus[0]["frame"]
     for name in ("Enemy.OnPlayerEnterReactZoneEvent", "StageEventsManager.OnEnterReactZoneEvent"):
         check(frames_of(lines, name) == [at], f"{name} once, with the focus")
@@ -180,8 +180,10 @@ def case_escape_alive(binary, tmp):
 
 def case_two_zones(binary, tmp):
     # A second soldier whose sphere overlaps the first's: the game stays slow until both let go.
-    level = edits(without("Tank1", "Airship1"), lambda c: c.append(soldier("Soldier2", 66)),
-                  lambda c: find(c, "Island1")["transform"].update({"position": [0, 7.4, 64], "scale": [3, 1, 7]}))
+    # Soldier2 stands 2 m behind Soldier1 on a longer island: he notices the hero before the beam has
+    # burnt Soldier1, and burns next.
+    level = edits(without("Tank1", "Airship1"), lambda c: c.append(soldier("Soldier2", 64)),
+                  lambda c: find(c, "Island1")["transform"].update({"position": [0, 7.4, 63], "scale": [3, 1, 5]}))
     lines = play(binary, tmp, assets_copy(tmp, level), hold(260), frames=700)
     held = locks(lines)
     counts = [n for _, _, n in held]
