@@ -235,7 +235,8 @@ def airship_only(children):
 
 def case_airship_guns(binary, tmp):
     # 3 hit points and three guns: a gun goes at 2, 1 and 0, one per hit; then the wreck falls.
-    lines = play(binary, tmp, assets_copy(tmp, airship_only), hold(1190), frames=1500)
+    three = lambda config: config["airshipSettings"].update({"HP": 3})
+    lines = play(binary, tmp, assets_copy(tmp, airship_only, three), hold(1190), frames=1500)
     blown = events(lines, "Airship.BlowOffGun")
     check(len(blown) == 3, f"three guns blown off: {blown}")
     hp = [l["args"][2] for l in blown]
