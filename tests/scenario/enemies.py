@@ -312,6 +312,36 @@ def case_background_lag(binary, tmp):
     check(rows[-1][1] > 30, "the hero has come a long way")
 
 
+def case_bot_wins_enemy_levels(binary, tmp):
+    # From the loader, as a player starts the game with four levels behind him: the bot wins the five
+    # enemy levels in turn, each in 30 to 90 s, burning its enemies in slow motion.
+    trace = os.path.join(tmp, "t.jsonl")
+    r = run(binary, ["--headless", "--autoplay", "--frames", "15000", "--data-dir", os.path.join(tmp, "data"),
+                     "--set-pref", "CurrentLevel=3:int", "--trace", trace], tmp, timeout=300)
+    check(r.returncode == 0, "the run ends normally", r)
+    attempts = []
+    for l in read_trace(trace):
+        if l["kind"] == "scene" and l["name"] == "MainScene":
+            attempts.append({"level": None, "lines": []})
+        if attempts:
+            attempts[-1]["lines"].append(l)
+            if l["kind"] == "spawn" and l.get("path", "").startswith("templates/levels/"):
+                attempts[-1]["level"] = l["path"]
+    ended = [a for a in attempts if events(a["lines"], "StageManager.OnLevelEndEvent")]
+    levels = [f"templates/levels/Level0{n}" for n in range(4, 9)]
+    check([a["level"] for a in ended] == levels, f"the five enemy levels in turn: {[a['level'] for a in ended]}")
+    for a in ended:
+        lines = a["lines"]
+        check([l["args"] for l in events(lines, "StageManager.OnLevelEndEvent")] == [[True]], f"{a['level']}: won")
+        kills = [l for l in lines if l["name"] in ("EnemySmall.DestroyThis", "Tank.DestroyThis", "Airship.DestroyThis")]
+        focused = events(lines, "EnemyReactZone.GetFocus")
+        check(kills and len(kills) == len(focused), f"{a['level']}: every enemy that noticed him is burnt ({len(kills)} of {len(focused)})")
+        # Real seconds (slow motion stretches a level): frames at 60 a second.
+        run_start = next(l["frame"] for l in lines if l["name"] == "PlayerController.State" and l["args"] == ["Run"])
+        seconds = (events(lines, "StageManager.OnLevelEndEvent")[0]["frame"] - run_start) / 60
+        check(30 <= seconds <= 90, f"{a['level']}: 30 to 90 s to play, not {seconds:.1f}")
+
+
 def case_broken_enemies(binary, tmp):
     def no_zone(soldier_t):
         soldier_t["components"][0].pop("reactZone")
