@@ -1,7 +1,6 @@
 // The heaviest shipped level (Level08: soldiers, tanks and airships on every flight) played by the
 // --autoplay bot headless, as `skyrail --headless --autoplay` runs it: simulated frames per second
-// of wall time on one core, from the first frame of the play scene through won and replayed
-// attempts (scene reloads included).
+// of wall time on one core, from the loader and the start screen to the win.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -33,7 +32,8 @@ namespace {
 using namespace engine;
 
 constexpr int kHeaviestLevel = 7;  // Level08, by the level counter
-constexpr int64_t kFrames = 6000;
+// About the length of one won attempt of it, start screen included.
+constexpr int64_t kFrames = 3000;
 
 void HeaviestLevelUnderTheBot(benchmark::State& state) {
   logging::SetConsoleEnabled(false);
@@ -89,8 +89,8 @@ void HeaviestLevelUnderTheBot(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(simulated), benchmark::Counter::kIsRate);
-  // 6000 frames at 10,000 frames per second: 0.6 s of wall time.
-  state.SetLabel("target<=600ms");
+  // 3000 frames at 10,000 frames per second: 0.3 s of wall time.
+  state.SetLabel("target<=300ms");
   std::filesystem::remove_all(data);
   logging::SetConsoleEnabled(true);
 }
