@@ -65,7 +65,9 @@ const engine::SceneObject* HitObject(const engine::RaycastHit& hit) {
 std::optional<Autoplay::Target> Autoplay::ChooseTarget(const std::vector<Target>& reachable) {
   if (reachable.empty()) return std::nullopt;
   return *std::min_element(reachable.begin(), reachable.end(),
-                           [](const Target& a, const Target& b) { return a.distance < b.distance; });
+                           [](const Target& a, const Target& b) {
+                             return a.rank != b.rank ? a.rank < b.rank : a.distance < b.distance;
+                           });
 }
 
 void Autoplay::FindScene() {
@@ -144,7 +146,7 @@ std::vector<Autoplay::Target> Autoplay::Reachable(const Player& player) const {
     engine::RaycastHit hit;
     if (!engine::Physics::Raycast(origin, to / distance, hit, laser->MaxLength, laser->layerMask)) continue;
     if (HitObject(hit) != &receiver->Object()) continue;
-    out.push_back({point, distance});
+    out.push_back({point, distance, 0});
   }
   return out;
 }

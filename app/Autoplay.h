@@ -33,9 +33,10 @@ class Autoplay {
   struct Target {
     engine::Vector3 point;   // where to aim, in the world
     float distance = 0;      // from the laser
+    int rank = 0;            // lower goes first (things that shoot back will rank below blocks)
   };
-  // Picks what to burn from what the beam reaches now; nothing means let go. Kept apart so that
-  // targets of other kinds (enemies first) can rank ahead of the nearest block.
+  // Picks what to burn from what the beam reaches now: the lowest rank, then the nearest; nothing
+  // means let go.
   static std::optional<Target> ChooseTarget(const std::vector<Target>& reachable);
 
  private:

@@ -15,6 +15,8 @@ class ExplosionTimeBuff : public engine::Component {
   void OnCreate() override;
   // Gone or switched off early, the buff still lets go: a lost lock would slow the game for good.
   void OnDisable() override { Release(); }
+  // True while it holds its slow-motion lock.
+  bool Holding() const { return holding_; }
 
  private:
   engine::Routine HoldSlowMotion();

@@ -146,7 +146,10 @@ void Player::OnBossDead() {
 }
 
 void Player::OnLevelEnd(bool) {
-  engine::Time::SetTimeScale(1);
+  // Normal speed, and no holder left behind: a resume after the end would otherwise bring the slow
+  // motion back, and the physics step would stay shortened.
+  if (locks_.Clear() > 0 && engine::trace::Enabled())
+    engine::trace::Write("event", "Player.EndTimeScale", engine::trace::Args().Add("OnLevelEnd").Add(TimeLocks()));
   StopShooting();
 }
 

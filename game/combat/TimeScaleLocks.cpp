@@ -18,6 +18,14 @@ bool TimeScaleLocks::Begin(const engine::RefTarget& sender, float slowScale) {
   return true;
 }
 
+int TimeScaleLocks::Clear() {
+  const int held = Count();
+  holders_.clear();
+  engine::Time::SetTimeScale(1);
+  engine::Time::SetFixedDeltaTime(baseFixedDeltaTime_);
+  return held;
+}
+
 bool TimeScaleLocks::End(const engine::RefTarget& sender) {
   auto it = std::find(holders_.begin(), holders_.end(), sender.Handle());
   const bool held = it != holders_.end();

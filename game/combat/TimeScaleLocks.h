@@ -20,6 +20,8 @@ class TimeScaleLocks {
   // Drops the sender if present; an empty set (after the removal) always restores normal speed.
   // False when the sender was not holding.
   bool End(const engine::RefTarget& sender);
+  // Drops every holder and restores normal speed and the base physics step. Returns how many held.
+  int Clear();
   int Count() const { return static_cast<int>(holders_.size()); }
   bool Holds(const engine::RefTarget& sender) const;
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/data/SceneManager.h"
 #include "engine/platform/Input.h"
@@ -81,6 +82,10 @@ void DevKeys::OnFrame() {
   }
   if (Input::GetKeyDown(Key::D)) {
     engine::Log(Counters());
+    char timeText[96];
+    std::snprintf(timeText, sizeof timeText, "time scale=%g step=%g locks=%d", static_cast<double>(engine::Time::TimeScale()),
+                  static_cast<double>(engine::Time::FixedDeltaTime()), hero ? hero->TimeLockCount() : 0);
+    engine::Log(timeText);
     if (FloatingJoystick* stick = engine::FindObjectOfType<FloatingJoystick>(true)) {
       engine::RectTransform* ring = stick->Background();
       char text[128];

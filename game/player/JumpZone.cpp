@@ -1,6 +1,7 @@
 #include "game/player/JumpZone.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/camera/SmoothPath.h"
 #include "engine/core/Transform.h"
 #include "engine/data/RefField.h"
 #include "engine/physics/Collider.h"
@@ -21,6 +22,7 @@ void JumpZone::Visit(engine::FieldVisitor& v) {
     return;
   }
   jumpSettings.Visit(v);
+  v.Field("path", pathCheck_);
   std::string ref;
   if (v.BeginObject("path")) {
     std::string component;

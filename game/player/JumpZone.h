@@ -7,6 +7,9 @@
 #include "game/core/JumpSettings.h"
 
 class StageManager;
+namespace engine {
+class SmoothPath;
+}
 
 class JumpZone : public engine::Component {
  public:
@@ -26,4 +29,6 @@ class JumpZone : public engine::Component {
  private:
   void Listen(bool on);
   bool listening_ = false;
+  // The same data reference read as a smooth path, so a path object without one is a load error.
+  engine::Ref<engine::SmoothPath> pathCheck_;
 };

@@ -72,6 +72,7 @@ class PlayerController : public engine::Component {
   engine::Vector3 FlyDirection;
 
   void Rebind();
+  // Raise onLand / onTakeOff (the clip events reach them through the animation driver).
   void Land();
   void TakeOff();
   bool IsGrounded();

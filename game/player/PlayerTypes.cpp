@@ -19,8 +19,8 @@ void RegisterPlayerTypes() {
   namespace sm = Skyrail::PlayerStateMachine;
   TypeBuilder<PlayerController>("PlayerController")
       .Base<Component>()
-      .Expose("Land", &PlayerController::Land)
-      .Expose("TakeOff", &PlayerController::TakeOff)
+      // Land and TakeOff are not exposed: the clip events reach the animation driver on the same
+      // object, which raises the same events; exposing both raised each moment twice.
       .Expose("Rebind", &PlayerController::Rebind)
       .Expose("OnBossDead", &PlayerController::OnBossDead);
   TypeBuilder<sm::PlayerStateBase>("PlayerStateBase");

@@ -2,6 +2,7 @@
 
 #include "engine/core/TypeBuilder.h"
 #include "game/presentation/BoneAttachment.h"
+#include "game/presentation/EffectAutoDestroy.h"
 #include "game/presentation/PlayerAnimation.h"
 #include "game/presentation/PlayerAnimationController.h"
 #include "game/presentation/PlayerAnimationSetting.h"
@@ -29,4 +30,5 @@ void RegisterPresentationTypes() {
   TypeBuilder<PlayerParticleController>("PlayerParticleController").Base<Component>();
   TypeBuilder<g::PlayerVfx>("PlayerVfx").Base<Component>();
   TypeBuilder<BoneAttachment>("BoneAttachment").Base<Component>();
+  TypeBuilder<EffectAutoDestroy>("EffectAutoDestroy").Base<Component>();
 }

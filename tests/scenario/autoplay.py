@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The shipped levels under the --autoplay bot, from the loader scene as a player starts the game:
 it wins each level in turn (the level counter and the money advancing), burns something in every
-level, and each level takes 30 to 60 s. Without taps after the start screen's, level 1 is lost at
-its tap zone.
+level, and each level takes 30 to 60 s. Without taps after the start screen's, each level is lost
+at its first tap zone.
 
 usage: autoplay.py SKYRAIL CASE
 """
@@ -57,25 +57,24 @@ def case_wins_every_level(binary, tmp):
     check(counter[:4] == [0, 1, 2, 3], f"the level counter advances once per win: {counter}")
 
 
-def case_no_taps_loses_level_one(binary, tmp):
+def case_no_taps_loses_each_level(binary, tmp):
     # Only the start screen's tap: the hero runs, jumps where the zones jump by themselves, and
-    # leaves the first zone that waits for a tap without jumping.
+    # leaves the first zone that waits for a tap without jumping. Every level has one.
     script = os.path.join(tmp, "start.json")
     with open(script, "w") as f:
         json.dump([{"frame": 30, "pointer": "down", "x": "0.5w", "y": "0.6h"},
                    {"frame": 31, "pointer": "up", "x": "0.5w", "y": "0.6h"}], f)
-    trace = os.path.join(tmp, "t.jsonl")
-    r = run(binary, ["--headless", "--frames", "3000", "--data-dir", "data", "--script", script, "--trace", trace], tmp)
-    check(r.returncode == 0, "the run ends normally", r)
-    first = attempts(read_trace(trace))[0]
-    check(first["level"] == LEVELS[0], f"level 1 is played: {first['level']}")
-    ends = [l["args"] for l in named(first["lines"], "event", "StageManager.OnLevelEndEvent")]
-    check(ends == [[False]], f"level 1 is lost once: {ends}")
-    entered = named(first["lines"], "event", "StageEventsManager.OnEnterJumpZoneEvent")
-    end = named(first["lines"], "event", "StageManager.OnLevelEndEvent")[0]
-    check(entered and entered[0]["frame"] < end["frame"], "lost after entering a tap zone")
-    flights = [l for l in named(first["lines"], "state", "PlayerController.State") if l["args"] == ["FlyOff"]]
-    check(len(flights) >= 3, f"the automatic zones launched him on the way ({len(flights)} flights)")
+    for counter, level in enumerate(LEVELS):
+        trace = os.path.join(tmp, f"t{counter}.jsonl")
+        r = run(binary, ["--headless", "--frames", "3000", "--data-dir", f"data{counter}", "--script", script,
+                         "--set-pref", f"CurrentLevel:int={counter}", "--trace", trace], tmp)
+        check(r.returncode == 0, "the run ends normally", r)
+        first = attempts(read_trace(trace))[0]
+        check(first["level"] == level, f"{level} is played: {first['level']}")
+        ends = named(first["lines"], "event", "StageManager.OnLevelEndEvent")
+        check([l["args"] for l in ends] == [[False]], f"{level} is lost once: {[l['args'] for l in ends]}")
+        entered = named(first["lines"], "event", "StageEventsManager.OnEnterJumpZoneEvent")
+        check(entered and entered[0]["frame"] < ends[0]["frame"], f"{level}: lost after entering a tap zone")
 
 
 if __name__ == "__main__":

@@ -229,6 +229,30 @@ def case_result_delay(binary, tmp):
         check(abs(ui["time"] - end["time"] - 0.5) < 0.03, f"{name}: 0.5 s of game time: {end} {ui}")
 
 
+def time_states(lines):
+    """(time scale, physics step, locks) of every D press."""
+    out = []
+    for l in logs(lines, "time scale="):
+        v = dict(re.findall(r"(\w+)=(\S+)", l["args"][0]))
+        out.append((float(v["scale"]), float(v["step"]), int(v["locks"])))
+    return out
+
+
+def case_level_end_in_slow_motion(binary, tmp):
+    # A win or a loss while a slow-motion lock is held: normal speed and the normal physics step at
+    # once, no lock left, and a pause and resume after the end does not bring the slow motion back.
+    for name, end_key in [("win", "W"), ("loss", "L")]:
+        _, lines = play(binary, tmp, keys=[(10, "S"), (15, "D"), (20, end_key), (22, "D"), (24, "P"), (26, "U"), (28, "D")],
+                        frames=40, data=f"data{name}")
+        slow, ended, resumed = time_states(lines)
+        check(slow[0] < 1 and slow[2] == 1, f"{name}: slow motion with one lock first: {slow}")
+        check(ended == (1, slow[1] / slow[0], 0), f"{name}: normal speed and step at the end, no lock: {ended} after {slow}")
+        check(resumed == ended, f"{name}: the resume keeps normal speed: {resumed}")
+        end = events(lines, "StageManager.OnLevelEndEvent")[0]["frame"]
+        released = [e for e in events(lines, "Player.EndTimeScale") if e["frame"] == end]
+        check(len(released) == 1 and released[0]["args"][1] == 0, f"{name}: the locks released with the end: {released}")
+
+
 def case_pause_and_resume(binary, tmp):
     # Resuming restores slow motion when a lock is held, else normal speed; both raise the pause event.
     for name, keys, scale in [("no lock", [(10, "P"), (20, "U")], 1.0), ("a lock", [(5, "S"), (10, "P"), (20, "U")], 0.4)]:

@@ -3,6 +3,8 @@
 second, an automatic jump zone at z 20 launches him onto a path that ends in a fall and a landing, a
 checkpoint waits at z 75, a tap jump zone (z 88 to 98) launches him onto the finish path. Presses
 are scripted pointer input on the tap area; the trace's "state" lines are the controller's states.
+The take-off and landing clips are picked at random, so a press is timed from a first run without
+input: the picks are seeded, so a scripted run is the same run up to its first input.
 
 usage: player.py SKYRAIL CASE
 """
@@ -15,10 +17,6 @@ from scenario import check, main, read_trace, run
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 LEVEL = os.path.join("templates", "levels", "HeroTest.json")
-# Frames at which the hero, running from the start, is in the middle of the tap zone and in the
-# middle of the automatic path flight.
-IN_TAP_ZONE = 430
-IN_FLIGHT = 200
 
 
 def press(down, up):
@@ -44,6 +42,18 @@ def play(binary, tmp, script=(), frames=1000, assets=None):
     return read_trace(trace)
 
 
+def moments(binary, tmp, assets=None):
+    """(in the middle of the automatic path flight, in the middle of the tap zone, the first checkpoint
+    reached): frames of a run without input."""
+    first = attempts(play(binary, tmp, frames=540, assets=assets))[0]
+    seen = states(first)
+    fly, fall = [f for f, s in seen if s == "Fly"][0], [f for f, s in seen if s == "Fall"][0]
+    entered = events(first, "StageEventsManager.OnEnterJumpZoneEvent")[0]["frame"]
+    lost = events(first, "StageManager.OnLevelEndEvent")[0]["frame"]
+    checkpoint = events(first, "StageEventsManager.OnCheckpointActivated")[0]["frame"]
+    return (fly + fall) // 2, (entered + lost) // 2, checkpoint
+
+
 def states(lines):
     return [(l["frame"], l["args"][0]) for l in lines if l["kind"] == "state" and l["name"] == "PlayerController.State"]
 
@@ -64,13 +74,16 @@ def attempts(lines):
 
 
 def level_copy(tmp, change):
-    """A copy of the assets whose test level `change` has edited; returns the asset root."""
+    """A copy of the assets whose test level `change` has edited (given the children by name; a new
+    name is a new child at the end); returns the asset root."""
     copy = os.path.join(tmp, "assets")
     shutil.copytree(ASSETS, copy)
     path = os.path.join(copy, LEVEL)
     with open(path, encoding="utf-8") as f:
         level = json.loads("".join(line for line in f if not line.lstrip().startswith("//")))
-    change({c["name"]: c for c in level["children"]})
+    children = {c["name"]: c for c in level["children"]}
+    change(children)
+    level["children"] += [c for n, c in children.items() if all(n != o["name"] for o in level["children"])]
     with open(path, "w", encoding="utf-8") as f:
         json.dump(level, f)
     return copy
@@ -80,7 +93,8 @@ def case_tap_zone_launch(binary, tmp):
     # One tap inside the tap zone: the controller's hop comes first, then the zone's jump event, all
     # in the tap's frame. The finish path's end wins, and the win is final: the flight's own change
     # to Fall is refused, and the flight keeps its path (no jump-started false).
-    lines = play(binary, tmp, press(IN_TAP_ZONE, IN_TAP_ZONE + 2), frames=900)
+    _, in_tap_zone, _ = moments(binary, tmp)
+    lines = play(binary, tmp, press(in_tap_zone, in_tap_zone + 2), frames=900)
     first = attempts(lines)[0]
     seen = states(first)
     tap = [f for f, s in seen if s == "Jump"]
@@ -98,14 +112,15 @@ def case_tap_zone_launch(binary, tmp):
 def case_tap_in_flight(binary, tmp):
     # A press during the path flight does not hop (the hero is on a path): it shoots while held and
     # flies on when released; the flight then ends in the fall and the landing as usual.
-    lines = play(binary, tmp, press(IN_FLIGHT, IN_FLIGHT + 10), frames=400)
+    in_flight, _, _ = moments(binary, tmp)
+    lines = play(binary, tmp, press(in_flight, in_flight + 10), frames=400)
     seen = states(lines)
     names = [s for _, s in seen]
     check("Jump" not in names, f"no hop in a flight: {names}")
     check(names == ["Run", "FlyOff", "Fly", "Shoot", "Fly", "Fall", "Land", "Run"], f"states: {names}")
     shoot = [f for f, s in seen if s == "Shoot"][0]
     back = [f for f, s in seen if s == "Fly"][1]
-    check(shoot == IN_FLIGHT - 1 and back == IN_FLIGHT + 9, f"Shoot on the press, Fly on the release: {seen}")
+    check(shoot == in_flight - 1 and back == in_flight + 9, f"Shoot on the press, Fly on the release: {seen}")
     # The run goes on from the path's end (z 54): the checkpoint 20 units on is reached within a
     # second and a half of the landing, not after running again from where the flight began.
     land = [f for f, s in seen if s == "Land"][0]
@@ -117,8 +132,9 @@ def case_stun_in_flight(binary, tmp):
     # The debug stun key in a path flight: Stun for its second, back to Fly, and the flight resumes
     # from where it stood, so the path ends a second later than without the stun. A second press
     # during the stun does not extend it.
-    plain = states(play(binary, tmp, frames=340))
-    stunned = states(play(binary, tmp, key(IN_FLIGHT, "Z") + key(IN_FLIGHT + 20, "Z"), frames=400))
+    in_flight, _, _ = moments(binary, tmp)
+    plain = states(play(binary, tmp, frames=400))
+    stunned = states(play(binary, tmp, key(in_flight, "Z") + key(in_flight + 20, "Z"), frames=460))
     names = [s for _, s in stunned]
     check(names[:6] == ["Run", "FlyOff", "Fly", "Stun", "Fly", "Fall"], f"states: {names}")
     stun, back = [f for f, s in stunned if s == "Stun"][0], [f for f, s in stunned if s == "Fly"][1]
@@ -153,8 +169,9 @@ def case_checkpoint(binary, tmp):
         zone["transform"]["position"] = [0, 0.25, 75]
         zone["components"][0]["size"] = [4, 0.5, 10]
     assets = level_copy(tmp, low_checkpoint)
-    # The hero reaches z 70 at about frame 366; the hop starts inside the zone.
-    script = press(369, 370) + key(540, "D") + key(700, "D")
+    # The hop starts just inside the zone.
+    _, _, reached = moments(binary, tmp, assets)
+    script = press(reached + 3, reached + 4) + key(540, "D") + key(700, "D")
     lines = play(binary, tmp, script, frames=720, assets=assets)
     runs = attempts(lines)
     check(len(runs) >= 2, f"a lost attempt and the next one: {[r[0]['name'] for r in runs]}")
@@ -179,6 +196,55 @@ def case_missing_path(binary, tmp):
     r = run(binary, ["--headless", "--frames", "2", "--scene", "HeroTest", "--assets", assets,
                      "--data-dir", os.path.join(tmp, "data")], tmp)
     check(r.returncode == 2 and where in r.stderr, "the scene with the broken zone does not start", r)
+
+
+def zone_path(ref):
+    def change(children):
+        children["AutoJumpZone"]["components"][1]["jumpSettings"]["path"] = ref
+    return change
+
+
+def add_object(entry):
+    def change(children):
+        children["Broken"] = entry
+    return change
+
+
+ZONE = "templates/levels/HeroTest.json: /children/3/components/1/jumpSettings/path: "
+ADDED = "templates/levels/HeroTest.json: /children/8/"
+BROKEN_LEVELS = [
+    ("path names no object", zone_path({"ref": "Nope"}), ZONE + "no object 'Nope' in this template"),
+    ("path names an object without a path", zone_path({"ref": "Ground"}), ZONE + "no SmoothPath on 'Ground'"),
+    ("path names the zone itself", zone_path({"ref": "."}), ZONE + "no SmoothPath on '.'"),
+    ("a path of one point", lambda c: c["AutoPath"]["components"][1].update(waypoints=[[0, 3, 24]]),
+     "templates/levels/HeroTest.json: /children/4/components/1/waypoints: a path needs at least two points, found 1"),
+    ("checkpoint look names no object",
+     lambda c: c["Checkpoint"]["components"][1].update(savedObj={"ref": "Checkpoint/Gone"}),
+     "templates/levels/HeroTest.json: /children/5/components/1/savedObj: no object 'Checkpoint/Gone' in this template"),
+    ("explosive without its effect", add_object({"name": "Broken", "components": [{"type": "ExplosionTNT"}]}),
+     ADDED + "components/0/explosionParticlePrefab: an explosive needs the template of its explosion effect"),
+    ("explosive effect names no template",
+     add_object({"name": "Broken", "components": [{"type": "ExplosionTNT",
+                                                   "explosionParticlePrefab": {"template": "templates/Nope"}}]}),
+     ADDED + "components/0/explosionParticlePrefab/template: no template 'templates/Nope'"),
+    ("placed barrel loses its effect",
+     add_object({"name": "Broken", "template": "templates/combat/Barrel",
+                 "overrides": {".": {"components": [{"type": "ExplosionBarrel", "explosionParticlePrefab": None}]}}}),
+     ADDED + "overrides/./components/0/explosionParticlePrefab: an explosive needs the template of its explosion effect"),
+]
+
+
+def case_broken_references(binary, tmp):
+    # A level whose path, zone or explosive lacks what it needs: the validator and the scene load
+    # both refuse it (exit 2), naming the file and the place in it; nothing crashes.
+    for name, change, where in BROKEN_LEVELS:
+        shutil.rmtree(os.path.join(tmp, "assets"), ignore_errors=True)
+        assets = level_copy(tmp, change)
+        for args in (["--validate"], ["--headless", "--frames", "2", "--scene", "HeroTest", "--data-dir",
+                                      os.path.join(tmp, "data")]):
+            r = run(binary, args + ["--assets", assets], tmp)
+            check(r.returncode == 2 and where in r.stderr, f"{name} ({args[0]}): exit 2 naming {where!r}", r)
+            check("Segmentation" not in r.stderr and "terminate" not in r.stderr, f"{name}: no crash", r)
 
 
 if __name__ == "__main__":
