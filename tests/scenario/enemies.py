@@ -109,8 +109,19 @@ def frame_step(lines, frame):
     return times[frame] - times[frame - 1]
 
 
-def hold(frame):
-    return [{"frame": frame, "pointer": "down", **AIM_AHEAD}]
+def hold(frame, aim=AIM_AHEAD):
+    return [{"frame": frame, "pointer": "down", **aim}]
+
+
+def before_focus(binary, tmp, assets, frames):
+    """The frame `frames` before the first enemy notices the hero in a run without input: presses are
+    timed from the hero's own progress, not from fixed frames that shift with his clips."""
+    probe = os.path.join(tmp, "probe")
+    os.makedirs(probe, exist_ok=True)
+    lines = play(binary, probe, assets, frames=1500)
+    focus = frames_of(lines, "EnemyReactZone.GetFocus")
+    check(focus, "an enemy notices the hero in a run without input")
+    return focus[0] - frames
 
 
 def case_enter_zone(binary, tmp):
@@ -133,7 +144,8 @@ def case_enter_zone(binary, tmp):
 
 def case_dies_while_focused(binary, tmp):
     # The held finger burns the soldier ahead: his death releases the lock, with no harm done.
-    lines = play(binary, tmp, assets_copy(tmp, without("Tank1", "Airship1")), hold(260), frames=500)
+    assets = assets_copy(tmp, without("Tank1", "Airship1"))
+    lines = play(binary, tmp, assets, hold(before_focus(binary, tmp, assets, 50)), frames=500)
     death = frames_of(lines, "EnemySmall.DestroyThis")
     check(len(death) == 1, f"the soldier dies once: {death}")
     released = [l for l in locks(lines) if l[1] == "EndTimeScale"]
@@ -184,7 +196,8 @@ def case_two_zones(binary, tmp):
     # burnt Soldier1, and burns next.
     level = edits(without("Tank1", "Airship1"), lambda c: c.append(soldier("Soldier2", 64)),
                   lambda c: find(c, "Island1")["transform"].update({"position": [0, 7.4, 63], "scale": [3, 1, 5]}))
-    lines = play(binary, tmp, assets_copy(tmp, level), hold(260), frames=700)
+    assets = assets_copy(tmp, level)
+    lines = play(binary, tmp, assets, hold(before_focus(binary, tmp, assets, 50)), frames=700)
     held = locks(lines)
     counts = [n for _, _, n in held]
     check(max(counts) == 2, f"both zones hold a lock at once: {held}")
@@ -223,7 +236,8 @@ def case_facing(binary, tmp):
 def case_stops_aiming(binary, tmp):
     # An aiming soldier whose state leaves "Aiming" stops updating his aim: the enemy dies, the
     # animator is switched off and the routine ends (no aim line after the death frame).
-    lines = play(binary, tmp, assets_copy(tmp, without("Tank1", "Airship1")), hold(260), frames=500)
+    assets = assets_copy(tmp, without("Tank1", "Airship1"))
+    lines = play(binary, tmp, assets, hold(before_focus(binary, tmp, assets, 50)), frames=500)
     death = frames_of(lines, "EnemySmall.DestroyThis")[0]
     aims = [l["frame"] for l in lines if l["name"] == "EnemyAnimationController.Aim"]
     check(aims and min(aims) < death and max(aims) <= death, f"aims until his death at {death}: {aims[-3:]}")
@@ -236,7 +250,8 @@ def airship_only(children):
 def case_airship_guns(binary, tmp):
     # 3 hit points and three guns: a gun goes at 2, 1 and 0, one per hit; then the wreck falls.
     three = lambda config: config["airshipSettings"].update({"HP": 3})
-    lines = play(binary, tmp, assets_copy(tmp, airship_only, three), hold(1190), frames=1500)
+    assets = assets_copy(tmp, airship_only, three)
+    lines = play(binary, tmp, assets, hold(before_focus(binary, tmp, assets, 62)), frames=1500)
     blown = events(lines, "Airship.BlowOffGun")
     check(len(blown) == 3, f"three guns blown off: {blown}")
     hp = [l["args"][2] for l in blown]
@@ -262,7 +277,8 @@ def case_wreckage_ground_or_player(binary, tmp):
         find(children, "Airship1")["transform"] = {"position": [0, 8, 246]}
         children.append({"name": "Shelf", "transform": {"position": [0, 2.5, 246], "scale": [6, 0.5, 14]},
                          "components": [{"type": "BoxCollider"}]})
-    lines = play(binary, tmp, assets_copy(tmp, above), [{"frame": 1190, "pointer": "down", "x": 470, "y": 300}], frames=1500)
+    assets = assets_copy(tmp, above)
+    lines = play(binary, tmp, assets, hold(before_focus(binary, tmp, assets, 110), {"x": 470, "y": 300}), frames=1500)
     death = frames_of(lines, "Airship.DestroyThis")
     check(len(death) == 1, f"the airship is burnt: {death}")
     landed = events(lines, "AirshipObject.DeadCollided")
@@ -277,8 +293,8 @@ def case_tank_killed_first(binary, tmp):
     # The hero flies over the tank: a finger down and ahead sweeps the beam over its hull, long
     # enough for 2 hit points.
     weaker = lambda config: config["tankSettings"].update({"HP": 2})
-    lines = play(binary, tmp, assets_copy(tmp, without("Soldier1", "Airship1"), weaker),
-                 [{"frame": 700, "pointer": "down", "x": 470, "y": 300}], frames=1000)
+    assets = assets_copy(tmp, without("Soldier1", "Airship1"), weaker)
+    lines = play(binary, tmp, assets, hold(before_focus(binary, tmp, assets, 53), {"x": 470, "y": 300}), frames=1000)
     death = frames_of(lines, "Tank.DestroyThis")
     check(len(death) == 1, f"the tank dies: {death}")
     check(not events(lines, "Tank.Shot") and not events(lines, "Bullet.Spawn"), "without a shot")
