@@ -14,6 +14,7 @@ import os
 import shutil
 import sys
 
+from pictures import read_png
 from scenario import check, main, read_trace, run
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
@@ -356,6 +357,33 @@ def case_bot_wins_enemy_levels(binary, tmp):
         run_start = next(l["frame"] for l in lines if l["name"] == "PlayerController.State" and l["args"] == ["Run"])
         seconds = (events(lines, "StageManager.OnLevelEndEvent")[0]["frame"] - run_start) / 60
         check(30 <= seconds <= 90, f"{a['level']}: 30 to 90 s to play, not {seconds:.1f}")
+
+
+def case_pictures(binary, tmp):
+    # Offscreen, as a phone shows it: the level's picture behind (its lit city windows), no aim line
+    # before the soldier notices the hero, then a red line from his rifle to the hero.
+    assets = assets_copy(tmp, without("Tank1", "Airship1"))
+    focus = before_focus(binary, tmp, assets, 0)
+    shots = {"before": (focus - 10, os.path.join(tmp, "before.png")), "after": (focus + 15, os.path.join(tmp, "after.png"))}
+    args = ["--offscreen", "540x960", "--frames", str(focus + 20), "--scene", "EnemyTest", "--data-dir", "data",
+            "--assets", assets]
+    for frame, path in shots.values():
+        args += ["--screenshot", f"{path}@{frame}"]
+    r = run(binary, args, tmp)
+    check(r.returncode == 0, "the pictures are written", r)
+
+    def count(path, x0, x1, y0, y1, test):
+        _, _, rows = read_png(path)
+        return sum(1 for y in range(y0, y1) for p in rows[y][x0:x1] if test(*p[:3]))
+
+    window = lambda r, g, b: r > 230 and g > 210 and 120 < b < 180
+    red = lambda r, g, b: r > 150 and g < 90 and b < 90
+    for name, (_, path) in shots.items():
+        check(count(path, 0, 540, 0, 670, window) > 200, f"{name}: the level's city stands in the background")
+    # The band between the hero (left third, middle row) and the soldier ahead, off the soldier himself.
+    band = (240, 480, 340, 440)
+    check(count(shots["before"][1], *band, red) == 0, "no aim line before the soldier notices the hero")
+    check(count(shots["after"][1], *band, red) > 150, "a red aim line from the soldier to the hero once he has")
 
 
 def case_broken_enemies(binary, tmp):
