@@ -262,7 +262,7 @@ def case_airship_guns(binary, tmp):
     check(len({l["args"][1] for l in blown}) == 3, "three different guns")
     death = frames_of(lines, "Airship.DestroyThis")
     check(death and death[0] == blown[2]["frame"], "the last gun goes with the airship")
-    spawned = [l for l in lines if l["kind"] == "spawn" and l["name"] == "VehicleExplosion"]
+    spawned = [l for l in lines if l["kind"] == "spawn" and l["name"] == "GunExplosion"]
     check(len(spawned) == 3, f"an explosion where each gun was: {len(spawned)}")
     landed = events(lines, "AirshipObject.DeadCollided")
     check(sorted(l["args"][0] for l in landed) == ["Envelope", "Gondola", "Tail"] and
