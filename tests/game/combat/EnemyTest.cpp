@@ -6,6 +6,7 @@
 
 #include "engine/core/World.h"
 #include "game/combat/Airship.h"
+#include "game/combat/AirshipGun.h"
 #include "game/combat/Bullet.h"
 #include "game/combat/DamageReceiver.h"
 
@@ -70,6 +71,36 @@ TEST(EnemyTest, OneHitCrossingSeveralThresholdsTakesOneGun) {
   EXPECT_FALSE(bare.airship->IsDead()) << "no guns: nothing to blow off, no division by zero";
   bare.airship->ReceivePureDamage(0.5f);
   EXPECT_TRUE(bare.airship->IsDead());
+}
+
+TEST(EnemyTest, OnlyAGunStillOnTheAirshipTracksAndFires) {
+  Ship s(3, 90);
+  std::vector<AirshipGun*> guns;
+  std::vector<engine::SceneObject*> flashes;
+  for (engine::SceneObject* gun : s.guns) {
+    flashes.push_back(&s.world.CreateObject("Flash"));
+    flashes.back()->GetTransform().SetParent(&gun->GetTransform());
+    flashes.back()->SetActive(false);
+    auto* g = new AirshipGun;
+    g->thisGunBoneTransform.Reset(&gun->GetTransform());
+    g->fireFX.Reset(flashes.back());
+    gun->AddComponent(std::unique_ptr<engine::Component>(g), engine::TraitsOf<AirshipGun>());
+    guns.push_back(g);
+  }
+  engine::SceneObject& hips = s.world.CreateObject("Hips");
+  hips.GetTransform().SetPosition({0, 5, -10});
+  s.guns[0]->SetActive(false);  // blown off before the hero was noticed
+  s.airship->OnPlayerEnterReactZoneEvent.Invoke(&hips.GetTransform());
+  EXPECT_FALSE(guns[0]->target) << "a blown-off gun does not start tracking";
+  EXPECT_TRUE(guns[1]->target && guns[2]->target);
+  s.world.Frame(1.0f / 60);
+  EXPECT_LT(s.guns[1]->GetTransform().Up().z, -0.1f) << "a tracking gun turns its barrel (y) towards the hips, behind and above";
+  EXPECT_NEAR(s.guns[0]->GetTransform().Up().z, 0, 1e-5f) << "the blown-off one does not";
+  s.guns[1]->SetActive(false);  // blown off after noticing him
+  s.airship->KillPlayer();
+  EXPECT_FALSE(flashes[0]->ActiveSelf());
+  EXPECT_FALSE(flashes[1]->ActiveSelf()) << "a gun no longer on the airship does not fire";
+  EXPECT_TRUE(flashes[2]->ActiveSelf()) << "the one left fires";
 }
 
 TEST(EnemyTest, ABulletFliesInScaledTimeAndLivesItsLifetime) {
