@@ -4,7 +4,9 @@
 #include <charconv>
 #include <set>
 
+#include "engine/core/Clock.h"
 #include "engine/platform/GlContext.h"
+#include "engine/services/ServicesSettings.h"
 
 namespace {
 
@@ -77,6 +79,22 @@ std::string SetPref(CommandLineOptions& o, std::string_view v) {
   return {};
 }
 
+std::string SetClock(CommandLineOptions& o, std::string_view v) {
+  int64_t ticks = 0;
+  std::string why;
+  if (!engine::Clock::ParseIso8601(v, &ticks, &why)) return "--clock: " + why;
+  o.clockStart = ticks;
+  return {};
+}
+
+std::string SetServices(CommandLineOptions& o, std::string_view v) {
+  engine::services::ServicesSettings check;
+  std::string why;
+  if (!check.ApplyOverrides(v, &why)) return why;
+  o.services = std::string(v);
+  return {};
+}
+
 std::string NonEmpty(std::string_view option, std::string_view v) {
   return v.empty() ? std::string(option) + " needs a non-empty value" : std::string();
 }
@@ -144,8 +162,12 @@ constexpr CommandLineOption kOptions[] = {
        o.autoplay = true;
        return std::string();
      }},
-    // Reserved: taken once the parts behind them exist.
-    {"--services", "K=V,...", "settings of the outside-service stand-ins"},
+    {"--services", "K=V,...",
+     "settings of the outside-service stand-ins, as in services.json (e.g. interstitial_fill=0.5,rewarded_latency=2)",
+     false, SetServices},
+    {"--clock", "ISO-8601",
+     "start the date clock at this UTC instant (e.g. 2026-12-23T12:00:00Z); it is virtual then, advancing with the frames",
+     false, SetClock},
 };
 
 const CommandLineOption* Find(std::string_view name) {

@@ -30,6 +30,7 @@
 #include "game/player/PlayerController.h"
 #include "game/suits/HeroHandOff.h"
 #include "game/suits/SuitsTypes.h"
+#include "game/marketing/MarketingTypes.h"
 
 void RegisterGameTypes() {
   static bool done = false;
@@ -48,6 +49,7 @@ void RegisterGameTypes() {
   RegisterCombatTypes();
   RegisterPresentationTypes();
   RegisterSuitsTypes();
+  RegisterMarketingTypes();
   // The start screen hands over to the hero's controller without the two subsystems knowing each other.
   HeroHandOff::setState = [](engine::Component& c, std::string_view state) {
     if (auto* controller = dynamic_cast<PlayerController*>(&c))

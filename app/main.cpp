@@ -32,6 +32,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/render/TextureLibrary.h"
+#include "engine/services/ServicesSystem.h"
 
 namespace {
 
@@ -150,6 +151,7 @@ int main(int argc, char** argv) {
   config.script = script ? &*script : nullptr;
   config.offline = options.offline;
   config.dataPath = engine::DataFolder::Resolve();
+  config.clockStart = options.clockStart;
   Autoplay bot(world);
   if (options.autoplay) {
     config.inputSource = [&bot, &config](int64_t frame, engine::InputState& input) {
@@ -162,6 +164,7 @@ int main(int argc, char** argv) {
     engine::RenderSystem render(world);
     engine::AudioSystem audio(world);
     engine::TweenSystem tweens(world);
+    std::optional<engine::services::ServicesSystem> services;
     // Sound only where a person listens: not headless, not offscreen.
     audio.SetHeadless(options.headless || options.offscreen);
     engine::Camera::SetScreenSize(config.backend.width, config.backend.height);
@@ -176,6 +179,10 @@ int main(int argc, char** argv) {
       status = 2;
       if (!options.offscreen && !options.headless) error += " (no display? try --offscreen WxH or --headless)";
     } else {
+      // After the start, so their trace lines follow it. The ads are drawn wherever pictures are
+      // made, and end by themselves where nobody is there to close them.
+      services.emplace(world, engine::services::ServicesSetup{config.dataPath, options.services, !options.headless,
+                                                              options.headless || options.offscreen || script});
       // The scene loads once the application runs, so its trace lines follow the start.
       // A broken scene logs each problem with its file and place.
       if (scenes.LoadScene(scene)) {

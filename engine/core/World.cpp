@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "engine/core/Check.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/core/UpdateList.h"
@@ -124,6 +125,8 @@ void World::Frame(float realDelta) {
   time_.deltaTime = real * time_.timeScale;
   time_.unscaledTime += real;
   time_.time += time_.deltaTime;
+  // A virtual date clock moves with the unscaled time; the system clock moves by itself.
+  Clock::AdvanceFrame(real);
 
   // 3. A finished asynchronous scene load becomes active.
   if (pendingActivation_) {

@@ -1,5 +1,6 @@
 #include "engine/platform/Application.h"
 
+#include "engine/core/Clock.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
@@ -61,8 +62,15 @@ bool Application::Start(World& world, std::string* error) {
   TimeState& time = world.GetTime();
   if (backend_->FixedDelta() && time.fixedRealDelta <= 0) time.fixedRealDelta = config_.fixedRealDelta;
   lastTick_ = std::chrono::steady_clock::now();
+  // Date rules in fixed-delta and scripted runs must not depend on when the run happens.
+  if (config_.clockStart || backend_->FixedDelta() || config_.script) {
+    Clock::StartVirtual(config_.clockStart.value_or(Clock::SystemUtcNow()));
+  } else {
+    Clock::UseSystem();
+  }
   trace::Write("app", "Application.Start",
                trace::Args().Add(RuntimePlatformName(backend_->Platform())).Add(Screen::Width()).Add(Screen::Height()));
+  trace::Write("app", "Clock", trace::Args().Add(Clock::IsVirtual() ? "virtual" : "system").Add(Clock::FormatIso8601(Clock::UtcNow())));
   return true;
 }
 
@@ -89,6 +97,11 @@ bool Application::Step() {
     // Script frames are numbered as Time::FrameCount() and the trace number them: the first frame
     // is 1. Entries at frame 0 are the input already there when the run starts.
     int64_t frame = world_->GetTime().frameCount + 1;
+    // Focus changes come first: losing focus releases what is held.
+    if (frame == 1) {
+      if (std::optional<bool> focused = config_.script->FocusAt(0)) Focus(*focused);
+    }
+    if (std::optional<bool> focused = config_.script->FocusAt(frame)) Focus(*focused);
     if (frame == 1) config_.script->Feed(0, input_, Screen::Width(), Screen::Height());
     config_.script->Feed(frame, input_, Screen::Width(), Screen::Height());
   }

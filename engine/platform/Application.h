@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/platform/InputScript.h"
@@ -28,6 +29,9 @@ struct ApplicationConfig {
   float fixedRealDelta = 1.0f / 60.0f;   // for fixed-delta backends when the world's time sets none
   bool offline = false;                  // InternetReachable() answers false
   std::string dataPath;                  // what DataPath() answers
+  // The date clock: virtual from this instant (ticks, see Clock) when set; otherwise virtual from
+  // the real time at start in fixed-delta and scripted runs, and the system clock in a window.
+  std::optional<int64_t> clockStart;
 };
 
 class Application : private PlatformEvents {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/Clock.h"
 #include "engine/core/Trace.h"
 #include "engine/data/JsonText.h"
 
@@ -81,7 +82,7 @@ const std::string& ParseString(const Json& value, size_t index, std::string_view
 ScriptEntry ParseEntry(const Json& item, size_t index) {
   if (!item.is_object()) Fail(index, "", "an entry must be an object, not " + Shown(item));
   static constexpr std::string_view kFields[] = {"frame", "pointer", "x", "y", "button", "touch", "key", "state",
-                                                 "comment"};
+                                                 "clock", "ad", "app", "comment"};
   for (auto it = item.begin(); it != item.end(); ++it) {
     if (std::ranges::find(kFields, it.key()) == std::end(kFields)) {
       Fail(index, it.key(), "unknown field '" + it.key() + "'");
@@ -94,8 +95,37 @@ ScriptEntry ParseEntry(const Json& item, size_t index) {
 
   bool isPointer = item.contains("pointer");
   bool isKey = item.contains("key");
-  if (isPointer == isKey) {
-    Fail(index, "", isPointer ? "an entry has either 'pointer' or 'key', not both" : "missing 'pointer' or 'key'");
+  int kinds = 0;
+  for (std::string_view f : {"pointer", "key", "clock", "ad", "app"}) kinds += item.contains(f);
+  if (isPointer && isKey) Fail(index, "", "an entry has either 'pointer' or 'key', not both");
+  if (kinds != 1) {
+    Fail(index, "", kinds ? "an entry has one of 'pointer', 'key', 'clock', 'ad' or 'app', not several"
+                          : "missing 'pointer', 'key', 'clock', 'ad' or 'app'");
+  }
+  if (!isPointer && !isKey) {
+    for (std::string_view f : {"x", "y", "button", "touch", "state"}) {
+      if (item.contains(f)) Fail(index, f, "'" + std::string(f) + "' belongs to pointer and key entries");
+    }
+  }
+  if (item.contains("clock")) {
+    e.kind = ScriptEntry::Kind::Clock;
+    std::string why;
+    if (!Clock::ParseJump(ParseString(item["clock"], index, "clock"), &e.clockJump, &why)) Fail(index, "clock", why);
+    return e;
+  }
+  if (item.contains("ad")) {
+    e.kind = ScriptEntry::Kind::Ad;
+    e.ad = ParseString(item["ad"], index, "ad");
+    if (e.ad != "close" && e.ad != "watch") Fail(index, "ad", "unknown ad action '" + e.ad + "' (close or watch)");
+    return e;
+  }
+  if (item.contains("app")) {
+    e.kind = ScriptEntry::Kind::App;
+    const std::string& app = ParseString(item["app"], index, "app");
+    if (app != "background" && app != "foreground")
+      Fail(index, "app", "unknown app state '" + app + "' (background or foreground)");
+    e.focused = app == "foreground";
+    return e;
   }
 
   if (isKey) {
@@ -140,6 +170,11 @@ ScriptEntry ParseEntry(const Json& item, size_t index) {
     e.touch = ParseWholeNumber(item["touch"], index, "touch", 1000);
   }
   return e;
+}
+
+std::function<void(std::string_view)>& AdListener() {
+  static std::function<void(std::string_view)> listener;
+  return listener;
 }
 
 const char* ActionName(PointerKind action) {
@@ -213,6 +248,17 @@ void InputScript::Feed(int64_t frame, InputState& input, int screenWidth, int sc
   auto [first, last] = std::equal_range(entries_.begin(), entries_.end(), frame, ByFrame{});
   for (auto it = first; it != last; ++it) {
     const ScriptEntry& e = *it;
+    if (e.kind == ScriptEntry::Kind::Clock) {
+      Clock::Jump(e.clockJump);
+      trace::Write("input", "clock", trace::Args().Add(e.clockJump).Add(Clock::FormatIso8601(Clock::UtcNow())));
+      continue;
+    }
+    if (e.kind == ScriptEntry::Kind::Ad) {
+      trace::Write("input", "ad", trace::Args().Add(e.ad));
+      if (AdListener()) AdListener()(e.ad);
+      continue;
+    }
+    if (e.kind == ScriptEntry::Kind::App) continue;
     if (e.kind == ScriptEntry::Kind::Key) {
       input.KeyEvent(e.key, e.down);
       trace::Write("input", "key", trace::Args().Add(KeyName(e.key)).Add(e.down ? "down" : "up"));
@@ -236,6 +282,20 @@ void InputScript::Feed(int64_t frame, InputState& input, int screenWidth, int sc
       trace::Write("input", "pointer", trace::Args().Add(ActionName(e.action)).Add(at.x).Add(at.y).Add(e.button));
     }
   }
+}
+
+std::optional<bool> InputScript::FocusAt(int64_t frame) const {
+  std::optional<bool> focused;
+  auto first = std::lower_bound(entries_.begin(), entries_.end(), frame,
+                                [](const ScriptEntry& e, int64_t f) { return e.frame < f; });
+  for (auto it = first; it != entries_.end() && it->frame == frame; ++it) {
+    if (it->kind == ScriptEntry::Kind::App) focused = it->focused;
+  }
+  return focused;
+}
+
+void InputScript::SetAdListener(std::function<void(std::string_view action)> listener) {
+  AdListener() = std::move(listener);
 }
 
 }  // namespace engine

@@ -1,10 +1,11 @@
-// Scripted input for `--script FILE`: a JSON list of pointer and key entries, each stamped with the
+// Scripted input for `--script FILE`: a JSON list of pointer, key, clock, ad and app entries, each stamped with the
 // frame it happens on, numbered as Time::FrameCount() and the trace number frames (the first is 1;
 // entries at frame 0 join the first frame). Feeding the entries of a frame into the input state before that frame makes a
 // run a pure function of its data, its script and its seed.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,7 +26,10 @@ struct ScriptCoordinate {
 };
 
 struct ScriptEntry {
-  enum class Kind : uint8_t { Pointer, Key };
+  // Clock: {"clock": "+30s"} jumps the virtual date clock forward. Ad: {"ad": "close"} or
+  // {"ad": "watch"} ends the ad on screen early (closed) or at once watched to the end. App:
+  // {"app": "background"} or {"app": "foreground"}: the application loses or regains focus.
+  enum class Kind : uint8_t { Pointer, Key, Clock, Ad, App };
   int64_t frame = 0;
   Kind kind = Kind::Pointer;
   int index = 0;  // position in the file, from 0
@@ -37,6 +41,12 @@ struct ScriptEntry {
   // Key entries.
   Key key = Key::None;
   bool down = false;
+  // Clock entries: seconds forward.
+  double clockJump = 0;
+  // Ad entries: "close" or "watch".
+  std::string ad;
+  // App entries.
+  bool focused = true;
 };
 
 class InputScript {
@@ -56,7 +66,14 @@ class InputScript {
   // Each entry fed is a trace line, written before its frame runs and so stamped with the frame
   // before: {"kind":"input","name":"pointer","args":["down",270.0,240.0,0]} (action, x, y, button),
   // "touch" (finger, action, x, y) or "key" (name, "down" or "up").
+  // Clock entries jump the clock ("clock", "+30s"); ad entries go to the ad listener ("ad",
+  // "close"); app entries are left to FocusAt.
   void Feed(int64_t frame, InputState& input, int screenWidth, int screenHeight) const;
+  // The focus an app entry of that frame asks for (the last one of the frame), if any.
+  std::optional<bool> FocusAt(int64_t frame) const;
+
+  // Who acts on "ad" entries (the ad network stand-in); without one they are only traced.
+  static void SetAdListener(std::function<void(std::string_view action)> listener);
 
  private:
   std::vector<ScriptEntry> entries_;

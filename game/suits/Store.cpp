@@ -2,10 +2,15 @@
 
 #include "engine/data/RefField.h"
 #include "engine/ui/Canvas.h"
+#include "game/marketing/AdsManager.h"
+#include "game/suits/StoreSceneView.h"
 
 namespace Skyrail::UI {
 
-void Store::Visit(engine::FieldVisitor& v) { v.Field("canvas", canvas); }
+void Store::Visit(engine::FieldVisitor& v) {
+  v.Field("canvas", canvas);
+  v.Field("storeSceneView", storeSceneView);
+}
 
 void Store::OnCreate() {
   if (canvas) canvas->SetEnabled(false);
@@ -13,8 +18,10 @@ void Store::OnCreate() {
 
 bool Store::IsOpen() const { return canvas && canvas->Enabled(); }
 
-// The interstitial asked for on opening belongs to the ads manager, which does not exist yet.
+// The ads manager decides whether an interstitial is due.
 void Store::OpenStore() {
+  using Module::MarketingSDK::AdsManager;
+  AdsManager::AttemptShowAd(Module::MarketingSDK::AdType::Interstitial, engine::Ref<engine::RefTarget>(this));
   if (canvas) canvas->SetEnabled(true);
   onState.Invoke(true);
 }

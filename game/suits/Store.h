@@ -1,5 +1,5 @@
 // The store overlay: its canvas is off until the open button, and onState tells the start screen
-// (and later the preview stage) when it opens (true) and closes (false).
+// and the store stage when it opens (true) and closes (false).
 #pragma once
 
 #include "engine/core/Component.h"
@@ -10,12 +10,19 @@ namespace engine {
 class Canvas;
 }
 
+namespace Skyrail::Gameplay {
+class StoreSceneView;
+}
+
 namespace Skyrail::UI {
 
 class Store : public engine::Component {
  public:
   engine::Event<bool> onState{"Store.onState"};
   engine::Ref<engine::Canvas> canvas;
+  engine::Ref<Gameplay::StoreSceneView> storeSceneView;
+
+  Gameplay::StoreSceneView* StoreSceneView() const { return storeSceneView.Get(); }
 
   // Bound to the interface's open and close buttons.
   void OpenStore();

@@ -15,7 +15,7 @@ ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "a
 # Screen points (540x960, y from the bottom) of the start screen's parts.
 CENTRE = ("0.5w", "0.5h")
 STORE_BUTTON = ("0.5w", "0.12h")
-CLOSE_BUTTON = ("0.5w", "0.266h")
+CLOSE_BUTTON = ("0.843w", "0.953h")
 
 
 def tap(frame, point, length=1):

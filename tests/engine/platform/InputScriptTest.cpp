@@ -4,7 +4,10 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
+#include <vector>
 
+#include "engine/core/Clock.h"
 #include "engine/platform/InputScript.h"
 
 using namespace engine;
@@ -50,7 +53,7 @@ TEST(InputScript, ErrorsNameTheFileTheEntryAndTheReason) {
       {"[{\"frame\":1,\"key\":\"Z\",\"state\":\"pressed\"}]",
        "script.json: entry 1 (/0/state): unknown key state 'pressed' (down or up)"},
       {"[{\"frame\":1,\"key\":\"Z\"}]", "script.json: entry 1 (/0): missing 'state' (\"down\" or \"up\")"},
-      {"[{\"frame\":1}]", "script.json: entry 1 (/0): missing 'pointer' or 'key'"},
+      {"[{\"frame\":1}]", "script.json: entry 1 (/0): missing 'pointer', 'key', 'clock', 'ad' or 'app'"},
       {"[{\"frame\":1,\"key\":\"Z\",\"state\":\"up\",\"pointer\":\"up\"}]",
        "script.json: entry 1 (/0): an entry has either 'pointer' or 'key', not both"},
       {"[{\"frame\":1,\"pointer\":\"down\",\"x\":1,\"y\":1,\"buton\":1}]",
@@ -58,6 +61,15 @@ TEST(InputScript, ErrorsNameTheFileTheEntryAndTheReason) {
       {"[{\"frame\":1,\"pointer\":\"down\",\"x\":1,\"y\":1,\"button\":2}]",
        "script.json: entry 1 (/0/button): button must be a whole number from 0 to 1, not 2"},
       {"[3]", "script.json: entry 1 (/0): an entry must be an object, not 3"},
+      {"[{\"frame\":1,\"clock\":\"30s\"}]",
+       "script.json: entry 1 (/0/clock): bad clock jump \"30s\" (expected e.g. \"+30s\", \"+2m\", \"+1h\", \"+1d\")"},
+      {"[{\"frame\":1,\"clock\":30}]", "script.json: entry 1 (/0/clock): clock must be a string, not 30"},
+      {"[{\"frame\":1,\"ad\":\"skip\"}]", "script.json: entry 1 (/0/ad): unknown ad action 'skip' (close or watch)"},
+      {"[{\"frame\":1,\"app\":\"sleep\"}]",
+       "script.json: entry 1 (/0/app): unknown app state 'sleep' (background or foreground)"},
+      {"[{\"frame\":1,\"ad\":\"close\",\"clock\":\"+1s\"}]",
+       "script.json: entry 1 (/0): an entry has one of 'pointer', 'key', 'clock', 'ad' or 'app', not several"},
+      {"[{\"frame\":1,\"ad\":\"close\",\"x\":1}]", "script.json: entry 1 (/0/x): 'x' belongs to pointer and key entries"},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.text), c.error);
 }
@@ -122,6 +134,31 @@ TEST(InputScript, FeedsOnlyTheEntriesOfTheFrameInFileOrder) {
   EXPECT_EQ(input.TouchAt(0).phase, TouchPhase::Ended);
   EXPECT_EQ(input.TouchAt(0).position, Vector2(1, 2));
   EXPECT_TRUE(input.MouseButtonUp(0));
+}
+
+TEST(InputScript, ClockAdAndAppEntriesReachTheClockTheAdListenerAndTheFocus) {
+  std::string error;
+  auto script = InputScript::Parse(R"([
+    {"frame": 2, "clock": "+30s"},
+    {"frame": 2, "ad": "watch"},
+    {"frame": 3, "app": "background"},
+    {"frame": 3, "ad": "close"},
+    {"frame": 4, "app": "background"},
+    {"frame": 4, "app": "foreground"}
+  ])", "s.json", &error);
+  ASSERT_TRUE(script) << error;
+  std::vector<std::string> ads;
+  InputScript::SetAdListener([&](std::string_view a) { ads.emplace_back(a); });
+  Clock::StartVirtual(0);
+  InputState input;
+  for (int64_t f = 1; f <= 4; ++f) script->Feed(f, input, 540, 960);
+  InputScript::SetAdListener({});
+  EXPECT_EQ(Clock::UtcNow(), 30 * Clock::TicksPerSecond);
+  Clock::UseSystem();
+  EXPECT_EQ(ads, (std::vector<std::string>{"watch", "close"}));
+  EXPECT_EQ(script->FocusAt(2), std::nullopt);
+  EXPECT_EQ(script->FocusAt(3), false);
+  EXPECT_EQ(script->FocusAt(4), true);  // the last of the frame
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+// Remote configuration values: text by key, with the caller's default when the key is absent.
+// They come from remote_values.json in the data folder (a JSON object of key to text; numbers and
+// booleans are taken as their text), re-read when the file changes. Fresh values raise OnUpdated.
+// A file that does not parse is reported once, with the file and the place, and changes nothing:
+// at start the defaults stay, later the last good values.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Event.h"
+
+namespace engine::services {
+
+class RemoteValues {
+ public:
+  static std::string GetValue(std::string_view key, std::string_view defaultValue);
+  // Replaces every value, then raises OnUpdated.
+  static void SetAll(std::map<std::string, std::string, std::less<>> values);
+  static const std::map<std::string, std::string, std::less<>>& All();
+  static Event<>& OnUpdated();
+
+  // Reads `path` now and follows it from then on (Poll).
+  static void Watch(std::string path);
+  // Re-reads the watched file when its time stamp or size changed.
+  static void Poll();
+  // Parses a remote_values.json text into `out`; false with one message per problem in `errors`
+  // ("remote_values.json: /inters_cd: ...") when the file as a whole is refused. Keys whose value
+  // is not text, a number or a boolean are reported and left out.
+  static bool Parse(std::string_view text, std::string_view fileName,
+                    std::map<std::string, std::string, std::less<>>& out, std::vector<std::string>& errors);
+
+  // No values, no listeners, no watched file.
+  static void Reset();
+};
+
+}  // namespace engine::services

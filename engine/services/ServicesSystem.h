@@ -1,0 +1,45 @@
+// Runs the outside-service stand-ins inside the frame (phase 7): delivers the ad network's due
+// answers and re-reads the remote values when their file changed. Made once by the application
+// next to the other world systems; `visible` adds the ad overlay (a window or offscreen pictures).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/services/AdOverlay.h"
+#include "engine/services/ServicesSettings.h"
+
+namespace engine::services {
+
+struct ServicesSetup {
+  std::string dataFolder;  // services.json and remote_values.json live here
+  std::string overrides;   // --services K=V,... (already checked)
+  bool visible = false;    // draw the ads
+  bool autoClose = true;   // full-screen ads end by themselves when their time is up
+};
+
+class ServicesSystem : public WorldSystem {
+ public:
+  // Reads services.json (its problems are logged once, with the file and the place, and the
+  // defaults stay), starts following remote_values.json and hooks the scripts' "ad" entries.
+  ServicesSystem(World& world, const ServicesSetup& setup);
+  ~ServicesSystem() override;
+  ServicesSystem(const ServicesSystem&) = delete;
+  ServicesSystem& operator=(const ServicesSystem&) = delete;
+
+  void OnAfterFrame() override;
+  AdOverlay* Overlay() { return overlay_.get(); }
+
+  // services.json read from `folder`, then the overrides; problems go to `errors`.
+  static ServicesSettings ReadSettings(const std::string& folder, const std::string& overrides,
+                                       std::vector<std::string>& errors);
+
+ private:
+  World& world_;
+  std::unique_ptr<AdOverlay> overlay_;
+  double nextPoll_ = 0;
+};
+
+}  // namespace engine::services
