@@ -1,5 +1,6 @@
 #include "game/player/PlayerStates.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "engine/camera/SmoothPath.h"
@@ -169,8 +170,18 @@ void FallState::PhysicsTick() {
   ::PlayerController& c = *PlayerController();
   const bool grounded = c.IsGrounded();
   const auto& s = Settings();
-  const engine::Vector3 velocity =
+  engine::Vector3 velocity =
       Transform().Forward() * (grounded ? s.speed : s.speedInAir) + engine::Physics::Gravity() * s.gravityMult;
+  // The fall is fast: a step can drop further than the probe reaches, and a step that ends deep in
+  // the ground lets the solver push the hero out below it. So a step that would pass the ground ends on it.
+  const float step = engine::Time::FixedDeltaTime();
+  const float drop = -velocity.y * step;
+  engine::RaycastHit below;
+  if (drop > 0 && step > 0 &&
+      engine::Physics::Raycast(Transform().Position(), engine::Vector3::Down(), below, std::max(drop, s.distanceToGround),
+                               s.groundMask) &&
+      below.distance < drop)
+    velocity.y = -below.distance / step;
   if (engine::RigidBody* body = RigidBody()) body->SetVelocity(velocity);
   if (grounded) ChangeTo(PlayerStates::Land);
 }

@@ -91,7 +91,9 @@ engine::Routine PlayerAnimationController::ProcessRunningState() {
           const engine::RigidBody* body = c->RigidBody();
           if (body && body->Velocity().y < kLandSpeed) animator->CrossFadeInFixedTime("Land", kFallFade);
         }
-      } else if (!fall) {
+      } else if (!fall && c->State() != PlayerController::PlayerStates::Land) {
+        // A bounce on touch-down is not a fall: the Fall clip would cut the landing clip whose
+        // touch-down moment the landing state waits for.
         fall = true;
         ProcessFalling();
       }

@@ -187,6 +187,22 @@ def case_checkpoint(binary, tmp):
     check(entered and entered[0]["frame"] - run_frame < 60, f"the tap zone is near the start: {run_frame} {entered}")
 
 
+def case_high_landing(binary, tmp):
+    # A path that ends high: the fall hits the ground fast and the hero bounces off it. The bounce
+    # must not cut the landing short: the landing ends in Run and the run goes on to the checkpoint.
+    for end_y in (4, 5, 8, 12):
+        def high_end(children):
+            children["AutoPath"]["components"][1]["waypoints"][-1][1] = end_y
+        shutil.rmtree(os.path.join(tmp, "assets"), ignore_errors=True)
+        lines = play(binary, tmp, frames=420, assets=level_copy(tmp, high_end))
+        seen = states(lines)
+        names = [s for _, s in seen]
+        check(names == ["Run", "FlyOff", "Fly", "Fall", "Land", "Run"], f"path end at {end_y}: {seen}")
+        land, run_again = seen[4][0], seen[5][0]
+        check(run_again - land <= 45, f"path end at {end_y}: the landing takes under 0.75 s: {seen}")
+        check(events(lines, "StageEventsManager.OnCheckpointActivated"), f"path end at {end_y}: the run goes on")
+
+
 def case_missing_path(binary, tmp):
     # A jump zone without a path is refused by the validator and at load, naming file and place.
     assets = level_copy(tmp, lambda c: c["AutoJumpZone"]["components"][1]["jumpSettings"].pop("path"))

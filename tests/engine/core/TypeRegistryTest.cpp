@@ -2,7 +2,7 @@
 // first, correct state in place.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,7 +118,9 @@ struct Target : RefTarget {
 };
 
 TEST_F(RefTest, DereferencingADeadRefIsReportedAndGivesNull) {
-  auto target = std::make_unique<Target>();
+  // Destroyed in place rather than freed: the Ref keeps the old address, and GCC at -O3 reads that
+  // as a use after free although Get() only hands it out while the handle is alive.
+  std::optional<Target> target(std::in_place);
   Ref<Target> ref(*target);
   EXPECT_EQ(ref->value, 4);
   EXPECT_EQ((*ref).value, 4);
