@@ -8,12 +8,16 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/platform/InputState.h"
 #include "engine/render/Camera.h"
 #include "engine/services/AdNetwork.h"
 #include "game/combat/DamageReceiver.h"
+#include "game/combat/Enemy.h"
+#include "game/combat/EnemyReactZone.h"
 #include "game/combat/Laser.h"
 #include "game/combat/Player.h"
 #include "game/player/JumpZone.h"
@@ -73,6 +77,11 @@ void BoxBounds(const engine::BoxCollider& box, engine::Vector3& lo, engine::Vect
 
 engine::Vector3 AimPointOf(const engine::SceneObject& object) {
   if (const auto* box = object.GetComponent<engine::BoxCollider>()) return object.GetTransform().TransformPoint(box->Center());
+  // A soldier's hit box is a capsule standing on his feet: aim at its middle, not at his soles.
+  if (const auto* capsule = object.GetComponent<engine::CapsuleCollider>())
+    return object.GetTransform().TransformPoint(capsule->Center());
+  if (const auto* sphere = object.GetComponent<engine::SphereCollider>())
+    return object.GetTransform().TransformPoint(sphere->Center());
   return object.GetTransform().Position();
 }
 
@@ -81,6 +90,15 @@ const engine::SceneObject* HitObject(const engine::RaycastHit& hit) {
   if (hit.rigidBody) return &hit.rigidBody->Object();
   if (hit.collider) return &hit.collider->Object();
   return nullptr;
+}
+
+// Enemies first, and first of all one whose react zone holds the hero: the game is slowed for it,
+// and it kills him if he leaves the zone before it is burnt. Blocks and explosives can wait.
+int RankOf(const TembroLib::IDamageReceiver& target) {
+  const auto* enemy = dynamic_cast<const Enemy*>(&target);
+  if (!enemy) return 0;
+  const EnemyReactZone* zone = enemy->reactZone.Get();
+  return zone && zone->isActivated ? -2 : -1;
 }
 
 }  // namespace
@@ -211,7 +229,7 @@ std::vector<Autoplay::Target> Autoplay::Reachable(const Player& player) const {
     engine::RaycastHit hit;
     if (!engine::Physics::Raycast(origin, to / distance, hit, laser->MaxLength, laser->layerMask)) continue;
     if (HitObject(hit) != &receiver->Object()) continue;
-    out.push_back({point, distance, 0});
+    out.push_back({point, distance, RankOf(*target)});
   }
   return out;
 }

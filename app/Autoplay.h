@@ -33,7 +33,8 @@ class Autoplay {
   struct Target {
     engine::Vector3 point;   // where to aim, in the world
     float distance = 0;      // from the laser
-    int rank = 0;            // lower goes first (things that shoot back will rank below blocks)
+    int rank = 0;            // lower goes first: -2 an enemy holding the hero in its react zone,
+                             // -1 another enemy, 0 anything else
   };
   // Picks what to burn from what the beam reaches now: the lowest rank, then the nearest; nothing
   // means let go.

@@ -116,6 +116,20 @@ def coin():
     return fade_edges(out)
 
 
+def shot():
+    """An enemy's gunshot: a sharp noise crack over a short low knock."""
+    rng = Noise(0x5407)
+    n = frames(0.18)
+    out, low = [], 0.0
+    for i in range(n):
+        t = i / n
+        k = 1.0 - math.exp(-2 * math.pi * (6000.0 * (400.0 / 6000.0) ** t) / RATE)
+        low += k * (rng.next() - low)
+        knock = math.sin(2 * math.pi * 110.0 * i / RATE) * math.exp(-18.0 * t)
+        out.append((1.4 * low + 0.5 * knock) * math.exp(-9.0 * t))
+    return fade_edges(out, fade_in=0.0005, fade_out=0.02)
+
+
 def normalise(samples):
     peak = max(abs(s) for s in samples) or 1.0
     return [s * PEAK / peak for s in samples]
@@ -136,6 +150,7 @@ SOUNDS = {
     "explosion": explosion,
     "click": click,
     "coin": coin,
+    "shot": shot,
 }
 
 

@@ -1,10 +1,21 @@
 #include "game/combat/CombatTypes.h"
 
 #include "engine/core/TypeBuilder.h"
+#include "game/combat/AimingLine.h"
+#include "game/combat/Airship.h"
+#include "game/combat/AirshipGun.h"
+#include "game/combat/AirshipObject.h"
+#include "game/combat/BGController.h"
 #include "game/combat/Block.h"
+#include "game/combat/Bullet.h"
 #include "game/combat/ChildCollisionTrigger.h"
 #include "game/combat/DamageReceiver.h"
 #include "game/combat/DebugStunController.h"
+#include "game/combat/EnemyAnimationController.h"
+#include "game/combat/EnemyRagdollController.h"
+#include "game/combat/EnemyReactZone.h"
+#include "game/combat/EnemySmall.h"
+#include "game/combat/EnemySmallAnimationController.h"
 #include "game/combat/EnergyBar.h"
 #include "game/combat/ExplosionTimeBuff.h"
 #include "game/combat/ExplosiveObject.h"
@@ -13,6 +24,7 @@
 #include "game/combat/LineController.h"
 #include "game/combat/Player.h"
 #include "game/combat/StandInFlightController.h"
+#include "game/combat/Tank.h"
 #include "game/player/Health.h"
 
 void RegisterCombatTypes() {
@@ -42,4 +54,17 @@ void RegisterCombatTypes() {
   TypeBuilder<Skyrail::Gameplay::DebugStunController>("DebugStunController").Base<Component>();
   TypeBuilder<Skyrail::Gameplay::HealthSetting>("HealthSetting");
   TypeBuilder<Skyrail::Gameplay::Health>("Health").Base<Component>();
+  TypeBuilder<Enemy>("Enemy").Base<DamageObject>();
+  TypeBuilder<EnemySmall>("EnemySmall").Base<Enemy>();
+  TypeBuilder<Tank>("Tank").Base<Enemy>();
+  TypeBuilder<Airship>("Airship").Base<Enemy>();
+  TypeBuilder<EnemyReactZone>("EnemyReactZone").Base<Component>();
+  TypeBuilder<EnemyAnimationController>("EnemyAnimationController").Base<Component>();
+  TypeBuilder<EnemySmallAnimationController>("EnemySmallAnimationController").Base<EnemyAnimationController>();
+  TypeBuilder<EnemyRagdollController>("EnemyRagdollController").Base<Component>();
+  TypeBuilder<Bullet>("Bullet").Base<Component>().Expose("DestroyThis", &Bullet::DestroyThis);
+  TypeBuilder<AimingLine>("AimingLine").Base<Component>();
+  TypeBuilder<AirshipGun>("AirshipGun").Base<Component>();
+  TypeBuilder<AirshipObject>("AirshipObject").Base<Component>();
+  TypeBuilder<BGController>("BGController").Base<Component>();
 }

@@ -67,12 +67,16 @@ def case_no_taps_loses_each_level(binary, tmp):
     with open(script, "w") as f:
         json.dump([{"frame": 30, "pointer": "down", "x": "0.5w", "y": "0.6h"},
                    {"frame": 31, "pointer": "up", "x": "0.5w", "y": "0.6h"}], f)
-    # Each level played in the list's second round (counter + 3 picks the same template): on the
-    # very first level the tap tutorial would pause the game at the zone until a tap.
+    # Each level played in the list's second round (counter + the list's length picks the same
+    # template): on the very first level the tap tutorial would pause the game at the zone until a tap.
+    container = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "config",
+                             "LevelContainer.json")
+    with open(container) as f:
+        round_length = f.read().count('"template"')
     for counter, level in enumerate(LEVELS):
         trace = os.path.join(tmp, f"t{counter}.jsonl")
         r = run(binary, ["--headless", "--frames", "3000", "--data-dir", f"data{counter}", "--script", script,
-                         "--set-pref", f"CurrentLevel:int={counter + len(LEVELS)}", "--trace", trace], tmp)
+                         "--set-pref", f"CurrentLevel:int={counter + round_length}", "--trace", trace], tmp)
         check(r.returncode == 0, "the run ends normally", r)
         first = attempts(read_trace(trace))[0]
         check(first["level"] == level, f"{level} is played: {first['level']}")

@@ -70,9 +70,13 @@ def accounts(lines):
 
 
 def case_template_for_counter(binary, tmp):
-    # The counter modulo the three templates; a fresh store starts at the first.
-    for counter, template in [(None, "Level01"), (1, "Level02"), (2, "Level03"), (7, "Level02"), (-1, "Level03"),
-                              ("x", "Level01")]:
+    # The counter modulo the number of templates in the level list; a fresh store starts at the first.
+    with open(os.path.join(ASSETS, "config", "LevelContainer.json"), encoding="utf-8") as f:
+        listed = json.loads("".join(l for l in f if not l.lstrip().startswith("//")))["levels"]
+    names = [entry["template"].rsplit("/", 1)[1] for entry in listed]
+    at = lambda counter: names[counter % len(names)]
+    for counter, template in [(None, names[0]), (1, at(1)), (2, at(2)), (len(names) + 1, at(1)), (-1, names[-1]),
+                              ("x", names[0])]:
         data = f"data{counter}"
         prefs = [] if counter is None else [f"CurrentLevel:{'string' if counter == 'x' else 'int'}={counter}"]
         _, lines = play(binary, tmp, prefs=prefs, frames=5, data=data)
