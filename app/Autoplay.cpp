@@ -53,6 +53,7 @@ constexpr float kOnScreen = 0.03f;
 // frames between its presses (a press takes a moment to act).
 constexpr int64_t kPointerPatience = 240;
 constexpr int64_t kScreenTapEvery = 30;
+constexpr int64_t kScreenSearchEvery = 30;
 // After a press on the video button: the video starts half a second later; a second press waits.
 constexpr int64_t kVideoRetry = 120;
 
@@ -125,10 +126,27 @@ void Autoplay::FindScene() {
   tap_ = false;
 }
 
+void Autoplay::FindScreens(int64_t frame) {
+  // Searching the world every frame cost more than the rest of the bot and the game's interface
+  // together; the screens live as long as their scene, so keep them until they are gone.
+  auto alive = [](const auto& refs) {
+    return std::any_of(refs.begin(), refs.end(), [](const auto& ref) { return ref.Get() != nullptr; });
+  };
+  if (alive(wins_) || alive(loses_) || frame - screensSearched_ < kScreenSearchEvery) return;
+  screensSearched_ = frame;
+  wins_.clear();
+  loses_.clear();
+  for (UWin* win : world_.FindObjectsOfType<UWin>(true)) wins_.emplace_back(win);
+  for (ULose* lose : world_.FindObjectsOfType<ULose>(true)) loses_.emplace_back(lose);
+}
+
 bool Autoplay::PlayResultScreen(int64_t frame, engine::InputState& input) {
   std::optional<engine::Vector2> at;
   bool open = false;
-  for (UWin* win : world_.FindObjectsOfType<UWin>()) {
+  FindScreens(frame);
+  for (const engine::Ref<UWin>& ref : wins_) {
+    UWin* win = ref.Get();
+    if (!win || !win->Object().ActiveInHierarchy()) continue;
     if (!win->resultRootObj || !win->resultRootObj->ActiveInHierarchy()) continue;
     open = true;
     if (screenOpened_ < 0) screenOpened_ = frame;
@@ -146,7 +164,9 @@ bool Autoplay::PlayResultScreen(int64_t frame, engine::InputState& input) {
     // No video to watch: the skip control as soon as it shows.
     if (!videoReady && win->skipButtonObj) at = ControlPoint(*win->skipButtonObj);
   }
-  for (ULose* lose : world_.FindObjectsOfType<ULose>()) {
+  for (const engine::Ref<ULose>& ref : loses_) {
+    ULose* lose = ref.Get();
+    if (!lose || !lose->Object().ActiveInHierarchy()) continue;
     if (!lose->resultRootObj || !lose->resultRootObj->ActiveInHierarchy()) continue;
     open = true;
     for (engine::Button* button : lose->resultRootObj->GetComponentsInChildren<engine::Button>())

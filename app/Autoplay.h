@@ -21,6 +21,8 @@ class PlayerController;
 class Player;
 class JumpZone;
 class DamageReceiver;
+class UWin;
+class ULose;
 
 class Autoplay {
  public:
@@ -45,6 +47,7 @@ class Autoplay {
   // The result screens: the video button (when a video is ready and the pointer is on x4, or
   // after a while; again when it is ready again), else the skip control once shown; the retry on
   // the lose screen; nothing while a full-screen ad covers the screen. True while a screen is open.
+  void FindScreens(int64_t frame);
   bool PlayResultScreen(int64_t frame, engine::InputState& input);
   void Press(engine::InputState& input, engine::Vector2 at);
   void Move(engine::InputState& input, engine::Vector2 at);
@@ -57,6 +60,9 @@ class Autoplay {
   engine::Ref<PlayerController> controller_;
   std::vector<engine::Ref<JumpZone>> zones_;
   std::vector<engine::Ref<DamageReceiver>> receivers_;
+  std::vector<engine::Ref<UWin>> wins_;
+  std::vector<engine::Ref<ULose>> loses_;
+  int64_t screensSearched_ = -1000;
   bool down_ = false;
   bool tap_ = false;  // the press is a tap: lift it on the next frame
   engine::Vector2 pointer_;
