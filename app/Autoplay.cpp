@@ -14,6 +14,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/platform/InputState.h"
 #include "engine/render/Camera.h"
+#include "engine/services/AdNetwork.h"
 #include "game/combat/DamageReceiver.h"
 #include "game/combat/Enemy.h"
 #include "game/combat/EnemyReactZone.h"
@@ -21,6 +22,12 @@
 #include "game/combat/Player.h"
 #include "game/player/JumpZone.h"
 #include "game/player/PlayerController.h"
+#include "game/ui/ULose.h"
+#include "game/ui/URVPointer.h"
+#include "game/ui/URewardButton.h"
+#include "game/ui/UWin.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 
 namespace {
 
@@ -42,6 +49,22 @@ constexpr float kAimRadius = 120.0f;
 constexpr float kReachFraction = 0.95f;
 // A target counts as seen once this far inside the screen's edge (a fraction of the screen).
 constexpr float kOnScreen = 0.03f;
+// On the win screen: how long the bot waits for the pointer on x4 before it takes any, and the
+// frames between its presses (a press takes a moment to act).
+constexpr int64_t kPointerPatience = 240;
+constexpr int64_t kScreenTapEvery = 30;
+// After a press on the video button: the video starts half a second later; a second press waits.
+constexpr int64_t kVideoRetry = 120;
+
+// The screen point of a control's centre, when it is shown at a usable size.
+std::optional<engine::Vector2> ControlPoint(const engine::SceneObject& object) {
+  if (!object.ActiveInHierarchy()) return std::nullopt;
+  const auto* rect = object.GetComponent<engine::RectTransform>();
+  if (!rect) return std::nullopt;
+  const engine::UiRect r = rect->ScreenRect();
+  if (r.width < 20 || r.height < 20) return std::nullopt;  // still growing in
+  return r.Center();
+}
 
 // The world box of a box collider (its object may be scaled, not turned).
 void BoxBounds(const engine::BoxCollider& box, engine::Vector3& lo, engine::Vector3& hi) {
@@ -100,6 +123,48 @@ void Autoplay::FindScene() {
   // The level's objects are made with the scene; lifting a finger held over from the last attempt.
   down_ = false;
   tap_ = false;
+}
+
+bool Autoplay::PlayResultScreen(int64_t frame, engine::InputState& input) {
+  std::optional<engine::Vector2> at;
+  bool open = false;
+  for (UWin* win : world_.FindObjectsOfType<UWin>()) {
+    if (!win->resultRootObj || !win->resultRootObj->ActiveInHierarchy()) continue;
+    open = true;
+    if (screenOpened_ < 0) screenOpened_ = frame;
+    bool videoReady = false;
+    for (URewardButton* reward : win->resultRootObj->GetComponentsInChildren<URewardButton>()) {
+      const engine::Button* button = reward->button.Get();
+      if (!button || !button->IsInteractable()) continue;
+      // Ready again after a video that failed or was closed early: another press tries again.
+      videoReady = true;
+      const URVPointer* pointer = reward->uRVPointer.Get();
+      const bool best = pointer && pointer->GetXMultiplier() == 4;
+      if (frame - lastScreenTap_ >= kVideoRetry && (best || frame - screenOpened_ > kPointerPatience))
+        at = ControlPoint(reward->Object());
+    }
+    // No video to watch: the skip control as soon as it shows.
+    if (!videoReady && win->skipButtonObj) at = ControlPoint(*win->skipButtonObj);
+  }
+  for (ULose* lose : world_.FindObjectsOfType<ULose>()) {
+    if (!lose->resultRootObj || !lose->resultRootObj->ActiveInHierarchy()) continue;
+    open = true;
+    for (engine::Button* button : lose->resultRootObj->GetComponentsInChildren<engine::Button>())
+      if (button->IsInteractable()) at = ControlPoint(button->Object());
+  }
+  if (!open) {
+    screenOpened_ = -1;
+    return false;
+  }
+  // A full-screen ad covers the screen: wait for it to end.
+  if (down_) {
+    Release(input);
+  } else if (at && !engine::services::AdNetwork::IsShowing() && frame - lastScreenTap_ >= kScreenTapEvery) {
+    lastScreenTap_ = frame;
+    Press(input, *at);
+    tap_ = true;
+  }
+  return true;
 }
 
 void Autoplay::Press(engine::InputState& input, engine::Vector2 at) {
@@ -198,6 +263,7 @@ void Autoplay::Feed(int64_t frame, engine::InputState& input, int screenWidth, i
     Release(input);
     return;
   }
+  if (PlayResultScreen(frame, input)) return;
   PlayerController* controller = controller_.Get();
   if (!controller) {
     Release(input);

@@ -42,6 +42,10 @@ class Autoplay {
 
  private:
   void FindScene();
+  // The result screens: the video button (when a video is ready and the pointer is on x4, or
+  // after a while; again when it is ready again), else the skip control once shown; the retry on
+  // the lose screen; nothing while a full-screen ad covers the screen. True while a screen is open.
+  bool PlayResultScreen(int64_t frame, engine::InputState& input);
   void Press(engine::InputState& input, engine::Vector2 at);
   void Move(engine::InputState& input, engine::Vector2 at);
   void Release(engine::InputState& input);
@@ -57,4 +61,6 @@ class Autoplay {
   bool tap_ = false;  // the press is a tap: lift it on the next frame
   engine::Vector2 pointer_;
   int64_t lastStartTap_ = -1000;
+  int64_t screenOpened_ = -1;  // the frame the bot first saw the open result screen
+  int64_t lastScreenTap_ = -1000;
 };

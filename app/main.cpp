@@ -74,6 +74,8 @@ int Validate(const std::string& assets) {
   if (std::string fontError; !ApplyProjectFont(database.Project(), assets, &fontError))
     errors.push_back({"project.json", "/font", fontError});
   engine::AudioClip::SetAssetsRoot(assets);
+  // Image sprites are read from the asset root, as in a run.
+  engine::TextureLibrary::Instance().SetRoot(assets);
   // Scenes name materials; they load through the same loaders, quietly: each material's own
   // errors are listed once, from its file.
   InstallRenderAssetLoaders(database, true);

@@ -1,6 +1,6 @@
-// A stand-in for the result screens until they exist: after the level-end interface event a win
-// credits the level's money (the reward reloads the play scene for the next level) and a loss
-// reloads `scene` ("MainScene") at once. Lives in the scene, not on the hero, whose root a ragdoll destroys.
+// The result screens of the test scenes (HeroTest): after the level-end interface event a win
+// credits the level's money (the reward reloads the play scene) and a loss reloads `scene` at once.
+// The play scene has the real screens. Lives in the scene, not on the hero, whose root a ragdoll destroys.
 #pragma once
 
 #include <string>

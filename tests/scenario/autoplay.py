@@ -35,7 +35,8 @@ def named(lines, kind, name):
 
 def case_wins_every_level(binary, tmp):
     trace = os.path.join(tmp, "t.jsonl")
-    r = run(binary, ["--headless", "--autoplay", "--frames", "9500", "--data-dir", "data", "--trace", trace], tmp,
+    # Each win screen adds an interstitial and the rewarded video the bot watches (about 16 s).
+    r = run(binary, ["--headless", "--autoplay", "--frames", "12500", "--data-dir", "data", "--trace", trace], tmp,
             timeout=300)
     check(r.returncode == 0, "the run ends normally", r)
     lines = read_trace(trace)
@@ -45,7 +46,9 @@ def case_wins_every_level(binary, tmp):
         ends = [l["args"] for l in named(a["lines"], "event", "StageManager.OnLevelEndEvent")]
         check(ends == [[True]], f"{a['level']}: won once: {ends}")
         credited = [l["args"] for l in named(a["lines"], "event", "StageEventsManager.OnMoneyChangedEvent")]
-        check(credited == [[reward]], f"{a['level']}: its reward credited: {credited}")
+        # Once, the base or multiplied by the video (x2 to x4).
+        check(len(credited) == 1 and credited[0][0] in [reward * k for k in (1, 2, 3, 4)],
+              f"{a['level']}: its reward credited: {credited}")
         burnt = [l for l in a["lines"] if l["kind"] == "event" and l["name"].endswith(".DestroyThis")]
         shots = [l for l in a["lines"] if l["kind"] == "state" and l["name"] == "PlayerController.State"
                  and l["args"] == ["Shoot"]]
@@ -64,10 +67,16 @@ def case_no_taps_loses_each_level(binary, tmp):
     with open(script, "w") as f:
         json.dump([{"frame": 30, "pointer": "down", "x": "0.5w", "y": "0.6h"},
                    {"frame": 31, "pointer": "up", "x": "0.5w", "y": "0.6h"}], f)
+    # Each level played in the list's second round (counter + the list's length picks the same
+    # template): on the very first level the tap tutorial would pause the game at the zone until a tap.
+    container = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "config",
+                             "LevelContainer.json")
+    with open(container) as f:
+        round_length = f.read().count('"template"')
     for counter, level in enumerate(LEVELS):
         trace = os.path.join(tmp, f"t{counter}.jsonl")
         r = run(binary, ["--headless", "--frames", "3000", "--data-dir", f"data{counter}", "--script", script,
-                         "--set-pref", f"CurrentLevel:int={counter}", "--trace", trace], tmp)
+                         "--set-pref", f"CurrentLevel:int={counter + round_length}", "--trace", trace], tmp)
         check(r.returncode == 0, "the run ends normally", r)
         first = attempts(read_trace(trace))[0]
         check(first["level"] == level, f"{level} is played: {first['level']}")

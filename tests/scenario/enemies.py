@@ -333,7 +333,8 @@ def case_bot_wins_enemy_levels(binary, tmp):
     # From the loader, as a player starts the game with four levels behind him: the bot wins the five
     # enemy levels in turn, each in 30 to 90 s, burning its enemies in slow motion.
     trace = os.path.join(tmp, "t.jsonl")
-    r = run(binary, ["--headless", "--autoplay", "--frames", "15000", "--data-dir", os.path.join(tmp, "data"),
+    # Each win screen adds an interstitial and the rewarded video the bot watches (about 16 s).
+    r = run(binary, ["--headless", "--autoplay", "--frames", "20000", "--data-dir", os.path.join(tmp, "data"),
                      "--set-pref", "CurrentLevel=3:int", "--trace", trace], tmp, timeout=300)
     check(r.returncode == 0, "the run ends normally", r)
     attempts = []

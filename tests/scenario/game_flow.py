@@ -134,8 +134,9 @@ def case_test_level_played(binary, tmp):
 
 def case_won_attempt(binary, tmp):
     # A checkpoint, then a win: the counter moves at once, reaches the store only when the reward's
-    # reload registers the next scene, and the checkpoint is cleared.
-    _, lines = play(binary, tmp, keys=[(20, "K"), (30, "D"), (40, "W"), (45, "D"), (120, "D")], frames=130,
+    # reload registers the next scene, and the checkpoint is cleared. The win screen waits: the
+    # developer key pays the reward as its skip control would.
+    _, lines = play(binary, tmp, keys=[(20, "K"), (30, "D"), (40, "W"), (45, "D"), (110, "M"), (120, "D")], frames=130,
                     prefs=["Money:int=50"])
     end = events(lines, "StageManager.OnLevelEndEvent")
     check([e["args"] for e in end] == [[True]], f"one winning end: {end}")
@@ -190,16 +191,19 @@ def case_end_once(binary, tmp):
           f"the counters moved once: {c}")
 
 
-def case_results_stand_in(binary, tmp):
-    # Until the result screens exist, the play scene continues by itself after the interface event: a
-    # win credits the level's money and the reward's reload brings the next level, a loss reloads the
-    # same level; each reload comes once, in the frame after the interface event.
-    for name, key_name, money, levels in [("win", "W", [100], ["Level01", "Level02"]),
-                                          ("loss", "L", [], ["Level01", "Level01"])]:
-        _, lines = play(binary, tmp, keys=[(10, key_name)], frames=100, data=f"data{name}")
+def case_results_continue(binary, tmp):
+    # The play scene waits on its result screens: nothing reloads by itself after the interface
+    # event; the win screen's skip credits the level's money and its reload brings the next level,
+    # the lose screen's retry reloads the same level; each reload comes once, after the press.
+    for name, key_name, button, money, levels in [("win", "W", "0.16h", [100], ["Level01", "Level02"]),
+                                                  ("loss", "L", "0.4h", [], ["Level01", "Level01"])]:
+        script = key(10, key_name) + [{"frame": 120, "pointer": "down", "x": "0.5w", "y": button},
+                                      {"frame": 121, "pointer": "up", "x": "0.5w", "y": button}]
+        lines = play_script(binary, tmp, script, frames=150, data=f"data{name}")
         ui = events(lines, "StageManager.OnLevelEndUIEvent")
         scenes = [l["frame"] for l in lines if l["kind"] == "scene"]
-        check(len(ui) == 1 and scenes == [0, ui[0]["frame"] + 1], f"{name}: one reload after the interface end: {scenes}")
+        check(len(ui) == 1 and len(scenes) == 2 and scenes[1] > 120 + START_FRAMES,
+              f"{name}: one reload, after the press: {scenes}")
         check([e["args"][0] for e in events(lines, "StageEventsManager.OnMoneyChangedEvent")] == money,
               f"{name}: money credited {money}")
         check(spawned_levels(lines) == [f"templates/levels/{l}" for l in levels], f"{name}: {spawned_levels(lines)}")

@@ -16,6 +16,7 @@ ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "a
 CENTRE = ("0.5w", "0.5h")
 STORE_BUTTON = ("0.5w", "0.12h")
 CLOSE_BUTTON = ("0.843w", "0.953h")
+SKIP_BUTTON = ("0.5w", "0.16h")  # the win screen's
 
 
 def tap(frame, point, length=1):
@@ -91,13 +92,17 @@ def case_loading_screen(binary, tmp):
     first = hides[0][0] if hides[0] else None
     check(first is not None and all(hides[d] == [first + d] for d in hides), f"lifted after the delay: {hides}")
 
-    lines = play(binary, tmp, key(5, "W"), frames=200)
+    # The win screen's skip control (shown a second after it opens) leaves it.
+    lines = play(binary, tmp, key(5, "W") + tap(110, SKIP_BUTTON), frames=200)
     end_ui = frames_of(lines, "StageManager.OnLevelEndUIEvent")
+    left = frames_of(lines, "UWin.CreditMoney")
     shows = frames_of(lines, "LoadingCanvas.Show")
     loads = [l["frame"] for l in lines if l["kind"] == "scene" and l["name"] == "MainScene"]
     hides = frames_of(lines, "LoadingCanvas.Hide")
-    check(len(end_ui) == 1 and len(loads) >= 2, f"a win reloads the play scene: {end_ui} {loads}")
-    check(shows == [0, end_ui[0]] and shows[1] <= loads[1], f"shown again before the reload: {shows} {loads}")
+    check(len(end_ui) == 1 and len(left) == 1 and len(loads) >= 2, f"a win reloads the play scene: {end_ui} {loads}")
+    # The screen and the reward's reload both show it, in one frame.
+    check(shows[0] == 0 and set(shows[1:]) == {left[0]} and left[0] <= loads[1],
+          f"shown again before the reload: {shows} {loads}")
     check(len(hides) == 2 and loads[1] < hides[1] <= loads[1] + 2, f"lifted after the reload: {hides} {loads}")
 
 

@@ -1,0 +1,12 @@
+#include "game/ui/ULevelNumber.h"
+
+#include <string>
+
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Label.h"
+#include "game/core/GameManager.h"
+
+void ULevelNumber::OnCreate() {
+  txt.Reset(Object().GetComponent<engine::Label>());
+  if (txt) txt->SetText(std::to_string(GameManager::currentLevel + 1));
+}

@@ -1,0 +1,63 @@
+#include "game/ui/UTutorial.h"
+
+#include "engine/data/RefField.h"
+#include "engine//core/SceneObject.h"
+#include "engine/core/Trace.h"
+#include "game/core/GameConfig.h"
+#include "game/core/GameManager.h"
+#include "game/core/StageEventsManager.h"
+#include "game/core/StageManager.h"
+
+void UTutorial::Visit(engine::FieldVisitor& v) {
+  v.Field("rootTapToJumpObj", rootTapToJumpObj);
+  v.Field("rootDragToShootObj", rootDragToShootObj);
+}
+
+void UTutorial::OnCreate() {
+  stageManager.Reset(GameManager::StageManager());
+  if (const ::GameConfig* config = GameManager::GameConfig()) settings = config->tutorialSettings;
+  if (::StageEventsManager* events = GameManager::StageEventsManager()) {
+    events->OnEnterJumpZoneEvent.AddListener(this, &UTutorial::OnEnterJumpZone);
+    events->OnEnterReactZoneEvent.AddListener(this, &UTutorial::OnEnterReactZone);
+  }
+}
+
+bool UTutorial::IsActive() { return GameManager::currentLevel == 0 || GameManager::currentLose >= 2; }
+
+void UTutorial::OnEnterJumpZone() {
+  if (!IsActive()) return;
+  if (stageManager) stageManager->OnTapDownEvent.AddListener(this, &UTutorial::OnTapDown);
+  Invoke("ActivateJumpTutorial", settings.delayBeforeJumpTutorial);
+}
+
+void UTutorial::ActivateJumpTutorial() {
+  // A level that ended in the meantime (the zone left without a jump) is not paused: the pause
+  // would hold its result screen back until a tap.
+  if (stageManager && stageManager->isLevelEnded()) return;
+  if (stageManager) stageManager->PauseGame();
+  if (rootTapToJumpObj) rootTapToJumpObj->SetActive(true);
+  engine::trace::Write("event", "UTutorial.ActivateJumpTutorial");
+}
+
+void UTutorial::OnTapDown() {
+  if (!IsActive()) return;
+  if (IsInvoking("ActivateJumpTutorial")) {
+    CancelInvoke("ActivateJumpTutorial");
+    return;
+  }
+  if (stageManager) stageManager->UnPauseGame();
+  if (rootTapToJumpObj) rootTapToJumpObj->SetActive(false);
+}
+
+void UTutorial::OnEnterReactZone() {
+  if (!IsActive()) return;
+  if (rootDragToShootObj) rootDragToShootObj->SetActive(true);
+  CancelInvoke("DisableRootObjDelayed");
+  Invoke("DisableRootObjDelayed", settings.disableOnShootDelay);
+  engine::trace::Write("event", "UTutorial.OnEnterReactZone");
+}
+
+void UTutorial::DisableRootObjDelayed() {
+  if (rootDragToShootObj) rootDragToShootObj->SetActive(false);
+  engine::trace::Write("event", "UTutorial.DisableRootObjDelayed");
+}

@@ -1,0 +1,39 @@
+#include "game/ui/UWin.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Trace.h"
+#include "engine/data/RefField.h"
+#include "game/core/AudioPlayer.h"
+#include "game/core/Extensions.h"
+#include "game/core/GameManager.h"
+#include "game/core/Level.h"
+#include "game/core/StageProgressManager.h"
+#include "game/ui/LoadingCanvas.h"
+
+void UWin::Visit(engine::FieldVisitor& v) { v.Field("skipButtonObj", skipButtonObj); }
+
+void UWin::OnLevelEnd(bool isVictory) {
+  if (!isVictory) return;
+  if (resultRootObj) resultRootObj->SetActive(true);
+  if (skipButtonObj) skipButtonObj->SetActive(false);
+  engine::Ref<engine::SceneObject> skip = skipButtonObj;
+  Extensions::Invoke(*this, 1.0f, [skip] {
+    if (skip) skip->SetActive(true);
+    engine::trace::Write("event", "UWin.ShowSkip");
+  });
+  AttemptInterstitial();
+}
+
+void UWin::OnWinButtonClick() {
+  if (AudioPlayer* sound = GameManager::audioPlayer()) sound->Play("sounds/click");
+  Invoke("OnWinButtonClickDelayed", 0.14f);
+}
+
+void UWin::OnWinButtonClickDelayed() {
+  AttemptInterstitial();
+  if (Skyrail::UI::LoadingCanvas* loading = Skyrail::UI::LoadingCanvas::Instance()) loading->Show();
+  const ::Level* level = GameManager::level();
+  const int money = level ? level->money : 0;
+  engine::trace::Write("event", "UWin.CreditMoney", engine::trace::Args().Add(money));
+  if (::StageProgressManager* progress = GameManager::StageProgressManager()) progress->UpdateMoneyOnLevelWin(money);
+}

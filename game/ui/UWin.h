@@ -1,0 +1,18 @@
+// The win screen: the level's reward with the video button that multiplies it, and a skip control
+// that appears a second after the screen opens and takes the base reward.
+#pragma once
+
+#include "engine/core/Ref.h"
+#include "game/ui/UResult.h"
+
+class UWin : public UResult {
+ public:
+  engine::Ref<engine::SceneObject> skipButtonObj;
+
+  void OnLevelEnd(bool isVictory) override;
+  void OnWinButtonClick();
+  // The target of the delayed call "OnWinButtonClickDelayed".
+  void OnWinButtonClickDelayed();
+
+  void Visit(engine::FieldVisitor& v) override;
+};

@@ -1,0 +1,91 @@
+"""What the interface drivers (hud.py, results.py) share: an asset copy in which the play scene's
+level end opens the result screens (no stand-in moving on by itself) and the first level has a
+given number of checkpoint zones, the screen points of the buttons, and runs of the play scene."""
+import json
+import os
+import shutil
+
+from scenario import check, read_trace, run
+
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
+# Screen points (540x960, y from the bottom).
+CENTRE = ("0.5w", "0.5h")
+RETRY = ("0.5w", "0.4h")
+VIDEO = ("0.5w", "0.36h")
+SKIP = ("0.5w", "0.16h")
+
+
+def load_json(path):
+    with open(path) as f:
+        return json.loads("".join(l for l in f if not l.lstrip().startswith("//")))
+
+
+def save_json(path, data):
+    with open(path, "w") as f:
+        json.dump(data, f)
+
+
+def screens_copy(tmp, checkpoints=None, name="assets"):
+    copy = os.path.join(tmp, name)
+    shutil.copytree(ASSETS, copy)
+    scene_path = os.path.join(copy, "scenes", "MainScene.json")
+    scene = load_json(scene_path)
+
+    def quiet(node):
+        # A stand-in that would credit and reload by itself leaves the level end to the screens.
+        for c in node.get("components", []):
+            if "autoContinue" in c:
+                c["autoContinue"] = False
+        for child in node.get("children", []):
+            quiet(child)
+    for o in scene["objects"]:
+        quiet(o)
+    save_json(scene_path, scene)
+    if checkpoints is not None:
+        first = load_json(os.path.join(copy, "config", "LevelContainer.json"))["levels"][0]["template"]
+        level_path = os.path.join(copy, first + ".json")
+        level = load_json(level_path)
+        # Zones without a trigger: they count for the markers and are never reached.
+        level.setdefault("children", [])
+        level["children"] = [c for c in level["children"]
+                             if not any(k.get("type") == "CheckpointZone" for k in c.get("components", []))]
+        level["children"] += [{"name": f"MarkerZone{i}", "transform": {"position": [0, -50, 1000 + 10 * i]},
+                               "components": [{"type": "CheckpointZone"}]} for i in range(checkpoints)]
+        save_json(level_path, level)
+    return copy
+
+
+def tap(frame, point, length=1):
+    x, y = point
+    return [{"frame": frame, "pointer": "down", "x": x, "y": y},
+            {"frame": frame + length, "pointer": "up", "x": x, "y": y}]
+
+
+def key(frame, name):
+    return [{"frame": frame, "key": name, "state": "down"}, {"frame": frame + 1, "key": name, "state": "up"}]
+
+
+def play(binary, tmp, assets, script, frames, extra=(), scene="MainScene"):
+    """scene None: from the loader, as the game starts (with the ads back end on its SDK root)."""
+    path = os.path.join(tmp, "input.json")
+    with open(path, "w") as f:
+        json.dump(sorted(script, key=lambda e: e["frame"]), f)
+    data = os.path.join(tmp, "data")
+    shutil.rmtree(data, ignore_errors=True)
+    args = ["--headless", "--frames", str(frames), "--data-dir", data, "--script", path, "--trace", "t.jsonl",
+            "--assets", assets, *extra] + (["--scene", scene] if scene else [])
+    r = run(binary, args, tmp)
+    check(r.returncode == 0, "the run ends normally", r)
+    return read_trace(os.path.join(tmp, "t.jsonl"))
+
+
+def events(lines, name):
+    return [l for l in lines if l["kind"] == "event" and l["name"] == name]
+
+
+def frames_of(lines, name):
+    return [l["frame"] for l in events(lines, name)]
+
+
+def loads(lines):
+    return [l["frame"] for l in lines if l["kind"] == "scene" and l["name"] == "MainScene"]
