@@ -72,13 +72,13 @@ LEVELS = {
 }
 
 
-def paint(spec):
-    bottom, top = spec["sky"]
-    sun, sx, sy, sr = spec["sun"]
-    seed = spec["seed"]
+def paint(look):
+    bottom, top = look["sky"]
+    sun, sx, sy, sr = look["sun"]
+    seed = look["seed"]
     far = [ridge(x, [(2, 14), (5, 7), (11, 3)], 92, seed) for x in range(W)]
     near = [ridge(x, [(3, 10), (7, 5), (13, 2)], 52, seed + 10) for x in range(W)]
-    buildings = skyline(seed * 97, 10, spec["city"][2], spec["city"][3]) if spec["city"] else []
+    buildings = skyline(seed * 97, 10, look["city"][2], look["city"][3]) if look["city"] else []
     rng = Rng(seed * 7919)
     puffs = []
     for _ in range(4):
@@ -108,18 +108,18 @@ def paint(spec):
                 if density > 0.5:
                     c = mix(c, (1, 1, 1), min(0.75, (density - 0.5) * 2.5))
             if y < far[x]:
-                c = mix(spec["far"], c, 0.25 * (y / max(1.0, far[x])))
+                c = mix(look["far"], c, 0.25 * (y / max(1.0, far[x])))
             for bx, bw, bh, wseed in buildings:
                 inside = (x - bx) % W
                 if inside < bw and y < bh:
-                    c = spec["city"][0]
+                    c = look["city"][0]
                     # Lit windows in a grid, some dark.
                     wx, wy = int(inside) % 7, y % 9
                     lit = ((int(inside) // 7) * 31 + (y // 9) * 17 + wseed) % 5 < 2
                     if 1 < wx < 5 and 2 < wy < 7 and lit and y < bh - 4:
-                        c = spec["city"][1]
+                        c = look["city"][1]
             if y < near[x]:
-                c = spec["near"]
+                c = look["near"]
             line += bytes(max(0, min(255, int(round(v * 255)))) for v in c)
         rows.append(bytes(line))
     return rows
@@ -142,9 +142,9 @@ def main():
     parser.add_argument("--out", default=default_out)
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
-    for name, spec in LEVELS.items():
+    for name, look in LEVELS.items():
         path = os.path.join(args.out, name + ".png")
-        write_png(path, paint(spec))
+        write_png(path, paint(look))
         print(f"{os.path.normpath(path)}: {os.path.getsize(path)} bytes")
     return 0
 
