@@ -7,14 +7,13 @@ firing and ends on time; an explosive without its effect template is a load erro
 
 usage: combat.py SKYRAIL CASE
 """
-import json
 import os
 import re
 import shutil
 import sys
 
 from pictures import read_png
-from scenario import check, main, read_trace, run
+from scenario import check, main, read_data, read_trace, run, write_data
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 SCENE = "scenes/CombatTest.json"
@@ -37,14 +36,6 @@ def key(frame, name):
     return [{"frame": frame, "key": name, "state": "down"}, {"frame": frame + 1, "key": name, "state": "up"}]
 
 
-def read_json(path):
-    with open(path, encoding="utf-8") as f:
-        return json.loads("".join(line for line in f if not line.lstrip().startswith("//")))
-
-
-def write_json(path, value):
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(value, f)
 
 
 def assets_copy(tmp, scene_edit=None, config_edit=None):
@@ -53,14 +44,14 @@ def assets_copy(tmp, scene_edit=None, config_edit=None):
     shutil.copytree(ASSETS, copy)
     if scene_edit:
         path = os.path.join(copy, SCENE)
-        scene = read_json(path)
+        scene = read_data(path)
         scene_edit(scene["objects"])
-        write_json(path, scene)
+        write_data(path, scene)
     if config_edit:
         path = os.path.join(copy, "config", "GameConfig.json")
-        config = read_json(path)
+        config = read_data(path)
         config_edit(config)
-        write_json(path, config)
+        write_data(path, config)
     return copy
 
 
@@ -75,7 +66,7 @@ def without(name):
 
 def play(binary, tmp, script, frames, assets=None):
     path = os.path.join(tmp, "script.json")
-    write_json(path, script)
+    write_data(path, script)
     args = ["--headless", "--frames", str(frames), "--data-dir", "data", "--script", path, "--trace", "t.jsonl",
             "--scene", "CombatTest"]
     if assets:
@@ -205,10 +196,10 @@ def case_touched_by_hero(binary, tmp):
     copy = os.path.join(tmp, "assets")
     shutil.copytree(ASSETS, copy)
     path = os.path.join(copy, "templates", "levels", "HeroTest.json")
-    level = read_json(path)
+    level = read_data(path)
     level["children"] += [{"template": "templates/combat/Block", "name": "RunBlock", "transform": {"position": [0, 0.7, 8]}},
                           {"template": "templates/combat/Barrel", "name": "RunBarrel", "transform": {"position": [0, 0.65, 13]}}]
-    write_json(path, level)
+    write_data(path, level)
     r = run(binary, ["--headless", "--scene", "HeroTest", "--frames", "120", "--data-dir", "data", "--trace", "t.jsonl",
                      "--assets", copy], tmp)
     check(r.returncode == 0, "the hero's level runs", r)
@@ -227,7 +218,7 @@ def case_pictures(binary, tmp):
     # the first block; while firing a red band with a white core does, with sparks at the block;
     # when the chain goes off, fire covers the barrels.
     path = os.path.join(tmp, "script.json")
-    write_json(path, FLIGHT + press(5, AIM_RIGHT))
+    write_data(path, FLIGHT + press(5, AIM_RIGHT))
     shots = {frame: os.path.join(tmp, f"f{frame}.png") for frame in (3, 18, 50)}
     args = ["--offscreen", "540x960", "--frames", "52", "--scene", "CombatTest", "--data-dir", "data", "--script", path]
     for frame, shot in shots.items():
@@ -256,10 +247,10 @@ def case_bad_explosive(binary, tmp):
     copy = os.path.join(tmp, "assets")
     shutil.copytree(ASSETS, copy)
     path = os.path.join(copy, "templates", "combat", "Barrel.json")
-    barrel = read_json(path)
+    barrel = read_data(path)
     index = next(i for i, c in enumerate(barrel["components"]) if c["type"] == "ExplosionBarrel")
     del barrel["components"][index]["explosionParticlePrefab"]
-    write_json(path, barrel)
+    write_data(path, barrel)
     where = f"templates/combat/Barrel.json: /components/{index}/explosionParticlePrefab"
     r = run(binary, ["--validate", "--assets", copy], tmp)
     check(r.returncode == 2 and where in r.stderr, f"the validator names {where!r}", r)

@@ -8,14 +8,13 @@ the background's lag; broken enemy templates are load errors.
 
 usage: enemies.py SKYRAIL CASE
 """
-import json
 import math
 import os
 import shutil
 import sys
 
 from pictures import read_png
-from scenario import check, main, read_trace, run
+from scenario import check, main, read_data, read_trace, run, write_data
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 LEVEL = os.path.join("templates", "levels", "EnemyTest.json")
@@ -25,14 +24,6 @@ SLOW = 0.4
 FRAME = 1 / 60
 
 
-def read_json(path):
-    with open(path, encoding="utf-8") as f:
-        return json.loads("".join(line for line in f if not line.lstrip().startswith("//")))
-
-
-def write_json(path, value):
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(value, f)
 
 
 def assets_copy(tmp, level_edit=None, config_edit=None, name="assets"):
@@ -40,14 +31,14 @@ def assets_copy(tmp, level_edit=None, config_edit=None, name="assets"):
     shutil.copytree(ASSETS, copy)
     if level_edit:
         path = os.path.join(copy, LEVEL)
-        level = read_json(path)
+        level = read_data(path)
         level_edit(level["children"])
-        write_json(path, level)
+        write_data(path, level)
     if config_edit:
         path = os.path.join(copy, "config", "GameConfig.json")
-        config = read_json(path)
+        config = read_data(path)
         config_edit(config)
-        write_json(path, config)
+        write_data(path, config)
     return copy
 
 
@@ -75,7 +66,7 @@ def soldier(name, z, y=7.9, rotation=180):
 
 def play(binary, tmp, assets, script=(), frames=700):
     path = os.path.join(tmp, "script.json")
-    write_json(path, list(script))
+    write_data(path, list(script))
     trace = os.path.join(tmp, "t.jsonl")
     r = run(binary, ["--headless", "--frames", str(frames), "--data-dir", os.path.join(tmp, "data"), "--script", path,
                      "--trace", trace, "--scene", "EnemyTest", "--assets", assets], tmp)
@@ -410,9 +401,9 @@ def case_broken_enemies(binary, tmp):
         copy = os.path.join(tmp, name)
         shutil.copytree(ASSETS, copy)
         path = os.path.join(copy, "templates", "combat", name + ".json")
-        t = read_json(path)
+        t = read_data(path)
         edit(t)
-        write_json(path, t)
+        write_data(path, t)
         message = f"templates/combat/{name}.json: {where}: {reason}"
         r = run(binary, ["--validate", "--assets", copy], tmp)
         check(r.returncode == 2 and message in r.stderr, f"the validator says {message!r}", r)

@@ -11,9 +11,9 @@ import json
 import os
 
 from pictures import read_png
-from scenario import check, main, read_trace, run
-from screens import (CENTRE, RETRY, SKIP, VIDEO, events, frames_of, key, load_json, loads, play, save_json,
-                     screens_copy, tap)
+from scenario import check, main, read_data, read_trace, run, write_data
+from screens import (CENTRE, RETRY, SKIP, VIDEO, events, frames_of, key, loads, play, screens_copy,
+                     tap)
 
 ADS_OFF = ["--set-pref", "IsEnabledAds=0:int"]
 
@@ -175,13 +175,13 @@ def case_bot_retries(binary, tmp):
     # The bot through the lose screen: with the first tap zone too short for it to tap in, each
     # attempt is lost and the bot's press on retry plays the same level again.
     assets = screens_copy(tmp)
-    first = load_json(os.path.join(assets, "config", "LevelContainer.json"))["levels"][0]["template"]
+    first = read_data(os.path.join(assets, "config", "LevelContainer.json"))["levels"][0]["template"]
     path = os.path.join(assets, first + ".json")
-    level = load_json(path)
+    level = read_data(path)
     zone = next(c for c in level["children"] if any(k.get("type") == "JumpZone" and not k["jumpSettings"].get("jumpWithoutTap")
                                                    for k in c.get("components", [])))
     zone["transform"]["scale"][2] = 0.7
-    save_json(path, level)
+    write_data(path, level)
     r = run(binary, ["--headless", "--autoplay", "--frames", "4000", "--data-dir", "data", "--trace", "t.jsonl",
                      "--assets", assets], tmp)
     check(r.returncode == 0, "the run ends normally", r)

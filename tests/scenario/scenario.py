@@ -31,6 +31,17 @@ def read_trace(path):
         return [json.loads(line) for line in f if line.strip()]
 
 
+def read_data(path):
+    """A data file of the game: JSON after its leading "//" comment lines."""
+    with open(path, encoding="utf-8") as f:
+        return json.loads("".join(line for line in f if not line.lstrip().startswith("//")))
+
+
+def write_data(path, value):
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(value, f)
+
+
 def main(cases):
     """usage: DRIVER SKYRAIL CASE; cases maps a case name to fn(binary, tmp)."""
     binary, case = sys.argv[1], sys.argv[2]

@@ -5,7 +5,7 @@ import json
 import os
 import shutil
 
-from scenario import check, read_trace, run
+from scenario import check, read_data, read_trace, run, write_data
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 # Screen points (540x960, y from the bottom).
@@ -15,21 +15,13 @@ VIDEO = ("0.5w", "0.36h")
 SKIP = ("0.5w", "0.16h")
 
 
-def load_json(path):
-    with open(path) as f:
-        return json.loads("".join(l for l in f if not l.lstrip().startswith("//")))
-
-
-def save_json(path, data):
-    with open(path, "w") as f:
-        json.dump(data, f)
 
 
 def screens_copy(tmp, checkpoints=None, name="assets"):
     copy = os.path.join(tmp, name)
     shutil.copytree(ASSETS, copy)
     scene_path = os.path.join(copy, "scenes", "MainScene.json")
-    scene = load_json(scene_path)
+    scene = read_data(scene_path)
 
     def quiet(node):
         # A stand-in that would credit and reload by itself leaves the level end to the screens.
@@ -40,18 +32,18 @@ def screens_copy(tmp, checkpoints=None, name="assets"):
             quiet(child)
     for o in scene["objects"]:
         quiet(o)
-    save_json(scene_path, scene)
+    write_data(scene_path, scene)
     if checkpoints is not None:
-        first = load_json(os.path.join(copy, "config", "LevelContainer.json"))["levels"][0]["template"]
+        first = read_data(os.path.join(copy, "config", "LevelContainer.json"))["levels"][0]["template"]
         level_path = os.path.join(copy, first + ".json")
-        level = load_json(level_path)
+        level = read_data(level_path)
         # Zones without a trigger: they count for the markers and are never reached.
         level.setdefault("children", [])
         level["children"] = [c for c in level["children"]
                              if not any(k.get("type") == "CheckpointZone" for k in c.get("components", []))]
         level["children"] += [{"name": f"MarkerZone{i}", "transform": {"position": [0, -50, 1000 + 10 * i]},
                                "components": [{"type": "CheckpointZone"}]} for i in range(checkpoints)]
-        save_json(level_path, level)
+        write_data(level_path, level)
     return copy
 
 
