@@ -13,14 +13,16 @@ import shutil
 import sys
 
 from pictures import read_png
-from scenario import check, main, read_data, read_trace, run, write_data
+from scenario import check, key, main, read_data, read_trace, run, write_data
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 SCENE = "scenes/CombatTest.json"
 # The camera looks level at the laser's height, so the laser is on the middle row of the screen.
 AIM_RIGHT = {"x": 520, "y": 480}
 AIM_UP = {"x": 60, "y": 950}
-FLIGHT = [{"frame": 2, "key": "J", "state": "down"}, {"frame": 3, "key": "J", "state": "up"}]
+def flight():
+    """The developer key J starts the range's flight."""
+    return key(2, "J")
 FPS = 60
 
 
@@ -30,10 +32,6 @@ def press(frame, aim):
 
 def release(frame, aim):
     return [{"frame": frame, "pointer": "up", **aim}]
-
-
-def key(frame, name):
-    return [{"frame": frame, "key": name, "state": "down"}, {"frame": frame + 1, "key": name, "state": "up"}]
 
 
 
@@ -89,7 +87,7 @@ def damage(lines, name):
 
 
 def firing_frames(binary, tmp, assets=None):
-    lines = play(binary, tmp, FLIGHT + press(5, AIM_UP), frames=420, assets=assets)
+    lines = play(binary, tmp, flight() + press(5, AIM_UP), frames=420, assets=assets)
     changes = shooting(lines)
     check(len(changes) == 2 and changes[0][1] is True and changes[1][1] is False,
           f"firing starts once and stops once when the energy is gone: {changes}")
@@ -121,12 +119,12 @@ def damage_per_real_second(lines, name, start, frames):
 
 def case_laser_damage_in_slow_motion(binary, tmp):
     tough = lambda config: config["blockSettings"].update({"HP": 100})
-    normal = play(binary, tmp, FLIGHT + press(5, AIM_RIGHT), frames=80, assets=assets_copy(tmp, config_edit=tough))
+    normal = play(binary, tmp, flight() + press(5, AIM_RIGHT), frames=80, assets=assets_copy(tmp, config_edit=tough))
     per_step = [l["args"][0] for l in damage(normal, "Block1")]
     check(per_step and all(abs(a - 0.06) < 1e-6 for a in per_step), "3 per second at 0.02 s a step is 0.06 a step")
     slow_assets = os.path.join(tmp, "slow")
     os.makedirs(slow_assets)
-    slow = play(binary, slow_assets, FLIGHT + press(5, AIM_RIGHT), frames=80,
+    slow = play(binary, slow_assets, flight() + press(5, AIM_RIGHT), frames=80,
                 assets=assets_copy(slow_assets, scene_edit=slowed, config_edit=tough))
     for lines, what in ((normal, "normal speed"), (slow, "time scale 0.4")):
         dealt = damage_per_real_second(lines, "Block1", 10, FPS)
@@ -136,7 +134,7 @@ def case_laser_damage_in_slow_motion(binary, tmp):
 def case_barrel_chain(binary, tmp):
     # HP 5 blocks outlive a blast, so one in reach of both barrels shows each blast once.
     tough = lambda config: config["blockSettings"].update({"HP": 5})
-    lines = play(binary, tmp, FLIGHT + press(5, AIM_RIGHT), frames=90,
+    lines = play(binary, tmp, flight() + press(5, AIM_RIGHT), frames=90,
                  assets=assets_copy(tmp, scene_edit=without("Block1"), config_edit=tough))
     for cls, name in (("ExplosionBarrel", "Barrel1"), ("ExplosionBarrel", "Barrel2"), ("ExplosionTNT", "TNT1")):
         deaths = [l for l in events(lines, cls + ".DestroyThis") if l["args"] == [name]]
@@ -182,7 +180,7 @@ def states(lines):
 def case_stun(binary, tmp):
     # Firing at the sky; a stun stops it, a second stun during the first changes nothing, and the
     # finger still held fires again once the stun (1 s of game time) is over.
-    lines = play(binary, tmp, FLIGHT + press(5, AIM_UP) + key(20, "Z") + key(40, "Z"), frames=110)
+    lines = play(binary, tmp, flight() + press(5, AIM_UP) + key(20, "Z") + key(40, "Z"), frames=110)
     st = states(lines)
     check([s for _, s in st] == ["Stun", "Fly"], f"one stun, then back: {st}")
     check(abs(st[1][0] - st[0][0] - FPS) <= 1, f"the stun lasts its second and is not extended: {st}")
@@ -218,7 +216,7 @@ def case_pictures(binary, tmp):
     # the first block; while firing a red band with a white core does, with sparks at the block;
     # when the chain goes off, fire covers the barrels.
     path = os.path.join(tmp, "script.json")
-    write_data(path, FLIGHT + press(5, AIM_RIGHT))
+    write_data(path, flight() + press(5, AIM_RIGHT))
     shots = {frame: os.path.join(tmp, f"f{frame}.png") for frame in (3, 18, 50)}
     args = ["--offscreen", "540x960", "--frames", "52", "--scene", "CombatTest", "--data-dir", "data", "--script", path]
     for frame, shot in shots.items():

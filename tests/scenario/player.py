@@ -13,7 +13,7 @@ import os
 import shutil
 import sys
 
-from scenario import check, main, read_trace, run
+from scenario import check, key, main, read_trace, run
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 LEVEL = os.path.join("templates", "levels", "HeroTest.json")
@@ -22,10 +22,6 @@ LEVEL = os.path.join("templates", "levels", "HeroTest.json")
 def press(down, up):
     return [{"frame": down, "pointer": "down", "x": "0.5w", "y": "0.5h"},
             {"frame": up, "pointer": "up", "x": "0.5w", "y": "0.5h"}]
-
-
-def key(frame, name):
-    return [{"frame": frame, "key": name, "state": "down"}, {"frame": frame + 1, "key": name, "state": "up"}]
 
 
 def play(binary, tmp, script=(), frames=1000, assets=None):

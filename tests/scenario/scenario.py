@@ -1,6 +1,7 @@
 """What every scenario driver shares: running the binary, checks with the run's output, and the
 entry point that runs one named case in a fresh temporary folder."""
 import json
+import os
 import subprocess
 import sys
 import tempfile
@@ -12,6 +13,45 @@ SKIPPED = 77
 
 class Skip(Exception):
     """Raised by a case that cannot run here (a missing tool), with the reason."""
+
+
+# The keys only debug builds answer: the developer keys (W win, L lose, P pause, ...) and Z, the stun.
+DEVELOPER_KEYS = frozenset("WLPUSJKMCNXDZ")
+
+
+def build_type():
+    """The CMake build type of the binary under test (ctest sets SKYRAIL_BUILD_TYPE); "" when unknown."""
+    return os.environ.get("SKYRAIL_BUILD_TYPE", "")
+
+
+def debug_build():
+    """True unless the binary is known to be an optimised build without the debug-only features."""
+    return build_type() not in ("Release", "RelWithDebInfo", "MinSizeRel")
+
+
+def debug_only(what):
+    """A case that exercises a debug-build feature skips on the shipped (release) binary."""
+    if not debug_build():
+        raise Skip(f"{what} is in debug builds only; this is a {build_type()} build")
+
+
+def key(frame, name):
+    """A key press of one frame; a developer key skips the case on a release binary."""
+    if name in DEVELOPER_KEYS:
+        debug_only(f"the developer key {name}")
+    return [{"frame": frame, "key": name, "state": "down"}, {"frame": frame + 1, "key": name, "state": "up"}]
+
+
+def window(binary):
+    """The command that starts the binary in a window (under xvfb-run). In the sanitizer build the GL
+    driver is preloaded (SKYRAIL_GL_DRIVER), so it stays loaded through the leak check at exit instead
+    of going with the X display and leaving its own allocations behind as leaks."""
+    driver = os.environ.get("SKYRAIL_GL_DRIVER")
+    if not driver:
+        return [binary]
+    # A preload ahead of the sanitizer runtime is expected here.
+    options = ":".join(o for o in (os.environ.get("ASAN_OPTIONS", ""), "verify_asan_link_order=0") if o)
+    return ["env", f"LD_PRELOAD={driver}", f"ASAN_OPTIONS={options}", binary]
 
 
 def run(program, args, cwd, timeout=120):

@@ -7,7 +7,7 @@ import shutil
 import sys
 
 from pictures import read_png
-from scenario import Skip, check, main, read_trace, run
+from scenario import Skip, check, main, read_trace, run, window
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 
@@ -109,7 +109,7 @@ def case_window_mouse(binary, tmp):
         {"frame": 14, "pointer": "move", "x": 380, "y": SLIDER_Y},
         {"frame": 15, "pointer": "up"},
     ]
-    r = run("xvfb-run", ["-a", "-s", "-screen 0 1280x1024x24", binary, "--frames", "20", "--scene", "UiDemo",
+    r = run("xvfb-run", ["-a", "-s", "-screen 0 1280x1024x24", *window(binary), "--frames", "20", "--scene", "UiDemo",
                          "--script", write_script(tmp, script), "--trace", "t.jsonl", "--screenshot", "idle.png@2",
                          "--screenshot", "hover.png@6"], tmp)
     check(r.returncode == 0, "the sample screen runs in a window", r)
