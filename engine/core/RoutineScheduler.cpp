@@ -114,9 +114,14 @@ bool RoutineScheduler::IsRunning(RoutineHandle h) const {
 }
 
 void RoutineScheduler::StopAllOf(Component& owner) {
-  auto handles = std::move(owner.routines_);
-  owner.routines_.clear();
+  std::vector<RoutineHandle> handles;
+  handles.swap(owner.routines_);
   for (RoutineHandle h : handles) Stop(h);
+  // The list's room goes back to the owner, which starts routines again when next enabled.
+  if (owner.routines_.empty()) {
+    handles.clear();
+    owner.routines_.swap(handles);
+  }
 }
 
 void RoutineScheduler::ResumeList(std::vector<RoutineHandle>& list, RoutineWait kind) {

@@ -269,6 +269,16 @@ const Mesh& ParticleSystem::BuildMesh(const Camera& camera) {
   uvs_.clear();
   colors_.clear();
   indices_.clear();
+  // Grown once (and with room to spare), not push by push, when there are more particles than ever.
+  auto room = [](auto& v, size_t n) {
+    if (v.capacity() < n) v.reserve(std::max(n, 2 * v.capacity()));
+  };
+  const size_t vertices = particles_.size() * 4;
+  room(positions_, vertices);
+  room(normals_, vertices);
+  room(uvs_, vertices);
+  room(colors_, vertices);
+  room(indices_, particles_.size() * 6);
   const Transform& view = camera.GetTransform();
   Vector3 right = view.Right(), up = view.Up(), forward = view.Forward(), eye = view.Position();
   bool local = main_.simulationSpace == ParticleSimulationSpace::Local;

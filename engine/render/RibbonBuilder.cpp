@@ -1,5 +1,7 @@
 #include "engine/render/RibbonBuilder.h"
 
+#include <algorithm>
+
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -41,6 +43,15 @@ void RibbonBuilder::Build(const std::vector<RibbonPoint>& points, const RibbonVi
   colors_.clear();
   indices_.clear();
   size_t n = points.size();
+  // Grown once (and with room to spare), not push by push, when the strip is longer than ever.
+  auto room = [](auto& v, size_t count) {
+    if (v.capacity() < count) v.reserve(std::max(count, 2 * v.capacity()));
+  };
+  room(positions_, 2 * n);
+  room(normals_, 2 * n);
+  room(uvs_, 2 * n);
+  room(colors_, 2 * n);
+  room(indices_, 6 * n);
   bool drawable = false;
   for (size_t i = 1; i < n && !drawable; ++i)
     drawable = (points[i].position - points[0].position).SqrMagnitude() > 1e-12f;
