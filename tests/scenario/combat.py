@@ -3,7 +3,8 @@
 to his right (J starts a flight, which allows shooting; Z stuns him). Energy drains at its rate and
 slow motion stretches it; the beam's damage per real second is the same in slow motion; explosives
 in each other's blast each go off once; the running hero breaks what he touches; the stun stops
-firing and ends on time; an explosive without its effect template is a load error.
+firing and ends on time; an explosive without its effect template is a load error. On the play
+scene: an explosion's slow motion ending while the tap tutorial has paused the game keeps it paused.
 
 usage: combat.py SKYRAIL CASE
 """
@@ -12,8 +13,9 @@ import re
 import shutil
 import sys
 
+import screens
 from pictures import read_png
-from scenario import check, main, read_data, read_trace, run, write_data
+from scenario import Skip, check, debug_build, main, read_data, read_trace, run, write_data
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 SCENE = "scenes/CombatTest.json"
@@ -182,6 +184,8 @@ def states(lines):
 def case_stun(binary, tmp):
     # Firing at the sky; a stun stops it, a second stun during the first changes nothing, and the
     # finger still held fires again once the stun (1 s of game time) is over.
+    if not debug_build(binary):
+        raise Skip("the stun key is a debug build's")
     lines = play(binary, tmp, FLIGHT + press(5, AIM_UP) + key(20, "Z") + key(40, "Z"), frames=110)
     st = states(lines)
     check([s for _, s in st] == ["Stun", "Fly"], f"one stun, then back: {st}")
@@ -211,6 +215,43 @@ def case_touched_by_hero(binary, tmp):
     check(not damage(lines, "RunBlock") and not damage(lines, "RunBarrel"), "a touch destroys without a hit")
     spawned = [l for l in lines if l["kind"] == "spawn" and l["path"] == "templates/combat/Explosion"]
     check(len(spawned) == 1, "the barrel blows up with its effect")
+
+
+def case_slow_motion_ends_in_tutorial_pause(binary, tmp):
+    # A fresh save's first level with a barrel where the tap zone begins: the hero runs into it, its
+    # explosion slows the game for 0.6 s of real time, and the tutorial pauses the game 0.16 s of
+    # (slowed) game time after the zone's entry, so the slow motion ends during the pause. The game
+    # stays paused and the level is not lost while the tutorial waits; the tap resumes at full speed.
+    assets = screens.screens_copy(tmp)
+    first = read_data(os.path.join(assets, "config", "LevelContainer.json"))["levels"][0]["template"]
+    path = os.path.join(assets, first + ".json")
+    level = read_data(path)
+    zone = next(c for c in level["children"] if c["name"] == "TapZone01")
+    begins = zone["transform"]["position"][2] - zone["transform"]["scale"][2] / 2
+    level["children"].append({"template": "templates/combat/Barrel", "name": "ZoneBarrel",
+                              "transform": {"position": [0, 0.65, begins + 0.5]}})
+    write_data(path, level)
+    start = screens.tap(3, screens.CENTRE)
+    waited = screens.play(binary, tmp, assets, start, frames=2400)
+    paused = events(waited, "StageManager.OnGamePausedEvent")
+    check([l["args"] for l in paused] == [[True]], f"the tutorial pauses once and nothing resumes: {paused}")
+    shown = paused[0]["frame"]
+    released = [l for l in events(waited, "Player.EndTimeScale") if l["args"][0] == "Explosion"]
+    check(len(released) == 1 and released[0]["frame"] > shown and released[0]["args"][1] == 0,
+          f"the explosion's lock, the last, ends during the pause at {shown}: {released}")
+    check(events(waited, "StageManager.OnLevelEndEvent") == [], "the level is not lost while the tutorial waits")
+    times = {l["time"] for l in waited if l["frame"] >= shown and "time" in l}
+    check(len(times) == 1, f"game time stands still from the pause on: {sorted(times)[:5]}")
+    tapped = screens.play(binary, tmp, assets, start + screens.tap(shown + 60, screens.CENTRE), frames=shown + 120)
+    paused = [(l["frame"], l["args"]) for l in events(tapped, "StageManager.OnGamePausedEvent")]
+    check([a for _, a in paused] == [[True], [False]] and paused[1][0] > released[0]["frame"],
+          f"the tap after the release resumes: {paused}")
+    resumed = paused[1][0]
+    jumps = [l["frame"] for l in events(tapped, "StageEventsManager.OnJumpEvent")]
+    check(jumps and jumps[-1] == resumed, f"the resuming tap jumps: {jumps}")
+    at = {l["frame"]: l["time"] for l in tapped if "time" in l}
+    later = max(f for f in at if f <= resumed + 30)
+    check(abs((at[later] - at[resumed]) - (later - resumed) / FPS) < 1e-3, "at full speed after the resume")
 
 
 def case_pictures(binary, tmp):
