@@ -18,6 +18,14 @@ def run(program, args, cwd, timeout=120):
     return subprocess.run([program, *args], cwd=cwd, capture_output=True, text=True, timeout=timeout)
 
 
+def debug_build(program):
+    """True when `program` is a debug build (its developer keys work), False for a release build."""
+    r = run(program, ["--version"], ".", timeout=30)
+    check(r.returncode == 0 and r.stdout.strip() in ("skyrail debug build", "skyrail release build"),
+          "--version names the build type", r)
+    return r.stdout.strip() == "skyrail debug build"
+
+
 def check(condition, message, result=None):
     if not condition:
         detail = ""
