@@ -114,8 +114,8 @@ constexpr CommandLineOption kOptions[] = {
        o.headless = true;
        return std::string();
      }},
-    {"--frames", "N", "run N frames, then quit", false, SetFrames},
-    {"--script", "FILE", "scripted input: a JSON list of pointer and key entries", false,
+    {"--frames", "N", "run frames 1 to N, then quit", false, SetFrames},
+    {"--script", "FILE", "scripted input: a JSON list of entries, each of a frame from 1 (as the trace counts)", false,
      [](CommandLineOptions& o, std::string_view v) {
        o.script = v;
        return NonEmpty("--script", v);

@@ -121,7 +121,7 @@ def case_tap_in_flight(binary, tmp):
     check(names == ["Run", "FlyOff", "Fly", "Shoot", "Fly", "Fall", "Land", "Run"], f"states: {names}")
     shoot = [f for f, s in seen if s == "Shoot"][0]
     back = [f for f, s in seen if s == "Fly"][1]
-    check(shoot == in_flight - 1 and back == in_flight + 9, f"Shoot on the press, Fly on the release: {seen}")
+    check(shoot == in_flight and back == in_flight + 10, f"Shoot on the press, Fly on the release: {seen}")
     # The run goes on from the path's end (z 54): the checkpoint 20 units on is reached within a
     # second and a half of the landing, not after running again from where the flight began.
     land = [f for f, s in seen if s == "Land"][0]
