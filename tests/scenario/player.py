@@ -14,7 +14,7 @@ import os
 import shutil
 import sys
 
-from scenario import Skip, check, debug_build, main, read_trace, run
+from scenario import check, debug_build, main, read_trace, require_debug_build, run
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 LEVEL = os.path.join("templates", "levels", "HeroTest.json")
@@ -156,8 +156,7 @@ def case_stun_in_flight(binary, tmp):
     # The debug stun key in a path flight: Stun for its second, back to Fly, and the flight resumes
     # from where it stood, so the path ends a second later than without the stun. A second press
     # during the stun does not extend it.
-    if not debug_build(binary):
-        raise Skip("the stun key is a debug build's")
+    require_debug_build(binary, "the stun key is a debug build's")
     in_flight, _, _ = moments(binary, tmp)
     plain = states(play(binary, tmp, frames=400))
     stunned = states(play(binary, tmp, key(in_flight, "Z") + key(in_flight + 20, "Z"), frames=460))
@@ -205,8 +204,9 @@ def case_checkpoint(binary, tmp):
     check("Jump" in [s for _, s in states(first)], f"the hop happened: {states(first)}")
     check(len(events(first, "StageEventsManager.OnCheckpointActivated")) == 1, "the checkpoint counts once")
     check(events(second, "StageEventsManager.OnCheckpointActivated") == [], "the restart point does not count again")
-    logs = [l["args"][0] for l in lines if l["kind"] == "log" and l["args"][0].startswith("counters ")]
-    check(len(logs) == 2 and all("filledCheckpointNumber=1 " in t for t in logs), f"one checkpoint filled: {logs}")
+    if debug_build(binary):  # the developer's D logs the counters
+        logs = [l["args"][0] for l in lines if l["kind"] == "log" and l["args"][0].startswith("counters ")]
+        check(len(logs) == 2 and all("filledCheckpointNumber=1 " in t for t in logs), f"one checkpoint filled: {logs}")
     check(events(second, "StageEventsManager.OnJumpEvent") == [], "the second attempt starts past the first zone")
     run_frame = [f for f, s in states(second) if s == "Run"][0]
     entered = events(second, "StageEventsManager.OnEnterJumpZoneEvent")

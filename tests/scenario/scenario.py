@@ -26,6 +26,12 @@ def debug_build(program):
     return r.stdout.strip() == "skyrail debug build"
 
 
+def require_debug_build(program, why):
+    """Skips a case that drives the game through the developer keys, which a release build ignores."""
+    if not debug_build(program):
+        raise Skip(why)
+
+
 def check(condition, message, result=None):
     if not condition:
         detail = ""
