@@ -104,6 +104,11 @@ constexpr CommandLineOption kOptions[] = {
        o.help = true;
        return std::string();
      }},
+    {"--version", "", "print the build type (debug: developer keys on; release: as shipped) and exit", false,
+     [](CommandLineOptions& o, std::string_view) {
+       o.version = true;
+       return std::string();
+     }},
     {"--headless", "", "no window, GL or sound; a fixed delta per frame", false,
      [](CommandLineOptions& o, std::string_view) {
        o.headless = true;

@@ -83,6 +83,10 @@ int main(int argc, char** argv) {
     std::fputs(CommandLine::Usage().c_str(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::printf("skyrail %s build\n", engine::Application::IsDebugBuild() ? "debug" : "release");
+    return 0;
+  }
   RegisterGameTypes();
   const std::string assets = options.assetsDir.empty() ? SKYRAIL_ASSETS_DIR : options.assetsDir;
   if (options.validate) return Validate(assets);
