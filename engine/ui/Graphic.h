@@ -16,7 +16,7 @@ class Graphic : public Component {
   engine::Color Color() const { return color_; }
   void SetColor(engine::Color c) { color_ = c; }
   bool RaycastTarget() const { return raycastTarget_; }
-  void SetRaycastTarget(bool on) { raycastTarget_ = on; }
+  void SetRaycastTarget(bool on);
   // Multiplies the colour when drawn; set by controls, not saved.
   engine::Color Tint() const { return tint_; }
   void SetTint(engine::Color c) { tint_ = c; }
