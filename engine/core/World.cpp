@@ -136,8 +136,9 @@ World::World() {
 World::~World() {
   tearingDown_ = true;
   // From here on no system hook runs, but the systems stay reachable: components leave them as
-  // they end. End every lifecycle first so OnDestroy handlers still see a whole world. Each pass runs over a
-  // snapshot of the roots: what the handlers make is refused, so nothing joins the world now.
+  // they end. End every lifecycle first so OnDestroy handlers still see a whole world. Each pass
+  // runs over a snapshot of the roots: what the handlers make is refused, so nothing joins the
+  // world now.
   for (;;) {
     std::vector<SceneObject*> roots;
     for (auto& o : objects_)
