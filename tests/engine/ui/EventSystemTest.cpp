@@ -2,6 +2,7 @@
 // groups), clicks against drags, pointer capture, sliders and joysticks driven by drags, multi-touch.
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "UiFixture.h"
@@ -495,6 +496,50 @@ TEST_F(EventSystemTest, TheLastCanvasTakenAwayInTheMiddleOfAPhase) {
   twice.insert(twice.end(), tap.begin(), tap.end());
   EXPECT_EQ(log.calls, twice);
   world.RemoveSystem(&closer);
+}
+
+
+// A click that takes a world's last canvas away while the interface is dispatching, then the world
+// goes: nothing of its interface may outlive it, and the next world starts with none of its own.
+TEST_F(EventSystemTest, AWorldWhoseLastCanvasWentInAClickLeavesNoInterfaceBehind) {
+  auto tap = [](World& w, Vector2 p) {
+    EventSystem* events = EventSystem::Of(w);
+    ASSERT_NE(events, nullptr);
+    EventSystem::PointerSample s;
+    s.position = p;
+    s.down = s.held = true;
+    events->ProcessPointer(s);
+    s.down = s.held = false;
+    s.up = true;
+    events->ProcessPointer(s);
+  };
+  auto screen = [](World& w, int& clicks, bool closeOnClick) {
+    SceneObject& canvas = w.CreateObject("Canvas");
+    canvas.AddComponent<RectTransform>();
+    canvas.AddComponent<Canvas>();
+    SceneObject& box = w.CreateObject("Box", &canvas.GetTransform());
+    auto& rt = box.AddComponent<RectTransform>();
+    rt.SetSizeDelta({400, 400});
+    box.AddComponent<RaycastArea>();
+    box.AddComponent<Button>().onClick.AddListener([&clicks, &canvas, closeOnClick] {
+      ++clicks;
+      if (closeOnClick) canvas.SetActive(false);
+    });
+  };
+  int clicks = 0;
+  auto first = std::make_unique<World>();
+  screen(*first, clicks, true);
+  tap(*first, Px(540, 960));
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(EventSystem::Of(*first), nullptr);
+  first.reset();
+  auto next = std::make_unique<World>();
+  EXPECT_EQ(EventSystem::Of(*next), nullptr);
+  screen(*next, clicks, false);
+  tap(*next, Px(540, 960));
+  EXPECT_EQ(clicks, 2);
+  next.reset();
+  world.MakeCurrent();
 }
 
 }  // namespace
