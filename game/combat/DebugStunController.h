@@ -1,4 +1,4 @@
-// Developer key: Z stuns the hero.
+// Developer key: Z stuns the hero (debug builds only; inert in a release build).
 #pragma once
 
 #include "engine/core/Component.h"

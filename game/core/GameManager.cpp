@@ -8,6 +8,7 @@
 #include "engine/data/Instantiate.h"
 #include "engine/data/PreferenceStore.h"
 #include "game/core/AudioPlayer.h"
+#include "game/core/Counters.h"
 #include "game/core/GameHooks.h"
 #include "game/core/Level.h"
 #include "game/core/LevelManager.h"
@@ -132,14 +133,15 @@ void GameManager::SpawnLevelObject() {
 void GameManager::SetLevel(::Level* thisLevel) { currentLevelObject.Reset(thisLevel); }
 
 void GameManager::ChangeLevelNumber(bool ifVictory) {
+  // At the int limit a counter stays there (the store keeps ints).
   if (ifVictory) {
-    ++currentLevel;
+    currentLevel = Counters::Increment(currentLevel);
     checkpointSavedPos = engine::Vector3{};
     currentLose = 0;
     filledCheckpointNumber = 0;
   } else {
-    ++currentLose;
+    currentLose = Counters::Increment(currentLose);
   }
-  ++currentLevelCount;
+  currentLevelCount = Counters::Increment(currentLevelCount);
   if (ifVictory) onLevelChange.Invoke(currentLevel);
 }
