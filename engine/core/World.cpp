@@ -211,7 +211,7 @@ void World::Frame(float realDelta) {
   if (!firstFrameQueue_.empty()) {
     std::vector<Component*>& due = firstFrameDue_;
     due.swap(firstFrameQueue_);
-    std::stable_sort(due.begin(), due.end(), SortByWake);
+    std::sort(due.begin(), due.end(), SortByWake);
     for (Component* c : due) {
       c->firstFrameQueued_ = false;
       if (c->wake_ != WakeState::Live || c->Destroyed() || c->started_) continue;
@@ -422,7 +422,7 @@ void World::AttachComponent(SceneObject& object, Component& c, const ComponentTr
 
 void World::WakeComponents(std::vector<Component*>& components) {
   if (tearingDown_) return;  // nothing wakes in a world that is going
-  std::stable_sort(components.begin(), components.end(), SortByWake);
+  std::sort(components.begin(), components.end(), SortByWake);  // a total order: no buffer needed
   for (Component* c : components) {
     if (c->Destroyed() || !c->object_->activeInHierarchy_) continue;
     if (c->wake_ == WakeState::New) {
@@ -483,8 +483,21 @@ void World::CollectComponents(SceneObject& object, std::vector<Component*>& out,
 
 void World::RefreshActive(SceneObject& object, bool parentActive) {
   Changed();  // also reached after every reparenting
+  // The lists of this level of nesting (a hook may switch more objects on or off), kept between calls
+  // so that switching an object allocates nothing once they have grown.
+  if (activeScratch_.size() <= activeDepth_) activeScratch_.push_back(std::make_unique<ActiveScratch>());
+  ActiveScratch& scratch = *activeScratch_[activeDepth_];
+  struct Level {
+    size_t& depth;
+    ActiveScratch& lists;
+    ~Level() {
+      lists.changed.clear();
+      lists.wake.clear();
+      --depth;
+    }
+  } level{++activeDepth_, scratch};
   // Flags first, for the whole subtree, so hooks see a consistent hierarchy.
-  std::vector<SceneObject*> changed;
+  std::vector<SceneObject*>& changed = scratch.changed;
   auto update = [&](auto& self, SceneObject& o, bool parent) -> void {
     bool now = parent && o.activeSelf_ && o.scene_ != nullptr && o.life_ < LifeState::Ending;
     if (now == o.activeInHierarchy_) return;
@@ -495,7 +508,7 @@ void World::RefreshActive(SceneObject& object, bool parentActive) {
   update(update, object, parentActive);
   if (changed.empty()) return;
   if (changed.front()->activeInHierarchy_) {
-    std::vector<Component*> wake;
+    std::vector<Component*>& wake = scratch.wake;
     for (SceneObject* o : changed) {
       if (!o->awakeAllowed_) continue;
       for (auto& c : o->components_) wake.push_back(c.get());

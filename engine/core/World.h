@@ -160,6 +160,7 @@ class World {
   void DestroyOwnedSystems();
   void Changed() { ++changeStamp_; }
 
+  // Wake order, then creation order: no two components compare equal.
   static bool SortByWake(const Component* a, const Component* b);
   // Live components (pause, focus) or every woken one (quit).
   std::vector<Ref<Component>> Receivers(bool liveOnly) const;
@@ -188,6 +189,12 @@ class World {
   std::unique_ptr<UpdateList> lists_[4];  // first frame is a queue, lists_[0] unused
   std::vector<Component*> firstFrameQueue_;
   std::vector<Component*> firstFrameDue_;  // phase 4's batch, kept so the frame allocates nothing
+  struct ActiveScratch {
+    std::vector<SceneObject*> changed;
+    std::vector<Component*> wake;
+  };
+  std::vector<std::unique_ptr<ActiveScratch>> activeScratch_;  // one per nesting level of RefreshActive
+  size_t activeDepth_ = 0;
 
   RoutineScheduler routines_{time_};
   InvokeScheduler invokes_{time_};

@@ -26,11 +26,11 @@ std::vector<SceneObject*> Chain(SceneObject* object) {
 // Every enabled H component on one object (not its ancestors).
 template <class H, class F>
 void ExecuteOn(SceneObject& object, F&& fn) {
-  std::vector<Ref<Component>> handlers;
+  detail::HandlerRefs handlers;
   for (auto& c : object.Components())
-    if (c->IsActiveAndEnabled() && dynamic_cast<H*>(c.get())) handlers.emplace_back(c.get());
-  for (auto& h : handlers)
-    if (Component* c = h.Get(); c && c->IsActiveAndEnabled()) fn(*dynamic_cast<H*>(c));
+    if (c->IsActiveAndEnabled() && dynamic_cast<H*>(c.get())) handlers.Add(c.get());
+  for (size_t i = 0; i < handlers.Size(); ++i)
+    if (Component* c = handlers.At(i); c && c->IsActiveAndEnabled()) fn(*dynamic_cast<H*>(c));
 }
 
 }  // namespace
@@ -110,7 +110,10 @@ void EventSystem::CollectItems() {
   std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
   for (auto& c : canvases_)
     if (c->IsActiveAndEnabled() && !c->Object().Destroyed() && c->IsRoot()) roots.push_back(c.Get());
-  std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->SortOrder() < b->SortOrder(); });
+  // By sort order, keeping the order they came in between equals. An insertion sort: there are a few
+  // canvases, and a stable sort would take a buffer from the heap on every walk.
+  for (size_t i = 1; i < roots.size(); ++i)
+    for (size_t j = i; j > 0 && roots[j]->SortOrder() < roots[j - 1]->SortOrder(); --j) std::swap(roots[j], roots[j - 1]);
 
   struct State {
     float alpha;

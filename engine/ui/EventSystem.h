@@ -24,6 +24,29 @@ class Graphic;
 class RenderSystem;
 class UiRenderer;
 
+namespace detail {
+// The handlers of one event on one object, held by handle (a handler may add or remove components
+// or destroy the object); a few fit in place, so delivering an event allocates nothing.
+class HandlerRefs {
+ public:
+  void Add(Component* c) {
+    if (count_ < kInPlace) {
+      inPlace_[count_++].Reset(c);
+    } else {
+      more_.emplace_back(c);
+    }
+  }
+  size_t Size() const { return count_ + more_.size(); }
+  Component* At(size_t i) const { return i < kInPlace ? inPlace_[i].Get() : more_[i - kInPlace].Get(); }
+
+ private:
+  static constexpr size_t kInPlace = 8;
+  Ref<Component> inPlace_[kInPlace];
+  size_t count_ = 0;
+  std::vector<Ref<Component>> more_;
+};
+}  // namespace detail
+
 class EventSystem : public WorldSystem {
  public:
   ~EventSystem() override;
@@ -148,12 +171,12 @@ SceneObject* EventSystem::Execute(SceneObject* object, F&& fn) {
   if (!target) return nullptr;
   Ref<SceneObject> alive(target);
   // Handlers may add or remove components: walk handles, not the live list.
-  std::vector<Ref<Component>> handlers;
+  detail::HandlerRefs handlers;
   for (auto& c : target->Components())
-    if (c->IsActiveAndEnabled() && dynamic_cast<H*>(c.get())) handlers.emplace_back(c.get());
-  for (auto& h : handlers) {
+    if (c->IsActiveAndEnabled() && dynamic_cast<H*>(c.get())) handlers.Add(c.get());
+  for (size_t i = 0; i < handlers.Size(); ++i) {
     if (!alive || alive->Destroyed()) break;
-    if (Component* c = h.Get(); c && c->IsActiveAndEnabled()) fn(*dynamic_cast<H*>(c));
+    if (Component* c = handlers.At(i); c && c->IsActiveAndEnabled()) fn(*dynamic_cast<H*>(c));
   }
   return target;
 }
