@@ -97,6 +97,15 @@ int Validate(const std::string& assets) {
   return 0;
 }
 
+// A recording's check of the run: where the shared random numbers stand and how many scene objects
+// live. Both move with nearly everything the game does, so a replay that parts shows it soon.
+std::string StateDigest(const engine::World& world) {
+  const engine::Random::State& r = engine::Random::Default().GetState();
+  char text[64];
+  std::snprintf(text, sizeof text, "random %08x%08x%08x%08x, %zu objects", r[0], r[1], r[2], r[3], world.Objects().size());
+  return text;
+}
+
 // What a recording keeps of how the run started; after the application started (the screen, the
 // clock) and before the services (whose first answers follow it).
 engine::services::RecordingHeader MakeHeader(const CommandLineOptions& options, const RecordedFiles& files,
@@ -275,10 +284,11 @@ int main(int argc, char** argv) {
         adsAutoClose = replay->Header().adsAutoClose;
         // A recording of fixed frames watched in a window keeps its fixed frames.
         if (replay->Header().fixedDelta > 0) world.GetTime().fixedRealDelta = replay->Header().fixedDelta;
-        replay->Install();
+        replay->Install([&world] { return StateDigest(world); });
       }
       if (recording) {
         recording->SetClockFollowsRealTime(!app.Backend().FixedDelta());
+        recording->SetStateDigest([&world] { return StateDigest(world); });
         recording->WriteHeader(MakeHeader(options, recordedFiles, assets, scene, world, app, adsVisible, adsAutoClose));
       }
       // After the start, so their trace lines follow it.

@@ -138,6 +138,7 @@ bool Application::Step() {
   backend_->PresentAndWait(world_->GetTime());
   ++framesRun_;
   if (recorder) recorder->EndFrame();
+  if (config_.playback) config_.playback->EndFrame(frame);
 
   if (F().quitting) {
     backend_->RequestQuit();

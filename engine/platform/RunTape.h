@@ -41,6 +41,8 @@ class RunPlayback {
   virtual void Feed(int64_t frame, InputState& input, PlatformEvents& events) = 0;
   // The measured delta recorded for the frame fed last, if it had one.
   virtual std::optional<float> MeasuredDelta() = 0;
+  // The frame ran.
+  virtual void EndFrame(int64_t frame) = 0;
 };
 
 }  // namespace engine

@@ -430,12 +430,17 @@ void RunRecording::OnWaited() {
   if (lastWasWait_) return;
   Line(Event("wait", true));
   lastWasWait_ = true;
-  EndFrame();
+  Flush();
 }
 
 void RunRecording::OnMeasuredDelta(float seconds) { Line(Event("dt", seconds)); }
 
 void RunRecording::EndFrame() {
+  if (digest_ && frame_ % kCheckEvery == 0) Line(Event("check", digest_()));
+  Flush();
+}
+
+void RunRecording::Flush() {
   // A line per frame at most reaches the disk, so a run cut short keeps what it did.
   if (dirty_ && file_) {
     if (std::fflush(file_) != 0 && failure_.empty()) failure_ = std::strerror(errno);
@@ -538,7 +543,8 @@ std::unique_ptr<RunReplay> RunReplay::Load(const std::string& path, std::string_
         continue;
       }
       static constexpr std::string_view kKinds[] = {"pointer", "touch", "key", "text", "mouse", "text_events", "focus",
-                                                    "pause", "quit", "resize", "clock", "ad", "wait", "dt", "answer", "remote"};
+                                                    "pause", "quit", "resize", "clock", "ad", "wait", "dt", "answer", "remote",
+                                                    "check"};
       std::string_view kind;
       for (std::string_view k : kKinds) {
         if (!j.contains(k)) continue;
@@ -557,11 +563,18 @@ std::unique_ptr<RunReplay> RunReplay::Load(const std::string& path, std::string_
         auto request = static_cast<AdRequest>(OneOf(j, "answer", kRequests));
         int n = static_cast<int>(Whole(j, "n", 1, INT32_MAX));
         const std::string& result = Text(j, "result");
-        if (!IsAdResult(request, result)) Bad("result", "'" + result + "' is no answer to a " + std::string(AdRequestName(request)) + " request");
+        if (!IsAdResult(request, result)) Bad("result", "'" + result + "' is not an answer to a" + std::string(request == AdRequest::Interstitial ? "n " : " ") +
+                            std::string(AdRequestName(request)) + " request");
         double latency = Number(j, "latency", 0);
         auto key = std::make_pair(static_cast<int>(request), n);
         if (!seenAnswers.insert(key).second) Bad("n", "a second answer to " + std::string(AdRequestName(request)) + " request " + std::to_string(n));
         replay->answers_[key] = Answer{AdAnswer{frame, latency, result}, line, false};
+        continue;
+      }
+      if (kind == "check") {
+        OnlyFields(j, {"f", "check"});
+        if (replay->checks_.count(frame)) Bad("f", "a second check of frame " + std::to_string(frame));
+        replay->checks_[frame] = Check{Text(j, "check"), line};
         continue;
       }
       if (kind == "remote") {
@@ -675,8 +688,9 @@ std::unique_ptr<RunReplay> RunReplay::Load(const std::string& path, std::string_
   return replay;
 }
 
-void RunReplay::Install() {
+void RunReplay::Install(StateDigest digest) {
   installed_ = true;
+  digest_ = std::move(digest);
   AdNetwork::SetAnswerSource([this](AdRequest kind, int n) -> std::optional<AdAnswer> {
     auto it = answers_.find({static_cast<int>(kind), n});
     if (it == answers_.end()) return std::nullopt;
@@ -692,6 +706,14 @@ void RunReplay::Install() {
     }
     return due;
   });
+}
+
+void RunReplay::EndFrame(int64_t frame) {
+  auto it = checks_.find(frame);
+  if (it == checks_.end() || !digest_) return;
+  if (std::string now = digest_(); now != it->second.digest)
+    Diverged("line " + std::to_string(it->second.line) + ": after frame " + std::to_string(frame) + " the state is " + now +
+             ", the recorded run's was " + it->second.digest);
 }
 
 void RunReplay::Diverged(std::string what) {

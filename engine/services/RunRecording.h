@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -28,6 +29,12 @@ namespace engine::services {
 inline constexpr int kRecordingFormat = 1;
 // A recording larger than this is refused before it is read.
 inline constexpr uintmax_t kMaxRecordingBytes = 512ull << 20;
+// Every this many frames a recording notes a digest of the run's state, so a replay that goes
+// another way is caught near where it parted.
+inline constexpr int64_t kCheckEvery = 60;
+
+// What the digest is made of (the caller's choice: cheap, and the same on every run that repeats).
+using StateDigest = std::function<std::string()>;
 
 struct RecordingHeader {
   std::string version;  // the behaviour of the build: a replay needs the same
@@ -65,6 +72,7 @@ class RunRecording : public RunRecorder {
   // In a window: the date clock follows the frames' measured deltas, and a return from the
   // background jumps it by the real time spent there (recorded like a script's clock jump).
   void SetClockFollowsRealTime(bool on) { clockFollowsRealTime_ = on; }
+  void SetStateDigest(StateDigest digest) { digest_ = std::move(digest); }
   // The end line (how the run ended, the frames it ran); false with the reason when any line could
   // not be written.
   bool Close(std::string_view reason, int64_t frames, std::string* error);
@@ -87,6 +95,7 @@ class RunRecording : public RunRecorder {
 
  private:
   void Line(Json line);
+  void Flush();
   Json Event(std::string_view kind, Json value);
   Json By(Json line) const;
 
@@ -101,6 +110,7 @@ class RunRecording : public RunRecorder {
   bool mousePresent_ = false, textEvents_ = false;
   bool clockFollowsRealTime_ = false;
   std::chrono::steady_clock::time_point pausedAt_{};
+  StateDigest digest_;
 };
 
 // A recording read back and checked whole, then fed to the run in place of the devices, the script,
@@ -119,11 +129,13 @@ class RunReplay : public RunPlayback {
   const RecordingHeader& Header() const { return header_; }
   int64_t Frames() const { return endFrames_; }
   const std::string& Path() const { return path_; }
-  // Makes the ad network and the remote values answer from the recording (until destroyed).
-  void Install();
+  // Makes the ad network and the remote values answer from the recording (until destroyed), and
+  // compares the state digests with `digest`.
+  void Install(StateDigest digest);
 
   void Feed(int64_t frame, InputState& input, PlatformEvents& events) override;
   std::optional<float> MeasuredDelta() override { return delta_; }
+  void EndFrame(int64_t frame) override;
 
   // After the run: false with the first place the replay left the recording (an event it never
   // fed, an answer never asked for, a different end), which means the run did not repeat.
@@ -154,6 +166,12 @@ class RunReplay : public RunPlayback {
   size_t next_ = 0;
   std::map<std::pair<int, int>, Answer> answers_;  // (request kind, n)
   std::vector<Reading> readings_;
+  struct Check {
+    std::string digest;
+    int line = 0;
+  };
+  std::map<int64_t, Check> checks_;
+  StateDigest digest_;
   int64_t endFrames_ = 0;
   std::optional<float> delta_;
   std::string divergence_;
