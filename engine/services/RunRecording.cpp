@@ -1,9 +1,5 @@
 #include "engine/services/RunRecording.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -14,6 +10,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Trace.h"
+#include "engine/data/DataFile.h"
 #include "engine/platform/InputScript.h"
 #include "engine/platform/Key.h"
 
@@ -128,44 +125,6 @@ void OnlyFields(const Json& o, std::initializer_list<std::string_view> allowed) 
   for (auto it = o.begin(); it != o.end(); ++it) {
     if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end()) Bad(it.key(), "unknown field '" + it.key() + "'");
   }
-}
-
-// A file to be read whole: regular, opened without blocking, at most `cap` bytes.
-bool ReadWhole(const std::string& path, uintmax_t cap, std::string& out, std::string* error) {
-  auto fail = [&](std::string why) {
-    if (error) *error = path + ": " + why;
-    return false;
-  };
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fail(errno == ENOENT ? "no such file" : std::string("cannot open: ") + std::strerror(errno));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return fail(S_ISDIR(st.st_mode) ? "is a directory, not a file" : "is not a regular file");
-  }
-  if (static_cast<uintmax_t>(st.st_size) > cap) {
-    ::close(fd);
-    return fail("is " + std::to_string(st.st_size) + " bytes, more than the limit of " + std::to_string(cap));
-  }
-  out.clear();
-  out.reserve(static_cast<size_t>(st.st_size));
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return fail(std::string("cannot read: ") + std::strerror(errno));
-    }
-    if (n == 0) break;
-    out.append(buffer, static_cast<size_t>(n));
-    if (out.size() > cap) {
-      ::close(fd);
-      return fail("grew past the limit of " + std::to_string(cap) + " bytes while read");
-    }
-  }
-  ::close(fd);
-  return true;
 }
 
 // File contents in a header: the text itself, or {"base64": ...} for bytes that are not UTF-8.
@@ -480,7 +439,11 @@ std::unique_ptr<RunReplay> RunReplay::Load(const std::string& path, std::string_
     return nullptr;
   };
   std::string text;
-  if (!ReadWhole(path, kMaxRecordingBytes, text, error)) return nullptr;
+  switch (ReadDataFile(path, text, error, kMaxRecordingBytes)) {
+    case DataFileRead::Ok: break;
+    case DataFileRead::Missing: return fail(path + ": no such file");
+    case DataFileRead::Refused: return nullptr;
+  }
   if (text.empty()) return fail(path + ": is empty, not a recording");
 
   std::unique_ptr<RunReplay> replay(new RunReplay());
@@ -800,16 +763,13 @@ bool RunReplay::Finish(int64_t framesRun, std::string* error) const {
 
 bool ReadStartFile(const std::string& path, uintmax_t cap, std::optional<std::string>& out, std::string* error) {
   out.reset();
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return true;
-    if (error) *error = path + ": " + std::strerror(errno);
-    return false;
-  }
   std::string text;
-  if (!ReadWhole(path, cap, text, error)) return false;
-  out = std::move(text);
-  return true;
+  switch (ReadDataFile(path, text, error, static_cast<size_t>(cap))) {
+    case DataFileRead::Ok: out = std::move(text); return true;
+    case DataFileRead::Missing: return true;
+    case DataFileRead::Refused: return false;
+  }
+  return false;
 }
 
 std::string HashDataFolder(const std::string& root) {

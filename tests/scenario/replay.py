@@ -254,10 +254,10 @@ def case_broken_recordings(binary, tmp):
             f.write(content if isinstance(content, str) else "".join(content))
         refused(binary, tmp, path, f"{path}: {expect}", what=what)
     refused(binary, tmp, os.path.join(tmp, "none.rec"), "none.rec: no such file")
-    refused(binary, tmp, tmp, f"{tmp}: is a directory")
+    refused(binary, tmp, tmp, f"{tmp} is a folder, not a regular file")
     fifo = os.path.join(tmp, "fifo.rec")
     os.mkfifo(fifo)
-    refused(binary, tmp, fifo, f"{fifo}: is not a regular file")
+    refused(binary, tmp, fifo, f"{fifo} is a FIFO, not a regular file")
     # What the recording holds is not the command line's to change; a replay never writes over a save.
     refused(binary, tmp, rec, "--seed cannot be given with --replay", ["--seed", "3"])
     refused(binary, tmp, rec, "--script cannot be given with --replay", ["--script", "s.json"])
@@ -273,7 +273,7 @@ def case_broken_recordings(binary, tmp):
     os.makedirs(os.path.join(tmp, "fifo-data"))
     os.mkfifo(os.path.join(tmp, "fifo-data", "prefs.json"))
     r = run(binary, ["--headless", "--frames", "5", "--data-dir", "fifo-data", "--record", "x.rec"], tmp, timeout=20)
-    check(r.returncode == 2 and "fifo-data/prefs.json: is not a regular file" in r.stderr,
+    check(r.returncode == 2 and "fifo-data/prefs.json is a FIFO, not a regular file" in r.stderr,
           "a save that is no file cannot be kept", r)
 
 
