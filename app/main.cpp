@@ -130,12 +130,11 @@ engine::services::RecordingHeader MakeHeader(const CommandLineOptions& options, 
   h.prefsJson = files.prefsJson;
   h.servicesJson = files.servicesJson;
   h.services = options.services;
+  // No folders: a recording is sent to others, and the player's paths are none of their business.
   h.run = {{"mode", options.headless ? "headless" : options.offscreen ? "offscreen" : "window"},
            {"frames", options.frames},
-           {"script", options.script},
-           {"autoplay", options.autoplay},
-           {"data_dir", engine::DataFolder::Resolve()},
-           {"assets", assets}};
+           {"script", std::filesystem::path(options.script).filename().string()},
+           {"autoplay", options.autoplay}};
   return h;
 }
 

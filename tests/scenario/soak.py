@@ -23,9 +23,10 @@ CONTROLS = [(0.5, 0.4), (0.5, 0.36), (0.5, 0.16), (0.5, 0.6), (0.5, 0.12), (0.84
 # reload, reset the save...); the pause key is left out, since only its partner key ends that pause.
 KEYS = ["Space", "Return", "Escape", "LeftArrow", "RightArrow", "UpArrow", "DownArrow", "LeftControl", "Tab",
         "W", "L", "Z", "S", "J", "K", "M", "C", "N", "X", "D", "A", "Q", "E", "1", "F1"]
-# No attempt may take longer than this many frames (a level is at most a minute, a result screen
-# and its ads half a minute).
-LONGEST_ATTEMPT = 20000
+# No attempt may take longer than this many frames: ten minutes at 60 frames a second (a level is a
+# minute, its result screen and ads half a minute, but random keys in a debug build can leave slow
+# motion on, and random taps find the store's close button only now and then).
+LONGEST_ATTEMPT = 36000
 # Asked of the sanitizer build: a small quarantine keeps its resident size about the program's own.
 SANITIZER_OPTIONS = {"ASAN_OPTIONS": "quarantine_size_mb=16:malloc_context_size=10:detect_leaks=1",
                      "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1"}
