@@ -16,6 +16,7 @@ using Values = std::map<std::string, std::string, std::less<>>;
 
 struct Watched {
   std::string path;
+  std::filesystem::path file;  // the same, made once: a path built at each poll allocates
   bool exists = false;
   std::filesystem::file_time_type stamp{};
   uintmax_t size = 0;
@@ -77,7 +78,7 @@ void Replay() {
   for (const RemoteReload& reload : ReloadSource()(Time::FrameCount())) RemoteValues::Apply(reload);
 }
 
-bool Stamp(const std::string& path, bool& exists, std::filesystem::file_time_type& stamp, uintmax_t& size) {
+bool Stamp(const std::filesystem::path& path, bool& exists, std::filesystem::file_time_type& stamp, uintmax_t& size) {
   std::error_code ec;
   exists = std::filesystem::is_regular_file(path, ec);
   stamp = exists ? std::filesystem::last_write_time(path, ec) : std::filesystem::file_time_type{};
@@ -155,7 +156,8 @@ void RemoteValues::Watch(std::string path) {
     Replay();
     return;
   }
-  Stamp(w.path, w.exists, w.stamp, w.size);
+  w.file = w.path;
+  Stamp(w.file, w.exists, w.stamp, w.size);
   Reload();
 }
 
@@ -169,7 +171,7 @@ void RemoteValues::Poll() {
   bool exists = false;
   std::filesystem::file_time_type stamp;
   uintmax_t size = 0;
-  Stamp(w.path, exists, stamp, size);
+  Stamp(w.file, exists, stamp, size);
   if (exists == w.exists && stamp == w.stamp && size == w.size) return;
   w.exists = exists;
   w.stamp = stamp;
