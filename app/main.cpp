@@ -247,7 +247,7 @@ int main(int argc, char** argv) {
   config.recorder = recording.get();
   config.playback = replay.get();
   if (replay && replay->Header().fixedDelta > 0) config.fixedRealDelta = replay->Header().fixedDelta;
-  if (replay) config.frames = replay->Frames();
+  if (replay) config.frames = replay->FrameLimit();
   Autoplay bot(world);
   if (options.autoplay) {
     config.inputSource = [&bot, &config](int64_t frame, engine::InputState& input) {

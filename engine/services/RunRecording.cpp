@@ -493,10 +493,12 @@ std::unique_ptr<RunReplay> RunReplay::Load(const std::string& path, std::string_
       }
       if (j.contains("end")) {
         OnlyFields(j, {"end", "frames", "lines"});
-        Text(j, "end");
+        static constexpr std::string_view kEnds[] = {"frames", "quit"};
+        replay->endedByQuit_ = OneOf(j, "end", kEnds) == 1;
         replay->endFrames_ = Whole(j, "frames", 0, kMaxFrame);
         int64_t lines = Whole(j, "lines", 0, INT64_MAX);
-        if (replay->endFrames_ < lastFrame)
+        // A quit is heard as the next frame begins, which then does not run.
+        if (replay->endFrames_ + (replay->endedByQuit_ ? 1 : 0) < lastFrame)
           Bad("frames", "the run ended at frame " + std::to_string(replay->endFrames_) + ", before the frame " +
                             std::to_string(lastFrame) + " of the lines above");
         if (lines != line - 1)

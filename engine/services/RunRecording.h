@@ -128,6 +128,9 @@ class RunReplay : public RunPlayback {
 
   const RecordingHeader& Header() const { return header_; }
   int64_t Frames() const { return endFrames_; }
+  // The frames a replay may run: one more for a run that was told to quit, whose quit is fed as
+  // that frame begins.
+  int64_t FrameLimit() const { return endFrames_ + (endedByQuit_ ? 1 : 0); }
   const std::string& Path() const { return path_; }
   // Makes the ad network and the remote values answer from the recording (until destroyed), and
   // compares the state digests with `digest`.
@@ -173,6 +176,7 @@ class RunReplay : public RunPlayback {
   std::map<int64_t, Check> checks_;
   StateDigest digest_;
   int64_t endFrames_ = 0;
+  bool endedByQuit_ = false;
   std::optional<float> delta_;
   std::string divergence_;
   bool installed_ = false;

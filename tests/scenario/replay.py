@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""--record and --replay: a bot run of 20,000 frames and a scripted attempt (taps, holds, a drag,
+"""--record and --replay: a bot run of 20,000 frames, one ended by a signal, and a scripted attempt (taps, holds, a drag,
 two fingers, keys, a store visit and a purchase, a trip to the background and the interstitial it
 brings, closed by hand, service settings, a save to start from and remote values that change while
 the run goes) replay with the very same trace; so does a run in a window, with its measured frame
@@ -11,6 +11,7 @@ usage: replay.py SKYRAIL CASE
 import json
 import os
 import shutil
+import signal
 import subprocess
 import time
 
@@ -73,6 +74,28 @@ def case_bot_run(binary, tmp):
     ends = [l for l in lines if '"StageManager.OnLevelEndEvent"' in l]
     check(len(ends) >= 4, f"the run plays levels: {len(ends)} level ends")
     check(not os.path.exists(os.path.join(tmp, "skyrail-replay")), "nothing is left behind")
+
+
+def case_ended_by_a_signal(binary, tmp):
+    # No --frames: the run ends when it is told to (SIGTERM), at whatever frame it has reached; the
+    # replay ends there too.
+    data = os.path.join(tmp, "data")
+    rec = os.path.join(tmp, "quit.rec")
+    trace = os.path.join(tmp, "t.jsonl")
+    p = subprocess.Popen([binary, "--headless", "--autoplay", "--data-dir", data, "--trace", trace, "--record", rec],
+                         cwd=tmp, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    deadline = time.time() + 60
+    while time.time() < deadline and not (os.path.exists(trace) and os.path.getsize(trace) > 30000):
+        time.sleep(0.01)
+    p.send_signal(signal.SIGTERM)
+    _, err = p.communicate(timeout=60)
+    check(p.returncode == 0, f"the recorded run ends normally: {err}")
+    tape = recording(rec)
+    quits = [l for l in tape if "quit" in l]
+    # Heard as frame N begins, which then does not run.
+    check(len(quits) == 1 and tape[-1]["end"] == "quit" and tape[-1]["frames"] == quits[0]["f"] - 1,
+          f"the quit is recorded in its frame: {quits}, {tape[-1]}")
+    check_same_trace(trace, replay(binary, tmp, rec, "r"), own=[data])
 
 
 def human_script():
