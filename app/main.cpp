@@ -163,6 +163,14 @@ int main(int argc, char** argv) {
   // Two hands on one pointer would fight over it.
   if (options.autoplay && !options.script.empty()) return Fail("--autoplay and --script exclude each other");
   if (!options.record.empty() && !options.replay.empty()) return Fail("--record and --replay exclude each other");
+  // The trace written over a recording would lose the bug report.
+  for (const std::string* tape : {&options.record, &options.replay}) {
+    std::error_code ec;
+    if (!tape->empty() && !options.trace.empty() &&
+        std::filesystem::weakly_canonical(*tape, ec) == std::filesystem::weakly_canonical(options.trace, ec))
+      return Fail("--trace and " + std::string(tape == &options.record ? "--record" : "--replay") + " name the same file '" +
+                  options.trace + "'");
+  }
   std::unique_ptr<engine::services::RunReplay> replay;
   if (!options.replay.empty()) {
     replay = engine::services::RunReplay::Load(options.replay, BuildBehaviour(), BuildFrom(), &error);

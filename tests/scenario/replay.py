@@ -284,6 +284,9 @@ def case_broken_recordings(binary, tmp):
     # What the recording holds is not the command line's to change; a replay never writes over a save.
     refused(binary, tmp, rec, "--seed cannot be given with --replay", ["--seed", "3"])
     refused(binary, tmp, rec, "--script cannot be given with --replay", ["--script", "s.json"])
+    r = run(binary, ["--headless", "--replay", rec, "--trace", rec], tmp)
+    check(r.returncode == 2 and "--trace and --replay name the same file" in r.stderr, "the trace never overwrites a recording", r)
+    check(os.path.getsize(rec) > 0, "the recording is kept")
     os.makedirs(os.path.join(tmp, "mine"))
     with open(os.path.join(tmp, "mine", "prefs.json"), "w") as f:
         f.write('{"Money":7}')
