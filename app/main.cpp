@@ -31,6 +31,7 @@
 #include "engine/render/Gl.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/MessageScreen.h"
 #include "engine/render/TextureLibrary.h"
 #include "engine/services/ServicesSystem.h"
 
@@ -88,6 +89,13 @@ int Validate(const std::string& assets) {
   return 0;
 }
 
+// The player hears of it once, on screen where there is one.
+void TellSaveFailure(engine::World& world, bool onScreen) {
+  const std::string text = "Progress cannot be saved: " + engine::PreferenceStore::LastSaveError();
+  engine::trace::Write("event", "SaveFailureNotice.Show", engine::trace::Args().Add(text));
+  if (onScreen) engine::MessageScreen::ShowNotice(world, text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,6 +134,8 @@ int main(int argc, char** argv) {
   }
 
   if (!options.dataDir.empty()) engine::DataFolder::SetOverride(options.dataDir);
+  // Two games on one data folder would interleave their saves.
+  if (!engine::DataFolder::Lock(&error)) return Fail(error);
   // Open before the preferences are set, so their lines and a set-aside store reach the trace.
   if (!options.trace.empty() && !engine::trace::Open(options.trace)) {
     return Fail("cannot write the trace file '" + options.trace + "'");
@@ -199,7 +209,15 @@ int main(int argc, char** argv) {
       // The scene loads once the application runs, so its trace lines follow the start.
       // A broken scene logs each problem with its file and place.
       if (scenes.LoadScene(scene)) {
-        while (app.Step()) audio.SetPaused(engine::Application::IsPaused());
+        bool toldSaveFailure = false;
+        while (app.Step()) {
+          audio.SetPaused(engine::Application::IsPaused());
+          // Once per run: every later save fails the same way, and the end of the run says so.
+          if (!toldSaveFailure && engine::PreferenceStore::FailedSaves() > 0) {
+            toldSaveFailure = true;
+            TellSaveFailure(world, !options.headless);
+          }
+        }
       } else {
         status = 2;
         error = "cannot open scene '" + scene + "'";
@@ -211,6 +229,11 @@ int main(int argc, char** argv) {
       app.Finish();
     }
     render.ClearTarget();
+  }
+  // A run whose progress did not reach the disk did not end well, whatever else it did.
+  if (const std::string& saveError = engine::PreferenceStore::LastSaveError(); !saveError.empty() && status == 0) {
+    status = 2;
+    error = "progress could not be saved: " + saveError;
   }
   // A trace cut short by a full disk is no record of the run.
   if (std::string traceError; !engine::trace::Close(&traceError)) {
