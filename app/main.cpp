@@ -1,5 +1,6 @@
 // skyrail: reads the command line, checks every input before anything runs, then runs the world
 // over the platform backend until the frames are done or the game quits.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "engine/data/AssetDatabase.h"
 #include "engine/data/AssetValidator.h"
 #include "engine/data/DataFolder.h"
+#include "engine/data/LoadFailure.h"
 #include "engine/data/PreferenceStore.h"
 #include "engine/data/SceneManager.h"
 #include "engine/audio/AudioClip.h"
@@ -60,6 +62,14 @@ std::string Lines(const std::vector<engine::DataError>& errors) {
   std::string out;
   for (const engine::DataError& e : errors) out += (out.empty() ? "" : "\n") + e.Message();
   return out;
+}
+
+// What fits on a screen: the first `count` problems and how many more there are.
+std::string FirstLines(const std::vector<engine::DataError>& errors, size_t count) {
+  std::vector<engine::DataError> shown(errors.begin(), errors.begin() + std::min(count, errors.size()));
+  std::string text = Lines(shown);
+  if (errors.size() > count) text += "\n(and " + std::to_string(errors.size() - count) + " more)";
+  return text;
 }
 
 int Validate(const std::string& assets) {
@@ -210,8 +220,17 @@ int main(int argc, char** argv) {
       // A broken scene logs each problem with its file and place.
       if (scenes.LoadScene(scene)) {
         bool toldSaveFailure = false;
+        bool shownLoadFailure = false;
         while (app.Step()) {
           audio.SetPaused(engine::Application::IsPaused());
+          // A load the game needed failed: it cannot go on. Headless, the run ends here; in a
+          // window (or offscreen) the player sees why until the window closes (or the frames end).
+          if (engine::load_failure::Happened() && !shownLoadFailure) {
+            shownLoadFailure = true;
+            if (options.headless) break;
+            engine::MessageScreen::ShowError(world, "The game's data cannot be loaded",
+                                             FirstLines(engine::load_failure::Errors(), 12));
+          }
           // Once per run: every later save fails the same way, and the end of the run says so.
           if (!toldSaveFailure && engine::PreferenceStore::FailedSaves() > 0) {
             toldSaveFailure = true;
@@ -221,6 +240,10 @@ int main(int argc, char** argv) {
       } else {
         status = 2;
         error = "cannot open scene '" + scene + "'";
+      }
+      if (engine::load_failure::Happened() && status == 0) {
+        status = 2;
+        error = "the game's data cannot be loaded:\n" + Lines(engine::load_failure::Errors());
       }
       if (gl && gl->ScreenshotFailures() > 0 && status == 0) {
         status = 2;

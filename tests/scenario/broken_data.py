@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Broken data the game needs: a copy of the assets with one file damaged, the game started as a
+player starts it (the loader, then the play scene). Each is refused with exit 2 naming the file and
+the place in it, never a run left on its loading screen that ends 0; in a window the player sees an
+error screen instead of an endless LOADING.
+
+usage: broken_data.py SKYRAIL CASE
+"""
+import os
+import re
+import shutil
+import sys
+
+from pictures import read_png
+from scenario import Skip, check, main, read_data, run, write_data
+
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
+
+
+def edit(file, change):
+    """A change of one data file: change(data) edits it in place."""
+    def apply(root):
+        path = os.path.join(root, file)
+        data = read_data(path)
+        change(data)
+        write_data(path, data)
+    return apply
+
+
+def replace_text(file, old, new):
+    def apply(root):
+        path = os.path.join(root, file)
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        assert old in text, f"{file} holds {old!r}"
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text.replace(old, new, 1))
+    return apply
+
+
+def first_component(t, kind):
+    return next(c for c in t["components"] if c["type"] == kind)
+
+
+# (name, the damage, what stderr names: the file and the JSON path or reason)
+BROKEN = [
+    ("a suit element priced Infinity", edit("suits/Ember/Arms.json", lambda d: d.update(Price="Infinity")),
+     "suits/Ember/Arms.json: /Price: expected an integer, found a string"),
+    ("a broken HUD", replace_text("templates/ui/HUD.json", '"components"', '"componentz"'),
+     "templates/ui/HUD.json: /children/0/componentz: unknown field"),
+    ("a broken results screen", replace_text("templates/ui/Results.json", '"name"', '"nmae"'),
+     "templates/ui/Results.json: /nmae: unknown field"),
+    ("a broken hero", replace_text("templates/Hero.json", '"name"', '"nmae"'), "templates/Hero.json: /nmae: unknown field"),
+    ("a broken play scene", replace_text("scenes/MainScene.json", "{", "{,"), "scenes/MainScene.json: line"),
+    ("a broken clip", replace_text("anim/Humanoid/Run.json", '"Hips"', '"Hipz"'),
+     "anim/Humanoid/Run.json: /bones: no humanoid bone 'Hipz'"),
+    ("a broken configuration asset", edit("config/PlayerAnimationSetting.json", lambda d: d.update(Bogus=1)),
+     "config/PlayerAnimationSetting.json: /Bogus: unknown field"),
+    ("a worn suit part that does not build",
+     edit("templates/suits/Cadet/Legs.json", lambda t: first_component(t, "SuitElement")["meshRenderers"][0]
+          ["meshRenderer"].update(ref="NoSuchShin")),
+     "templates/suits/Cadet/Legs.json: /components/0/meshRenderers/0/meshRenderer: no object 'NoSuchShin'"),
+]
+
+
+def damaged_copy(tmp, name, damage):
+    root = os.path.join(tmp, re.sub(r"\W+", "-", name))
+    shutil.copytree(ASSETS, root)
+    damage(root)
+    return root
+
+
+def case_refused_with_exit_2(binary, tmp):
+    for name, damage, message in BROKEN:
+        assets = damaged_copy(tmp, name, damage)
+        r = run(binary, ["--headless", "--frames", "600", "--assets", assets, "--data-dir", os.path.join(tmp, "data")], tmp)
+        check(r.returncode == 2 and message in r.stderr, f"{name}: exit 2 naming {message!r}", r)
+        check("Segmentation" not in r.stderr and "terminate" not in r.stderr, f"{name}: no crash", r)
+        shutil.rmtree(assets)
+
+
+def case_error_screen(binary, tmp):
+    # Offscreen stands for the window: the picture is the error screen, not the loading screen.
+    name, damage, message = BROKEN[1]
+    assets = damaged_copy(tmp, name, damage)
+    r = run(binary, ["--offscreen", "270x480", "--frames", "20", "--assets", assets, "--data-dir", "data",
+                     "--screenshot", "s.png@19"], tmp)
+    if r.returncode != 2 and "offscreen:" in r.stderr:
+        raise Skip("no offscreen GL here")
+    check(r.returncode == 2 and message in r.stderr, "offscreen: exit 2 naming the file", r)
+    w, h, rows = read_png(os.path.join(tmp, "s.png"))
+    pixels = [rows[y][x] for y in range(0, h, 8) for x in range(0, w, 8)]
+    dark = [p for p in pixels if max(p) < 40]
+    check(len(dark) > 0.8 * len(pixels), f"a dark error screen covers the game: {len(dark)} of {len(pixels)} dark")
+    title = [rows[y][x] for y in range(int(0.1 * h), int(0.2 * h)) for x in range(w)]
+    check(any(p[0] > 200 and p[1] < 180 for p in title), "its title is drawn near the top")
+
+
+if __name__ == "__main__":
+    sys.exit(main(globals()))
