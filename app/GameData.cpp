@@ -108,6 +108,7 @@ bool ReadRenderAsset(engine::AssetDatabase& database, std::string_view path, T& 
   if (!database.ReadFile(file, json, errors)) return false;
   engine::JsonReadOptions options;
   options.reportUnknownFields = true;
+  options.finiteOnly = true;
   engine::JsonReader reader(json, options);
   if (!reader.ReadObject(out)) {
     for (auto& e : reader.Errors()) errors.push_back({file, e.path, e.reason});

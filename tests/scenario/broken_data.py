@@ -63,6 +63,28 @@ BROKEN = [
 ]
 
 
+def set_barrel_z(value):
+    def change(level):
+        barrel = next(c for c in level["children"] if c.get("template", "").endswith("/Barrel"))
+        barrel["transform"]["position"][2] = value
+    return change
+
+
+BARREL = "templates/levels/Level08.json"
+# (name, the damage, the level to start at, what the validator and the game both name)
+NON_FINITE = [
+    ("a barrel at z NaN", edit(BARREL, set_barrel_z("NaN")), 7,
+     "templates/levels/Level08.json: /children/39/transform/position/2: must be a finite number, not NaN"),
+    ("a barrel at z Infinity", edit(BARREL, set_barrel_z("Infinity")), 7,
+     "templates/levels/Level08.json: /children/39/transform/position/2: must be a finite number, not Infinity"),
+    ("a result delay of Infinity", edit("config/GameConfig.json", lambda d: d.update(delayBeforeResultWin="Infinity")), 0,
+     "config/GameConfig.json: /delayBeforeResultWin: must be a finite number, not Infinity"),
+    ("a colour of -Infinity", edit("materials/levels/Level01Accent.json",
+                                   lambda d: d["colors"].update(_BaseColor=[1, "-Infinity", 0.3, 1])), 0,
+     "materials/levels/Level01Accent.json: /colors/_BaseColor/1: must be a finite number, not -Infinity"),
+]
+
+
 def damaged_copy(tmp, name, damage):
     root = os.path.join(tmp, re.sub(r"\W+", "-", name))
     shutil.copytree(ASSETS, root)
@@ -76,6 +98,18 @@ def case_refused_with_exit_2(binary, tmp):
         r = run(binary, ["--headless", "--frames", "600", "--assets", assets, "--data-dir", os.path.join(tmp, "data")], tmp)
         check(r.returncode == 2 and message in r.stderr, f"{name}: exit 2 naming {message!r}", r)
         check("Segmentation" not in r.stderr and "terminate" not in r.stderr, f"{name}: no crash", r)
+        shutil.rmtree(assets)
+
+
+def case_non_finite_numbers(binary, tmp):
+    # A NaN or an infinity in data passes neither the validator nor the game's start.
+    for name, damage, level, message in NON_FINITE:
+        assets = damaged_copy(tmp, name, damage)
+        r = run(binary, ["--validate", "--assets", assets], tmp)
+        check(r.returncode == 2 and message in r.stderr, f"{name}: --validate names {message!r}", r)
+        r = run(binary, ["--headless", "--frames", "600", "--assets", assets, "--data-dir", os.path.join(tmp, name),
+                         "--set-pref", f"CurrentLevel:int={level}"], tmp)
+        check(r.returncode == 2 and message in r.stderr, f"{name}: the game names {message!r}", r)
         shutil.rmtree(assets)
 
 
