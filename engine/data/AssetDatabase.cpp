@@ -201,6 +201,14 @@ void AssetDatabase::CollectNestedTemplates(Template& t, const Json& object, cons
   if (it != object.end() && it->is_string()) {
     const std::string& nested = it->get_ref<const std::string&>();
     std::string reason;
+    // A chain this long is refused before it is followed further: the load recurses once per link.
+    if (loadingTemplates_.size() >= static_cast<size_t>(kMaxTemplateNesting) && CheckPath(nested, nullptr) &&
+        !templates_.contains(nested)) {
+      errors.push_back({t.file_, path + "/template",
+                        "templates nested more than " + std::to_string(kMaxTemplateNesting) +
+                            " deep in the chain that starts at " + loadingTemplates_.front()->AssetPath()});
+      return;
+    }
     Template* n = CheckPath(nested, &reason) ? LoadTemplate(nested, errors) : nullptr;
     if (!reason.empty()) {
       errors.push_back({t.file_, path + "/template", reason});

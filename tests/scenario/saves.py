@@ -241,5 +241,19 @@ def case_fifos_and_devices(binary, tmp):
         check(r.returncode == status and message in r.stderr, f"{name}: exit {status} saying {message!r}", r)
 
 
+def case_huge_store(binary, tmp):
+    # 600,000 keys (11 MB, under the 16 MiB cap): read, kept and written back in about a second; an
+    # object used to cost the square of its keys (100,000 took 8 s, this would take minutes).
+    data = os.path.join(tmp, "data")
+    os.makedirs(data)
+    keys = {f"Key{i}": i for i in range(600000)}
+    with open(os.path.join(data, "prefs.json"), "w") as f:
+        json.dump(keys, f)
+    r = run(binary, ["--headless", "--frames", "5", "--data-dir", "data"], tmp)
+    check(r.returncode == 0, "the run ends normally", r)
+    got = stored(tmp)
+    check(all(got.get(k) == v for k, v in keys.items()) and "CurrentLevel" in got, f"every key kept: {len(got)} keys")
+
+
 if __name__ == "__main__":
     raise SystemExit(main(globals()))
