@@ -11,6 +11,7 @@
 #include "Autoplay.h"
 #include "CommandLine.h"
 #include "GameData.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Trace.h"
@@ -252,6 +253,12 @@ int main(int argc, char** argv) {
       app.Finish();
     }
     render.ClearTarget();
+  }
+  // A script that moved the clock past the end of its range did not run as written.
+  if (engine::Clock::RefusedJumps() > 0 && status == 0) {
+    status = 2;
+    error = options.script + ": a clock jump passed the end of the clock's range (" +
+            engine::Clock::FormatIso8601(engine::Clock::MaxTicks) + "); see the log";
   }
   // A run whose progress did not reach the disk did not end well, whatever else it did.
   if (const std::string& saveError = engine::PreferenceStore::LastSaveError(); !saveError.empty() && status == 0) {

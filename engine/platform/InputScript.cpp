@@ -226,9 +226,12 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
 
   InputScript script;
   script.entries_.reserve(root.size());
+  double jumped = 0;  // repeated jumps must not add up past the clock's range either
   for (size_t i = 0; i < root.size(); ++i) {
     try {
       script.entries_.push_back(ParseEntry(root[i], i));
+      jumped += script.entries_.back().clockJump;
+      if (jumped > Clock::MaxSeconds) Fail(i, "clock", "the script's clock jumps add up to more than the clock's whole range (year 1 to 9999)");
     } catch (const EntryError& e) {
       return report("entry " + std::to_string(i + 1) + " (" + e.pointer + "): " + e.reason);
     }

@@ -255,5 +255,22 @@ def case_huge_store(binary, tmp):
     check(all(got.get(k) == v for k, v in keys.items()) and "CurrentLevel" in got, f"every key kept: {len(got)} keys")
 
 
+def case_clock_jumps_beyond_the_range(binary, tmp):
+    # The clock runs from the year 1 to 9999: a jump past its end is an error, never a wrap.
+    cases = [  # (name, script, extra arguments, what stderr says)
+        ("one huge jump", [{"frame": 2, "clock": "+9999999999999999d"}], [],
+         "script.json: entry 1 (/0/clock): bad clock jump \"+9999999999999999d\": longer than the clock's whole range"),
+        ("jumps adding up", [{"frame": 2, "clock": "+3000000d"}, {"frame": 3, "clock": "+3000000d"}], [],
+         "script.json: entry 2 (/1/clock): the script's clock jumps add up to more than the clock's whole range"),
+        ("a jump past the last day", [{"frame": 2, "clock": "+2d"}], ["--clock", "9999-12-31T00:00:00Z"],
+         "script.json: a clock jump passed the end of the clock's range (9999-12-31T23:59:59.9999999Z)"),
+    ]
+    for name, script, extra, message in cases:
+        with open(os.path.join(tmp, "script.json"), "w") as f:
+            json.dump(script, f)
+        r = run(binary, ["--headless", "--frames", "5", "--script", "script.json", "--data-dir", "data", *extra], tmp)
+        check(r.returncode == 2 and message in r.stderr, f"{name}: exit 2 saying {message!r}", r)
+
+
 if __name__ == "__main__":
     raise SystemExit(main(globals()))
