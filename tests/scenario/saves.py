@@ -272,5 +272,33 @@ def case_clock_jumps_beyond_the_range(binary, tmp):
         check(r.returncode == 2 and message in r.stderr, f"{name}: exit 2 saying {message!r}", r)
 
 
+def case_stored_values_out_of_range(binary, tmp):
+    # Values of the account the game cannot play with read as the nearest end of their range, each
+    # with one warning: the bot starts at the first level, and the hero fires (a threshold of 3.4e38
+    # was never reached).
+    data = os.path.join(tmp, "data")
+    os.makedirs(data)
+    save = {"Money": -50, "CurrentLevel": -3, "CurrentLevelCount": -1, "JoystickDistanceToShootThreshold": 3.4e38,
+            "IsEnabledAds": 0}
+    with open(os.path.join(data, "prefs.json"), "w") as f:
+        json.dump(save, f)
+    trace = os.path.join(tmp, "t.jsonl")
+    r = run(binary, ["--headless", "--autoplay", "--frames", "3000", "--data-dir", "data", "--trace", trace], tmp)
+    check(r.returncode == 0, "the run ends normally", r)
+    lines = read_trace(trace)
+    warnings = [l["args"][0] for l in lines if l["kind"] == "log" and l["name"] == "warning"]
+    for key, limit in [("Money", "0"), ("CurrentLevel", "0"), ("CurrentLevelCount", "0"),
+                       ("JoystickDistanceToShootThreshold", "1")]:
+        said = [w for w in warnings if f"'{key}' holds " in w]
+        check(len(said) == 1 and "outside its range" in said[0] and said[0].endswith(f"it reads as {limit}"),
+              f"{key}: one warning, reading as {limit}: {said}")
+    spawned = [l["path"] for l in lines if l["kind"] == "spawn" and l["path"].startswith("templates/levels/")]
+    check(spawned[:1] == ["templates/levels/Level01"] and pref_values(lines, "CurrentLevel")[:1] == [0],
+          f"the first level: {spawned}")
+    burnt = [l for l in lines if l["kind"] == "event" and l["name"].endswith(".DestroyThis")]
+    check(burnt, "the hero fires and burns something")
+    check(stored(tmp).get("IsEnabledAds") == 0, "the rest of the save is kept")
+
+
 if __name__ == "__main__":
     raise SystemExit(main(globals()))
