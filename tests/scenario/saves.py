@@ -300,5 +300,41 @@ def case_stored_values_out_of_range(binary, tmp):
     check(stored(tmp).get("IsEnabledAds") == 0, "the rest of the save is kept")
 
 
+def case_one_bad_value_keeps_the_save(binary, tmp):
+    # One value of an unknown kind costs only its key (one warning naming it and the value); the rest
+    # of the save plays on, and the file as it was is kept aside once.
+    cases = [  # (key, the value as written, the money and level counter the game then has, the warning)
+        ("Money", "true", 0, 2, "/Money holds true, not an int"),
+        ("Money", "null", 0, 2, "/Money holds null, not an int"),
+        ("Money", "[4000]", 0, 2, "/Money holds [4000], not an int"),
+        ("JoystickScaleMult", "1e308", 4000, 2, "/JoystickScaleMult holds 1e+308, not an int"),
+        ("CurrentLevel", '{"level": 2}', 4000, 0, '/CurrentLevel holds {"level":2}, not an int'),
+        ("Money", "2147483648", 2147483647, 2, "/Money holds 2147483648, beyond the int range"),
+    ]
+    for key, value, money, level, warning in cases:
+        save = {"Money": "4000", "CurrentLevel": "2", "CurrentLevelCount": "5", "IsEnabledAds": "0", key: value}
+        text = "{" + ",".join(f'"{k}":{v}' for k, v in save.items()) + "}"
+        case = os.path.join(tmp, f"{key}-{len(os.listdir(tmp))}")
+        os.makedirs(os.path.join(case, "data"))
+        with open(os.path.join(case, "data", "prefs.json"), "w") as f:
+            f.write(text)
+        r = run(binary, ["--headless", "--frames", "5", "--data-dir", "data", "--trace", "t.jsonl"], case)
+        check(r.returncode == 0, f"{key}={value}: the run ends normally", r)
+        lines = read_trace(os.path.join(case, "t.jsonl"))
+        said = [l["args"][0] for l in lines if l["kind"] == "log" and "prefs.json: /" in l["args"][0]]
+        check(len(said) == 1 and warning in said[0], f"{key}={value}: one warning naming it: {said}")
+        spawned = [l["path"] for l in lines if l["kind"] == "spawn" and l["path"].startswith("templates/levels/")]
+        check(spawned == [f"templates/levels/Level0{level + 1}"], f"{key}={value}: level {level + 1} is played: {spawned}")
+        got = stored(case)
+        check(got.get("Money", 0) == money and got.get("CurrentLevelCount") == 5 and got.get("IsEnabledAds") == 0,
+              f"{key}={value}: the rest is kept: {got}")
+        aside = [n for n in os.listdir(os.path.join(case, "data")) if n.startswith("prefs.json.corrupt-")]
+        clamped = "beyond" in warning
+        check(len(aside) == (0 if clamped else 1), f"{key}={value}: kept aside {'never' if clamped else 'once'}: {aside}")
+        if aside:
+            with open(os.path.join(case, "data", aside[0])) as f:
+                check(f.read() == text, f"{key}={value}: the copy is the file as it was")
+
+
 if __name__ == "__main__":
     raise SystemExit(main(globals()))
