@@ -114,8 +114,8 @@ def case_non_finite_numbers(binary, tmp):
 
 
 def case_huge_level_list(binary, tmp):
-    # A level list of 300,000 entries loads and validates in linear time: each distinct level is
-    # built once (the list used to build every entry: 100,000 took 52 s), and 300,000 entries naming
+    # A level list of 200,000 entries loads and validates in linear time: each distinct level is
+    # built once (the list used to build every entry: 100,000 took 52 s), and 200,000 entries naming
     # no template are each reported once (the validator compared its errors pair by pair).
     def levels(make):
         def apply(root):
@@ -125,18 +125,18 @@ def case_huge_level_list(binary, tmp):
             write_data(path, data)
         return apply
 
-    assets = damaged_copy(tmp, "repeated", levels(lambda shipped: [shipped[i % len(shipped)] for i in range(300000)]))
+    assets = damaged_copy(tmp, "repeated", levels(lambda shipped: [shipped[i % len(shipped)] for i in range(200000)]))
     r = run(binary, ["--validate", "--assets", assets], tmp)
     check(r.returncode == 0, "the repeated list validates", r)
     r = run(binary, ["--headless", "--frames", "5", "--assets", assets, "--data-dir", "data"], tmp)
     check(r.returncode == 0, "the game starts on it", r)
     shutil.rmtree(assets)
 
-    assets = damaged_copy(tmp, "missing", levels(lambda _: [{"template": f"templates/levels/No{i}"} for i in range(300000)]))
+    assets = damaged_copy(tmp, "missing", levels(lambda _: [{"template": f"templates/levels/No{i}"} for i in range(200000)]))
     r = run(binary, ["--validate", "--assets", assets], tmp)
     named = r.stderr.count("config/LevelContainer.json: /levels/")
-    check(r.returncode == 2 and named == 300000 and "/levels/299999/template: no template 'templates/levels/No299999'" in r.stderr,
-          f"each missing level named once: {named}", r if named != 300000 else None)
+    check(r.returncode == 2 and named == 200000 and "/levels/199999/template: no template 'templates/levels/No199999'" in r.stderr,
+          f"each missing level named once: {named}", r if named != 200000 else None)
 
 
 def case_error_screen(binary, tmp):

@@ -122,9 +122,10 @@ def case_hangup_saves(binary, tmp):
     # A closed terminal (SIGHUP) ends the game like SIGTERM: quit handlers run, the store is saved.
     for sig in (signal.SIGHUP, signal.SIGTERM):
         data = f"data-{sig.name}"
-        p = subprocess.Popen([binary, "--headless", "--data-dir", data, "--set-pref", "Money:int=7"], cwd=tmp,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        time.sleep(1.0)
+        trace = os.path.join(tmp, f"t-{sig.name}.jsonl")
+        p = start(binary, tmp, ["--headless", "--data-dir", data, "--set-pref", "Money:int=7", "--trace", trace])
+        # Once the game runs: before its start a signal ends it the default way, with nothing to save.
+        wait_for(p, trace, lambda lines: any(l["kind"] == "scene" for l in lines), "the scene")
         p.send_signal(sig)
         _, err = p.communicate(timeout=30)
         check(p.returncode == 0, f"{sig.name}: a clean end, exit {p.returncode}: {err!r}")
