@@ -17,6 +17,7 @@
 #include "engine/data/JsonText.h"
 #include "engine/data/RefField.h"
 #include "engine/render/MaterialLibrary.h"
+#include "engine/render/TextureLibrary.h"
 #include "GameData.h"
 
 namespace {
@@ -112,6 +113,8 @@ void ValidateShippedAssets(benchmark::State& state) {
   logging::SetConsoleEnabled(false);
   // ./benchmark runs from the repository root. As --validate does: the shared materials, then the rest.
   AssetDatabase database("assets");
+  // Image sprites are read from the asset root, as in --validate.
+  engine::TextureLibrary::Instance().SetRoot("assets");
   InstallRenderAssetLoaders(database);
   for (auto _ : state) {
     std::vector<DataError> errors;
