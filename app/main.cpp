@@ -219,7 +219,9 @@ int main(int argc, char** argv) {
                                                               options.headless || options.offscreen || script});
       // The scene loads once the application runs, so its trace lines follow the start.
       // A broken scene logs each problem with its file and place.
-      if (scenes.LoadScene(scene)) {
+      // In a window the first scene's failure is shown like any later one, not a window that closes.
+      const bool opened = scenes.LoadScene(scene);
+      if (opened || !options.headless) {
         bool toldSaveFailure = false;
         bool shownLoadFailure = false;
         while (app.Step()) {
@@ -238,7 +240,8 @@ int main(int argc, char** argv) {
             TellSaveFailure(world, !options.headless);
           }
         }
-      } else {
+      }
+      if (!opened) {
         status = 2;
         error = "cannot open scene '" + scene + "'";
       }

@@ -140,20 +140,26 @@ def case_huge_level_list(binary, tmp):
 
 
 def case_error_screen(binary, tmp):
-    # Offscreen stands for the window: the picture is the error screen, not the loading screen.
-    name, damage, message = BROKEN[1]
-    assets = damaged_copy(tmp, name, damage)
-    r = run(binary, ["--offscreen", "270x480", "--frames", "20", "--assets", assets, "--data-dir", "data",
-                     "--screenshot", "s.png@19"], tmp)
-    if r.returncode != 2 and "offscreen:" in r.stderr:
-        raise Skip("no offscreen GL here")
-    check(r.returncode == 2 and message in r.stderr, "offscreen: exit 2 naming the file", r)
-    w, h, rows = read_png(os.path.join(tmp, "s.png"))
-    pixels = [rows[y][x] for y in range(0, h, 8) for x in range(0, w, 8)]
-    dark = [p for p in pixels if max(p) < 40]
-    check(len(dark) > 0.8 * len(pixels), f"a dark error screen covers the game: {len(dark)} of {len(pixels)} dark")
-    title = [rows[y][x] for y in range(int(0.1 * h), int(0.2 * h)) for x in range(w)]
-    check(any(p[0] > 200 and p[1] < 180 for p in title), "its title is drawn near the top")
+    # Offscreen stands for the window: the picture is the error screen, not the loading screen, for
+    # a play scene that does not load and for a first scene that does not.
+    first_scene = ("a broken loading screen", replace_text("templates/LoadingCanvas.json", '"name"', '"nmae"'),
+                   "templates/LoadingCanvas.json: /nmae: unknown field")
+    for name, damage, message in [BROKEN[1], first_scene]:
+        assets = damaged_copy(tmp, name, damage)
+        shot = os.path.join(tmp, "s.png")
+        r = run(binary, ["--offscreen", "270x480", "--frames", "20", "--assets", assets, "--data-dir", "data",
+                         "--screenshot", f"{shot}@19"], tmp)
+        if r.returncode != 2 and "offscreen:" in r.stderr:
+            raise Skip("no offscreen GL here")
+        check(r.returncode == 2 and message in r.stderr, f"{name}: exit 2 naming the file", r)
+        w, h, rows = read_png(shot)
+        pixels = [rows[y][x] for y in range(0, h, 8) for x in range(0, w, 8)]
+        dark = [p for p in pixels if max(p) < 40]
+        check(len(dark) > 0.8 * len(pixels), f"{name}: a dark error screen covers the game: {len(dark)} of {len(pixels)}")
+        title = [rows[y][x] for y in range(int(0.1 * h), int(0.2 * h)) for x in range(w)]
+        check(any(p[0] > 200 and p[1] < 180 for p in title), f"{name}: its title is drawn near the top")
+        os.remove(shot)
+        shutil.rmtree(assets)
 
 
 if __name__ == "__main__":
