@@ -213,7 +213,7 @@ TEST_F(PreferenceStoreTest, OnlyRegularFilesWithinTheCapAreRead) {
       {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "is a FIFO, not a regular file"},
       {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
        "is a character device, not a regular file"},
-      {"folder", [](const fs::path& p) { fs::create_directory(p); }, "is a directory, not a regular file"},
+      {"folder", [](const fs::path& p) { fs::create_directory(p); }, "is a folder, not a regular file"},
       {"too large",
        [](const fs::path& p) {
          WriteText(p, "{}");
