@@ -91,6 +91,9 @@ def main(cases):
     binary, case = sys.argv[1], sys.argv[2]
     BINARY = binary
     with tempfile.TemporaryDirectory(prefix="skyrail-scenario-") as tmp:
+        # A run without --data-dir keeps its data here, not in the home folder: cases run side by
+        # side, and one game per data folder is the rule.
+        os.environ.setdefault("SKYRAIL_DATA_DIR", os.path.join(tmp, "default-data"))
         try:
             cases["case_" + case](binary, tmp)
         except AssertionError as e:
