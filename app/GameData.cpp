@@ -6,12 +6,14 @@
 #include <unordered_set>
 
 #include "engine/anim/AnimTypes.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/camera/CameraTypes.h"
 #include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/core/Log.h"
+#include "engine/data/AssetValidator.h"
 #include "engine/data/JsonReader.h"
 #include "engine/render/EffectTypes.h"
 #include "engine/render/MaterialLibrary.h"
@@ -202,4 +204,23 @@ void ValidateRenderAssets(engine::AssetDatabase& database, std::vector<engine::D
       ReadTexture(database, path, description, errors);
     }
   }
+}
+
+bool ValidateGameAssets(const std::string& assets, std::vector<engine::DataError>& errors) {
+  engine::AssetDatabase database(assets);
+  // Scenes and templates lean on the project's layers and tags.
+  std::error_code ec;
+  if (std::filesystem::is_directory(assets, ec) && !database.LoadProject(errors)) return false;
+  if (std::string fontError; !ApplyProjectFont(database.Project(), assets, &fontError))
+    errors.push_back({"project.json", "/font", fontError});
+  engine::AudioClip::SetAssetsRoot(assets);
+  // Image sprites are read from the asset root, as in a run.
+  engine::TextureLibrary::Instance().SetRoot(assets);
+  // Scenes name materials; they load through the same loaders, quietly: each material's own
+  // errors are listed once, from its file.
+  InstallRenderAssetLoaders(database, true);
+  ValidateRenderAssets(database, errors);
+  engine::ValidateAssets(assets, errors);
+  CheckGameData(database, errors);
+  return true;
 }
