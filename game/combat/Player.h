@@ -9,7 +9,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "game/combat/TimeScaleLocks.h"
-#include "game/core/GameSettings.h"
+#include "game/core/settings/PlayerSettings.h"
 #include "game/core/StageEventsManager.h"
 #include "game/core/StagePlayer.h"
 #include "game/player/CombatSeam.h"

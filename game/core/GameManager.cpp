@@ -1,3 +1,4 @@
+#include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
 
 #include "engine/data/RefField.h"

@@ -7,8 +7,8 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector3.h"
-#include "game/core/GameConfig.h"
 
+class GameConfig;
 class Level;
 class AudioPlayer;
 class StageManager;

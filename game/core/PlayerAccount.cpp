@@ -1,5 +1,6 @@
 #include "game/core/PlayerAccount.h"
 
+#include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
 
 void PlayerAccount::OnCreate() { Build(); }

@@ -11,7 +11,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Vector3.h"
 #include "engine/physics/Physics.h"
-#include "game/core/GameSettings.h"
+#include "game/core/settings/PlayerControllerSettings.h"
 #include "game/core/JumpSettings.h"
 #include "game/player/CombatSeam.h"
 
