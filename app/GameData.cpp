@@ -30,6 +30,7 @@
 #include "game/player/PlayerController.h"
 #include "game/suits/HeroHandOff.h"
 #include "game/suits/SuitsTypes.h"
+#include "game/testscenes/TestScenesTypes.h"
 #include "game/marketing/MarketingTypes.h"
 
 void RegisterGameTypes() {
@@ -50,6 +51,7 @@ void RegisterGameTypes() {
   RegisterPresentationTypes();
   RegisterSuitsTypes();
   RegisterMarketingTypes();
+  RegisterTestScenesTypes();
   // The start screen hands over to the hero's controller without the two subsystems knowing each other.
   HeroHandOff::setState = [](engine::Component& c, std::string_view state) {
     if (auto* controller = dynamic_cast<PlayerController*>(&c))

@@ -2,7 +2,6 @@
 
 #include "engine/data/RefField.h"
 #include "engine/platform/Input.h"
-#include "game/combat/PlayerControllerLink.h"
 #include "game/player/PlayerController.h"
 
 namespace Skyrail::Gameplay {
@@ -13,7 +12,6 @@ void DebugStunController::OnFrame() {
   if (!engine::Input::GetKeyDown(engine::Key::Z)) return;
   engine::Component* target = playerController.Get();
   if (auto* controller = dynamic_cast<PlayerController*>(target)) controller->SetState(PlayerController::PlayerStates::Stun);
-  else if (auto* link = dynamic_cast<PlayerControllerLink*>(target)) link->SetStunState();
 }
 
 }  // namespace Skyrail::Gameplay

@@ -12,7 +12,7 @@
 #include "game/core/settings/PlayerSettings.h"
 #include "game/core/StageEventsManager.h"
 #include "game/core/StagePlayer.h"
-#include "game/player/CombatSeam.h"
+#include "game/player/PlayerShooting.h"
 
 class StageManager;
 class StageProgressManager;
@@ -21,7 +21,7 @@ class PlayerAccount;
 class Laser;
 class PlayerController;
 
-class Player : public engine::Component, public StagePlayer, public PlayerShootingSeam {
+class Player : public engine::Component, public StagePlayer, public PlayerShooting {
  public:
   using PlayerSettings = GameSettings::PlayerSettings;
 

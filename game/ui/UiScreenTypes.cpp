@@ -6,7 +6,6 @@
 #include "game/core/GameHooks.h"
 #include "game/ui/LoadingCanvas.h"
 #include "game/ui/NonDrawingGraphic.h"
-#include "game/ui/StandInResults.h"
 #include "game/ui/UButtonAnimation.h"
 #include "game/ui/UCheckpoints.h"
 #include "game/ui/UHandHint.h"
@@ -34,8 +33,6 @@ void RegisterUiScreenTypes() {
       .Base<engine::Component>()
       .Expose("Show", &LoadingCanvas::Show)
       .Expose("Hide", &LoadingCanvas::Hide);
-  // The test scenes' stand-in for the result screens (they reload their own scene, not the play scene).
-  TypeBuilder<StandInResults>("StandInResults").Base<engine::Component>();
   GameHooks::showLoadingScreen = [] {
     if (LoadingCanvas* loading = LoadingCanvas::Instance()) loading->Show();
   };
