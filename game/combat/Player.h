@@ -57,8 +57,8 @@ class Player : public engine::Component, public StagePlayer, public PlayerShooti
   void OnEnterBossSpline();
   void OnBossDead();
   void OnLevelEnd(bool isVictory);
-  void BeginTimeScale(const engine::RefTarget& sender);
-  void EndTimeScale(const engine::RefTarget& sender);
+  void BeginTimeScale(const engine::RefTarget& sender) override;
+  void EndTimeScale(const engine::RefTarget& sender) override;
   void InitStartValues();
   void InitPosition();
 

@@ -1,7 +1,6 @@
 #include "game/core/StageProgressManager.h"
 
 #include "engine/data/SceneManager.h"
-#include "game/core/GameHooks.h"
 #include "game/core/GameManager.h"
 #include "game/core/PlayerAccount.h"
 #include "game/core/StageEventsManager.h"
@@ -38,7 +37,7 @@ void StageProgressManager::UpdateMoneyOnLevelWin(int addedMoney) {
     events->OnMoneyChangedEvent.Invoke(addedMoney);
   }
   onMoneyChange.Invoke(balance);
-  if (GameHooks::showLoadingScreen) GameHooks::showLoadingScreen();
+  onReload.Invoke();
   if (engine::SceneManager* scenes = engine::SceneManager::Current()) scenes->LoadSceneAsync("MainScene");
 }
 

@@ -3,7 +3,6 @@
 #include "engine/core/TypeBuilder.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiTypes.h"
-#include "game/core/GameHooks.h"
 #include "game/ui/LoadingCanvas.h"
 #include "game/ui/NonDrawingGraphic.h"
 #include "game/ui/UButtonAnimation.h"
@@ -33,9 +32,6 @@ void RegisterUiScreenTypes() {
       .Base<engine::Component>()
       .Expose("Show", &LoadingCanvas::Show)
       .Expose("Hide", &LoadingCanvas::Hide);
-  GameHooks::showLoadingScreen = [] {
-    if (LoadingCanvas* loading = LoadingCanvas::Instance()) loading->Show();
-  };
   TypeBuilder<Orvik::Runtime::InterfaceSystem::NonDrawingGraphic>("NonDrawingGraphic").Base<engine::Graphic>();
 
   // The in-level interface.
