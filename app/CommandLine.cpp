@@ -104,13 +104,18 @@ constexpr CommandLineOption kOptions[] = {
        o.help = true;
        return std::string();
      }},
+    {"--version", "", "print the build type (debug: developer keys on; release: as shipped) and exit", false,
+     [](CommandLineOptions& o, std::string_view) {
+       o.version = true;
+       return std::string();
+     }},
     {"--headless", "", "no window, GL or sound; a fixed delta per frame", false,
      [](CommandLineOptions& o, std::string_view) {
        o.headless = true;
        return std::string();
      }},
-    {"--frames", "N", "run N frames, then quit", false, SetFrames},
-    {"--script", "FILE", "scripted input: a JSON list of pointer and key entries", false,
+    {"--frames", "N", "run frames 1 to N, then quit", false, SetFrames},
+    {"--script", "FILE", "scripted input: a JSON list of entries, each of a frame from 1 (as the trace counts)", false,
      [](CommandLineOptions& o, std::string_view v) {
        o.script = v;
        return NonEmpty("--script", v);

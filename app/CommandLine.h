@@ -11,6 +11,7 @@
 
 struct CommandLineOptions {
   bool help = false;
+  bool version = false;
   bool headless = false;
   int64_t frames = -1;  // < 0: until the game quits
   std::string script;

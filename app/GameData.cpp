@@ -161,6 +161,22 @@ void InstallRenderAssetLoaders(engine::AssetDatabase& database, bool quiet) {
 }
 
 void ValidateRenderAssets(engine::AssetDatabase& database, std::vector<engine::DataError>& errors) {
+  // Every image decoded once, through the library the game draws from: the sprites and materials
+  // read later find it there, and a damaged file is named here with the decoder's reason.
+  namespace fs = std::filesystem;
+  std::vector<std::string> images;
+  std::error_code ec;
+  const fs::path root(database.Root());
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (it->is_regular_file(ec) && it->path().extension() == ".png")
+      images.push_back(fs::relative(it->path(), root, ec).generic_string());
+  }
+  std::sort(images.begin(), images.end());
+  for (const std::string& image : images) {
+    std::string reason;
+    if (!engine::TextureLibrary::Instance().Find(image, &reason)) errors.push_back({image, "", reason});
+  }
   for (const std::string& file : database.ListFiles()) {
     const std::string path = file.substr(0, file.size() - 5);
     if (file.rfind("materials/", 0) == 0) LoadMaterial(database, path, errors);

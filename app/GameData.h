@@ -24,5 +24,6 @@ bool ApplyProjectFont(const engine::ProjectSettings& settings, const std::string
 // for --validate, which lists every render asset's errors itself). A material naming a texture that
 // does not exist is a data error of the material.
 void InstallRenderAssetLoaders(engine::AssetDatabase& database, bool quiet = false);
-// Every materials/*.json and textures/*.json under the asset root, for --validate.
+// Every image file (each decoded once, as the game decodes it), materials/*.json and textures/*.json
+// under the asset root, for --validate.
 void ValidateRenderAssets(engine::AssetDatabase& database, std::vector<engine::DataError>& errors);

@@ -100,6 +100,10 @@ int main(int argc, char** argv) {
     std::fputs(CommandLine::Usage().c_str(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::printf("skyrail %s build\n", engine::Application::IsDebugBuild() ? "debug" : "release");
+    return 0;
+  }
   RegisterGameTypes();
   const std::string assets = options.assetsDir.empty() ? SKYRAIL_ASSETS_DIR : options.assetsDir;
   if (options.validate) return Validate(assets);
@@ -112,6 +116,13 @@ int main(int argc, char** argv) {
   if (!options.script.empty()) {
     script = engine::InputScript::Load(options.script, &error);
     if (!script) return Fail(error);
+    // An entry the run never reaches would be input silently lost; the last frame run is --frames.
+    if (options.frames >= 0 && script->LastFrame() > options.frames) {
+      const engine::ScriptEntry& late = script->Entries().back();
+      return Fail(options.script + ": entry " + std::to_string(late.index + 1) + " (/" + std::to_string(late.index) +
+                  "/frame): frame " + std::to_string(late.frame) + " is past the end of the run (--frames " +
+                  std::to_string(options.frames) + ")");
+    }
   }
 
   if (!options.dataDir.empty()) engine::DataFolder::SetOverride(options.dataDir);

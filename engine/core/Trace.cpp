@@ -1,5 +1,6 @@
 #include "engine/core/Trace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,7 @@ int64_t NoFrame() { return 0; }
 double NoTime() { return 0.0; }
 int64_t (*frameClock)() = &NoFrame;
 double (*timeClock)() = &NoTime;
+int64_t frameBegun = 0;
 
 std::string FormatDouble(double v) {
   if (!std::isfinite(v)) return "null";
@@ -104,10 +106,12 @@ void SetClock(int64_t (*frame)(), double (*time)()) {
   frameClock = frame ? frame : &NoFrame;
   timeClock = time ? time : &NoTime;
 }
+void BeginFrame(int64_t frame) { frameBegun = frame; }
 
 static void WriteLine(std::string_view kind, std::string_view name, std::string_view extra, const Args& args) {
   if (!file) return;
-  std::string line = "{\"frame\":" + std::to_string(frameClock()) + ",\"time\":" + FormatDouble(timeClock()) +
+  const int64_t frame = std::max(frameClock(), frameBegun);
+  std::string line = "{\"frame\":" + std::to_string(frame) + ",\"time\":" + FormatDouble(timeClock()) +
                      ",\"kind\":" + JsonString(kind) + ",\"name\":" + JsonString(name);
   line += extra;
   line += ",\"args\":[" + args.Json() + "]}\n";

@@ -48,6 +48,11 @@ bool Close(std::string* error = nullptr);
 bool Enabled();
 // Where the frame and time stamps come from; the world sets it.
 void SetClock(int64_t (*frame)(), double (*time)());
+// A line is stamped with the frame it belongs to. A frame begins with its input (device events, the
+// script's entries, the bot, what the interface makes of them), before the world counts the frame in
+// its time phase; the application marks that start so those lines carry the new frame's number, not
+// the last one's. Lines are stamped max(world's count, mark); 0 clears the mark.
+void BeginFrame(int64_t frame);
 void Write(std::string_view kind, std::string_view name, const Args& args = {});
 // A line with an extra field such as "path": {"kind":"spawn","name":"x","path":"templates/A"}.
 void WriteField(std::string_view kind, std::string_view name, std::string_view field, std::string_view value,

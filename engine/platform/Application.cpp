@@ -47,12 +47,14 @@ Application::Application(std::unique_ptr<PlatformBackend> backend, ApplicationCo
 Application::~Application() {
   if (started_ && !finished_) Finish();
   if (F().current == this) F().current = nullptr;
+  trace::BeginFrame(0);
 }
 
 bool Application::Start(World& world, std::string* error) {
   world_ = &world;
   if (!backend_->Create(config_.backend, error)) return false;
   started_ = true;
+  trace::BeginFrame(0);
   F().focused = true;
   F().paused = false;
   F().quitting = false;
@@ -86,26 +88,26 @@ bool Application::Step() {
   if (!started_ || finished_ || F().quitting) return false;
   if (config_.frames >= 0 && framesRun_ >= config_.frames) return false;
 
+  // One numbering for the script, the bot, the trace and Time::FrameCount(): the first frame is 1,
+  // and a frame begins with its input, so what is fed for frame N is stamped N (the world counts the
+  // frame only in its time phase, after the input).
+  const int64_t frame = world_->GetTime().frameCount + 1;
+  trace::BeginFrame(frame);
   input_.BeginFrame();
   backend_->PollEvents(input_, *this);
-  if (F().quitting) return false;
-  if (F().paused) {
+  if (F().quitting || F().paused) {
+    // This frame does not run: what follows belongs to the last one that did.
+    trace::BeginFrame(0);
+    if (F().quitting) return false;
     backend_->WaitWhilePaused();
     return true;
   }
   if (config_.script) {
-    // Script frames are numbered as Time::FrameCount() and the trace number them: the first frame
-    // is 1. Entries at frame 0 are the input already there when the run starts.
-    int64_t frame = world_->GetTime().frameCount + 1;
     // Focus changes come first: losing focus releases what is held.
-    if (frame == 1) {
-      if (std::optional<bool> focused = config_.script->FocusAt(0)) Focus(*focused);
-    }
     if (std::optional<bool> focused = config_.script->FocusAt(frame)) Focus(*focused);
-    if (frame == 1) config_.script->Feed(0, input_, Screen::Width(), Screen::Height());
     config_.script->Feed(frame, input_, Screen::Width(), Screen::Height());
   }
-  if (config_.inputSource) config_.inputSource(world_->GetTime().frameCount + 1, input_);
+  if (config_.inputSource) config_.inputSource(frame, input_);
   float delta = NextDelta();
   input_.EndEvents(delta);
 

@@ -66,10 +66,10 @@ ScriptCoordinate ParseCoordinate(const Json& value, size_t index, std::string_vi
   return {*v, unit};
 }
 
-int ParseWholeNumber(const Json& value, size_t index, std::string_view field, int64_t max) {
-  if (!value.is_number_integer() || value.get<int64_t>() < 0 || value.get<int64_t>() > max) {
-    Fail(index, field, std::string(field) + " must be a whole number from 0 to " + std::to_string(max) + ", not " +
-                           Shown(value));
+int ParseWholeNumber(const Json& value, size_t index, std::string_view field, int64_t max, int64_t min = 0) {
+  if (!value.is_number_integer() || value.get<int64_t>() < min || value.get<int64_t>() > max) {
+    Fail(index, field, std::string(field) + " must be a whole number from " + std::to_string(min) + " to " +
+                           std::to_string(max) + ", not " + Shown(value));
   }
   return static_cast<int>(value.get<int64_t>());
 }
@@ -91,7 +91,12 @@ ScriptEntry ParseEntry(const Json& item, size_t index) {
   ScriptEntry e;
   e.index = static_cast<int>(index);
   if (!item.contains("frame")) Fail(index, "", "missing 'frame'");
-  e.frame = ParseWholeNumber(item["frame"], index, "frame", 1'000'000'000);
+  // Frames count as the trace stamps them: the first is 1, so there is no frame 0 to join.
+  const Json& frame = item["frame"];
+  if (frame.is_number_integer() && frame.get<int64_t>() == 0) {
+    Fail(index, "frame", "frame 0 comes before the run; the first frame is 1");
+  }
+  e.frame = ParseWholeNumber(frame, index, "frame", kMaxScriptFrame, 1);
 
   bool isPointer = item.contains("pointer");
   bool isKey = item.contains("key");

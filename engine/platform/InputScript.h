@@ -1,7 +1,8 @@
 // Scripted input for `--script FILE`: a JSON list of pointer, key, clock, ad and app entries, each stamped with the
-// frame it happens on, numbered as Time::FrameCount() and the trace number frames (the first is 1;
-// entries at frame 0 join the first frame). Feeding the entries of a frame into the input state before that frame makes a
-// run a pure function of its data, its script and its seed.
+// frame it happens on, numbered as Time::FrameCount() and the trace number frames: the first is 1, and
+// an entry of frame N is fed at the start of frame N, so it and what it causes are traced as frame N.
+// Feeding the entries of a frame into the input state before that frame makes a run a pure function
+// of its data, its script and its seed.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,9 @@
 #include "engine/platform/Key.h"
 
 namespace engine {
+
+// The largest frame number an entry may name (as --frames allows).
+inline constexpr int64_t kMaxScriptFrame = 1'000'000'000;
 
 // A coordinate in pixels, or a fraction of the screen's width ("0.5w") or height ("0.5h"). Fractions
 // resolve when the entry is fed, against the screen of that moment.
@@ -63,8 +67,8 @@ class InputScript {
   // The last frame that has an entry, or -1 for an empty script.
   int64_t LastFrame() const { return entries_.empty() ? -1 : entries_.back().frame; }
   // Feeds the entries of that frame into the input state (between its BeginFrame and EndEvents).
-  // Each entry fed is a trace line, written before its frame runs and so stamped with the frame
-  // before: {"kind":"input","name":"pointer","args":["down",270.0,240.0,0]} (action, x, y, button),
+  // Each entry fed is a trace line, stamped with the frame it was fed for:
+  // {"kind":"input","name":"pointer","args":["down",270.0,240.0,0]} (action, x, y, button),
   // "touch" (finger, action, x, y) or "key" (name, "down" or "up").
   // Clock entries jump the clock ("clock", "+30s"); ad entries go to the ad listener ("ad",
   // "close"); app entries are left to FocusAt.

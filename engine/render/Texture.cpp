@@ -1,6 +1,9 @@
 #include "engine/render/Texture.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string_view>
 
 #include "engine/render/Gl.h"
 
@@ -41,12 +44,48 @@ Texture2D::~Texture2D() {
   if (id_ && epoch_ == gl::Epoch()) glDeleteTextures(1, &id_);
 }
 
-std::shared_ptr<Texture2D> Texture2D::LoadPng(const std::string& path, std::string* error) {
+namespace {
+
+bool Readable(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+}
+
+// Where a PNG's chunk framing breaks: the decoder names a chunk type read at a wrong offset by its
+// raw bytes, which after a wrong length are garbage or empty. Empty when the framing holds.
+std::string PngFramingProblem(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  static const unsigned char kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+  if (b.size() < 8 || !std::equal(kSignature, kSignature + 8, b.begin())) return {};
+  for (size_t at = 8; at < b.size();) {
+    if (b.size() - at < 12) return "the file ends inside the chunk at byte " + std::to_string(at);
+    const uint32_t length = uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
+    const std::string type(b.begin() + static_cast<std::ptrdiff_t>(at) + 4, b.begin() + static_cast<std::ptrdiff_t>(at) + 8);
+    if (!std::all_of(type.begin(), type.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }))
+      return "no chunk type at byte " + std::to_string(at + 4) + ": the length of the chunk before it is wrong";
+    if (length > b.size() - at - 12)
+      return "the " + type + " chunk at byte " + std::to_string(at) + " claims " + std::to_string(length) +
+             " bytes, past the end of the file";
+    if (type == "IEND") return {};
+    at += 12 + length;
+  }
+  return "no IEND chunk";
+}
+
+}  // namespace
+
+std::shared_ptr<Texture2D> Texture2D::LoadPng(const std::string& path, std::string* reason) {
   int w = 0, h = 0, comps = 0;
   stbi_set_flip_vertically_on_load(1);
   unsigned char* data = stbi_load(path.c_str(), &w, &h, &comps, 4);
   if (!data) {
-    if (error) *error = path + ": cannot read image (" + (stbi_failure_reason() ? stbi_failure_reason() : "unknown") + ")";
+    if (!reason) return nullptr;
+    std::string why = stbi_failure_reason() ? stbi_failure_reason() : "";
+    if (!Readable(why)) {
+      why = PngFramingProblem(path);
+      if (why.empty()) why = "unknown";
+    }
+    *reason = "cannot read image (" + why + ")";
     return nullptr;
   }
   auto tex = std::make_shared<Texture2D>(w, h);

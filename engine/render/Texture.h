@@ -50,8 +50,9 @@ class Texture2D : public Texture {
   Texture2D(int width, int height);
   ~Texture2D() override;
 
-  // Reads a PNG (or any format the image reader knows); null with the reason in error.
-  static std::shared_ptr<Texture2D> LoadPng(const std::string& path, std::string* error);
+  // Reads a PNG (or any format the image reader knows); null with the decoder's reason
+  // ("cannot read image (bad IHDR len)") in `reason`.
+  static std::shared_ptr<Texture2D> LoadPng(const std::string& path, std::string* reason);
   // 1 x 1 textures shaders fall back on when a texture property is unset.
   static Texture2D& White();
   static Texture2D& Black();

@@ -9,7 +9,7 @@ TextureLibrary& TextureLibrary::Instance() {
   return library;
 }
 
-std::shared_ptr<Texture> TextureLibrary::Find(std::string_view path) {
+std::shared_ptr<Texture> TextureLibrary::Find(std::string_view path, std::string* reason) {
   std::string key(path);
   auto it = textures_.find(key);
   if (it != textures_.end()) return it->second;
@@ -20,18 +20,31 @@ std::shared_ptr<Texture> TextureLibrary::Find(std::string_view path) {
   } else if (loader_ && !key.ends_with(".png")) {
     tex = loader_(key);
   } else {
-    std::string error;
-    tex = Texture2D::LoadPng(root_.empty() ? key : root_ + "/" + key, &error);
-    if (!tex) LogError("texture " + error);
+    const std::string file = root_.empty() ? key : root_ + "/" + key;
+    std::string why;
+    tex = Texture2D::LoadPng(file, &why);
+    if (!tex) {
+      if (reason) *reason = why;
+      else LogError("texture " + file + ": " + why);
+      failures_[key] = std::move(why);
+    }
   }
-  textures_[key] = tex;  // a missing file is reported once
+  textures_[key] = tex;  // a missing or broken file is reported once
   return tex;
+}
+
+std::string TextureLibrary::Failure(std::string_view path) const {
+  auto it = failures_.find(std::string(path));
+  return it == failures_.end() ? std::string() : it->second;
 }
 
 void TextureLibrary::Register(std::string path, std::shared_ptr<Texture> texture) {
   textures_[std::move(path)] = std::move(texture);
 }
 
-void TextureLibrary::Clear() { textures_.clear(); }
+void TextureLibrary::Clear() {
+  textures_.clear();
+  failures_.clear();
+}
 
 }  // namespace engine

@@ -19,8 +19,11 @@ class TextureLibrary {
   void SetRoot(std::string root) { root_ = std::move(root); }
   const std::string& Root() const { return root_; }
   // A registered texture, else the image file at root/path; null (logged once per path) when
-  // neither exists.
-  std::shared_ptr<Texture> Find(std::string_view path);
+  // neither exists or the image cannot be decoded. With `reason` the first failure is handed to
+  // the caller instead of the log (the validator reports it with the file).
+  std::shared_ptr<Texture> Find(std::string_view path, std::string* reason = nullptr);
+  // Why an image path gave no texture ("cannot read image (…)"); empty when it did, or was not read.
+  std::string Failure(std::string_view path) const;
   void Register(std::string path, std::shared_ptr<Texture> texture);
   // Makes the texture of a path that is not an image file; null when it cannot (it logs why).
   using Loader = std::function<std::shared_ptr<Texture>(std::string_view path)>;
@@ -31,6 +34,7 @@ class TextureLibrary {
   std::string root_;
   Loader loader_;
   std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;
+  std::unordered_map<std::string, std::string> failures_;
 };
 
 }  // namespace engine

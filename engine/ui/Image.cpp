@@ -36,6 +36,12 @@ std::shared_ptr<Texture2D> CopyBuiltin(std::string_view name) {
   return tex;
 }
 
+// Why a named image file gave no texture (missing or damaged): the decoder's reason.
+std::string Why(std::string_view path) {
+  std::string failure = TextureLibrary::Instance().Failure(path);
+  return failure.empty() ? failure : ": " + failure;
+}
+
 }  // namespace
 
 void EnsureBuiltinSprites() {
@@ -193,7 +199,7 @@ void Image::Visit(FieldVisitor& v) {
   v.Field("fillAmount", fillAmount_);
   v.Field("preserveAspect", preserveAspect_);
   if (!v.IsReading()) return;
-  if (sprite != sprite_ && !SetSprite(sprite)) v.ReportError("sprite", "no texture or sprite '" + sprite + "'");
+  if (sprite != sprite_ && !SetSprite(sprite)) v.ReportError("sprite", "no texture or sprite '" + sprite + "'" + Why(sprite));
   if (!(pixelsPerUnit_ > 0) || !std::isfinite(pixelsPerUnit_)) {
     v.ReportError("pixelsPerUnit", "must be a positive number");
     pixelsPerUnit_ = 1;
@@ -246,7 +252,7 @@ void RawImage::Visit(FieldVisitor& v) {
   v.Field("texture", path);
   v.Field("uvRect", uvRect_);
   if (!v.IsReading()) return;
-  if (path != texturePath_ && !SetTexturePath(path)) v.ReportError("texture", "no texture '" + path + "'");
+  if (path != texturePath_ && !SetTexturePath(path)) v.ReportError("texture", "no texture '" + path + "'" + Why(path));
   if (!std::isfinite(uvRect_.x) || !std::isfinite(uvRect_.y) || !std::isfinite(uvRect_.z) || !std::isfinite(uvRect_.w)) {
     v.ReportError("uvRect", "must be four finite numbers");
     uvRect_ = {0, 0, 1, 1};

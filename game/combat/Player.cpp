@@ -148,8 +148,8 @@ void Player::OnBossDead() {
 
 void Player::OnLevelEnd(bool) {
   // Normal speed, and no holder left behind: a resume after the end would otherwise bring the slow
-  // motion back, and the physics step would stay shortened.
-  if (locks_.Clear() > 0 && engine::trace::Enabled())
+  // motion back, and the physics step would stay shortened. A paused game stays paused.
+  if (locks_.Clear(Paused()) > 0 && engine::trace::Enabled())
     engine::trace::Write("event", "Player.EndTimeScale", engine::trace::Args().Add("OnLevelEnd").Add(TimeLocks()));
   StopShooting();
 }
@@ -161,13 +161,18 @@ std::string Player::SenderName(const engine::RefTarget& sender) {
   return {};
 }
 
+bool Player::Paused() const {
+  const ::StageManager* stage = stageManager.Get();
+  return stage && stage->isGamePaused();
+}
+
 void Player::BeginTimeScale(const engine::RefTarget& sender) {
   const float slow = gameConfig ? gameConfig->slowMoveMult : 0.4f;
-  if (locks_.Begin(sender, slow) && engine::trace::Enabled())
+  if (locks_.Begin(sender, slow, Paused()) && engine::trace::Enabled())
     engine::trace::Write("event", "Player.BeginTimeScale", engine::trace::Args().Add(SenderName(sender)).Add(TimeLocks()));
 }
 
 void Player::EndTimeScale(const engine::RefTarget& sender) {
-  if (locks_.End(sender) && engine::trace::Enabled())
+  if (locks_.End(sender, Paused()) && engine::trace::Enabled())
     engine::trace::Write("event", "Player.EndTimeScale", engine::trace::Args().Add(SenderName(sender)).Add(TimeLocks()));
 }

@@ -72,6 +72,8 @@ class Player : public engine::Component, public StagePlayer, public PlayerShooti
 
  private:
   void Drain();
+  // The tutorial's pause holds the time scale at 0 over any lock change.
+  bool Paused() const;
   // Trace lines name the holder by its object.
   static std::string SenderName(const engine::RefTarget& sender);
 

@@ -8,31 +8,30 @@ bool TimeScaleLocks::Holds(const engine::RefTarget& sender) const {
   return std::find(holders_.begin(), holders_.end(), sender.Handle()) != holders_.end();
 }
 
-bool TimeScaleLocks::Begin(const engine::RefTarget& sender, float slowScale) {
-  if (holders_.empty()) {
-    engine::Time::SetTimeScale(slowScale);
-    engine::Time::SetFixedDeltaTime(baseFixedDeltaTime_ * slowScale);
-  }
+void TimeScaleLocks::Apply(float scale, bool paused) const {
+  // A paused game stays at 0 whatever the set does; its resume reads the set for the speed.
+  if (!paused) engine::Time::SetTimeScale(scale);
+  engine::Time::SetFixedDeltaTime(baseFixedDeltaTime_ * scale);
+}
+
+bool TimeScaleLocks::Begin(const engine::RefTarget& sender, float slowScale, bool paused) {
+  if (holders_.empty()) Apply(slowScale, paused);
   if (Holds(sender)) return false;
   holders_.push_back(sender.Handle());
   return true;
 }
 
-int TimeScaleLocks::Clear() {
+int TimeScaleLocks::Clear(bool paused) {
   const int held = Count();
   holders_.clear();
-  engine::Time::SetTimeScale(1);
-  engine::Time::SetFixedDeltaTime(baseFixedDeltaTime_);
+  Apply(1, paused);
   return held;
 }
 
-bool TimeScaleLocks::End(const engine::RefTarget& sender) {
+bool TimeScaleLocks::End(const engine::RefTarget& sender, bool paused) {
   auto it = std::find(holders_.begin(), holders_.end(), sender.Handle());
   const bool held = it != holders_.end();
   if (held) holders_.erase(it);
-  if (holders_.empty()) {
-    engine::Time::SetTimeScale(1);
-    engine::Time::SetFixedDeltaTime(baseFixedDeltaTime_);
-  }
+  if (holders_.empty()) Apply(1, paused);
   return held;
 }

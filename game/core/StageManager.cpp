@@ -38,7 +38,9 @@ void StageManager::UnPauseGame() {
   const StagePlayer* player = progress ? progress->Player() : nullptr;
   const GameConfig* config = GameManager::GameConfig();
   const bool slow = player && player->TimeLockCount() > 0;
-  engine::Time::SetTimeScale(slow && config ? config->slowMoveMult : 1.0f);
+  // The same slow speed the locks set, the configuration's default without one.
+  const float slowScale = config ? config->slowMoveMult : ::GameConfig().slowMoveMult;
+  engine::Time::SetTimeScale(slow ? slowScale : 1.0f);
   isGamePaused_ = false;
   OnGamePausedEvent.Invoke(false);
 }

@@ -70,8 +70,8 @@ def case_background_return(binary, tmp):
     check(len(returned) == 2, f"two returns: {returned}")
     check(29 <= returned[0][1] < 29.1 and 30 <= returned[1][1] < 30.1, f"away 29 s and 30 s: {returned}")
     asked = attempts(lines, "Interstitial", "SDKRoot")
-    # Traced one frame before the frame it happens on, like every scripted input.
-    check(asked == [(401, "show")], f"only the return from 30 s asks, and it is shown: {asked}")
+    # In the frame of the return to the foreground.
+    check(asked == [(402, "show")], f"only the return from 30 s asks, and it is shown: {asked}")
     closed = [l["frame"] for l in named(lines, "AdsManager.Closed")]
     check(closed == [430], f"a script's \"ad\": \"close\" ends it in its frame, not 5 s later: {closed}")
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Combat on the CombatTest range: a fixed hero whose laser fires along +z while a finger is held
-to his right (J starts a flight, in which his controller allows shooting; Z stuns him). Energy drains at its rate and
+to his right (J starts a flight, in which his controller allows shooting; Z stuns him: developer
+keys, so the cases that need them skip on a release build). Energy drains at its rate and
 slow motion stretches it; the beam's damage per real second is the same in slow motion; explosives
 in each other's blast each go off once; the running hero breaks what he touches; the stun stops
-firing and ends on time; an explosive without its effect template is a load error.
+firing and ends on time; an explosive without its effect template is a load error. On the play
+scene: an explosion's slow motion ending while the tap tutorial has paused the game keeps it paused.
 
 usage: combat.py SKYRAIL CASE
 """
@@ -12,8 +14,9 @@ import re
 import shutil
 import sys
 
+import screens
 from pictures import read_png
-from scenario import check, main, read_data, read_trace, run, write_data
+from scenario import check, main, read_data, read_trace, require_debug_build, run, write_data
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 SCENE = "scenes/CombatTest.json"
@@ -98,6 +101,7 @@ def firing_frames(binary, tmp, assets=None):
 
 def case_energy_drain(binary, tmp):
     # Full energy is 1 and drains 0.5 per second of game time: 2 s of firing, 120 frames.
+    require_debug_build(binary, "the range's flight starts by a debug build's key")
     normal = firing_frames(binary, tmp)
     check(abs(normal - 2 * FPS) <= 2, f"energy lasts 2 s of firing at normal speed, not {normal} frames")
     # At 0.4 of normal speed the same energy lasts 2 / 0.4 = 5 s of real time.
@@ -108,6 +112,7 @@ def case_energy_drain(binary, tmp):
 def case_hold_without_flight_and_release(binary, tmp):
     # Outside a flight a held finger fires nothing; in one, lifting it stops the beam, a new press
     # starts it again, and the end of the flight stops it with the finger still down.
+    require_debug_build(binary, "the range's flight starts by a debug build's key")
     lines = play(binary, tmp, press(3, AIM_RIGHT) + release(8, AIM_RIGHT) + key(10, "J") + press(14, AIM_RIGHT) + release(20, AIM_RIGHT) + press(24, AIM_RIGHT), frames=30)
     changes = shooting(lines)
     check([v for _, v in changes] == [True, False, True], f"fire on the press in flight, stop on release: {changes}")
@@ -120,6 +125,7 @@ def damage_per_real_second(lines, name, start, frames):
 
 
 def case_laser_damage_in_slow_motion(binary, tmp):
+    require_debug_build(binary, "the range's flight starts by a debug build's key")
     tough = lambda config: config["blockSettings"].update({"HP": 100})
     normal = play(binary, tmp, FLIGHT + press(5, AIM_RIGHT), frames=80, assets=assets_copy(tmp, config_edit=tough))
     per_step = [l["args"][0] for l in damage(normal, "Block1")]
@@ -135,6 +141,7 @@ def case_laser_damage_in_slow_motion(binary, tmp):
 
 def case_barrel_chain(binary, tmp):
     # HP 5 blocks outlive a blast, so one in reach of both barrels shows each blast once.
+    require_debug_build(binary, "the range's flight starts by a debug build's key")
     tough = lambda config: config["blockSettings"].update({"HP": 5})
     lines = play(binary, tmp, FLIGHT + press(5, AIM_RIGHT), frames=90,
                  assets=assets_copy(tmp, scene_edit=without("Block1"), config_edit=tough))
@@ -182,6 +189,7 @@ def states(lines):
 def case_stun(binary, tmp):
     # Firing at the sky; a stun stops it, a second stun during the first changes nothing, and the
     # finger still held fires again once the stun (1 s of game time) is over.
+    require_debug_build(binary, "the stun key is a debug build's")
     lines = play(binary, tmp, FLIGHT + press(5, AIM_UP) + key(20, "Z") + key(40, "Z"), frames=110)
     st = states(lines)
     check([s for _, s in st] == ["Fly", "Shoot", "Stun", "Shoot"], f"one stun, then back to firing: {st}")
@@ -215,10 +223,48 @@ def case_touched_by_hero(binary, tmp):
     check(len(spawned) == 1, "the barrel blows up with its effect")
 
 
+def case_slow_motion_ends_in_tutorial_pause(binary, tmp):
+    # A fresh save's first level with a barrel where the tap zone begins: the hero runs into it, its
+    # explosion slows the game for 0.6 s of real time, and the tutorial pauses the game 0.16 s of
+    # (slowed) game time after the zone's entry, so the slow motion ends during the pause. The game
+    # stays paused and the level is not lost while the tutorial waits; the tap resumes at full speed.
+    assets = screens.screens_copy(tmp)
+    first = read_data(os.path.join(assets, "config", "LevelContainer.json"))["levels"][0]["template"]
+    path = os.path.join(assets, first + ".json")
+    level = read_data(path)
+    zone = next(c for c in level["children"] if c["name"] == "TapZone01")
+    begins = zone["transform"]["position"][2] - zone["transform"]["scale"][2] / 2
+    level["children"].append({"template": "templates/combat/Barrel", "name": "ZoneBarrel",
+                              "transform": {"position": [0, 0.65, begins + 0.5]}})
+    write_data(path, level)
+    start = screens.tap(3, screens.CENTRE)
+    waited = screens.play(binary, tmp, assets, start, frames=2400)
+    paused = events(waited, "StageManager.OnGamePausedEvent")
+    check([l["args"] for l in paused] == [[True]], f"the tutorial pauses once and nothing resumes: {paused}")
+    shown = paused[0]["frame"]
+    released = [l for l in events(waited, "Player.EndTimeScale") if l["args"][0] == "Explosion"]
+    check(len(released) == 1 and released[0]["frame"] > shown and released[0]["args"][1] == 0,
+          f"the explosion's lock, the last, ends during the pause at {shown}: {released}")
+    check(events(waited, "StageManager.OnLevelEndEvent") == [], "the level is not lost while the tutorial waits")
+    times = {l["time"] for l in waited if l["frame"] >= shown and "time" in l}
+    check(len(times) == 1, f"game time stands still from the pause on: {sorted(times)[:5]}")
+    tapped = screens.play(binary, tmp, assets, start + screens.tap(shown + 60, screens.CENTRE), frames=shown + 120)
+    paused = [(l["frame"], l["args"]) for l in events(tapped, "StageManager.OnGamePausedEvent")]
+    check([a for _, a in paused] == [[True], [False]] and paused[1][0] > released[0]["frame"],
+          f"the tap after the release resumes: {paused}")
+    resumed = paused[1][0]
+    jumps = [l["frame"] for l in events(tapped, "StageEventsManager.OnJumpEvent")]
+    check(jumps and jumps[-1] == resumed, f"the resuming tap jumps: {jumps}")
+    at = {l["frame"]: l["time"] for l in tapped if "time" in l}
+    later = max(f for f in at if f <= resumed + 30)
+    check(abs((at[later] - at[resumed]) - (later - resumed) / FPS) < 1e-3, "at full speed after the resume")
+
+
 def case_pictures(binary, tmp):
     # Offscreen, as a phone shows it: before the shot nothing red crosses the gap between the hero and
     # the first block; while firing a red band with a white core does, with sparks at the block;
     # when the chain goes off, fire covers the barrels.
+    require_debug_build(binary, "the range's flight starts by a debug build's key")
     path = os.path.join(tmp, "script.json")
     write_data(path, FLIGHT + press(5, AIM_RIGHT))
     shots = {frame: os.path.join(tmp, f"f{frame}.png") for frame in (3, 18, 50)}

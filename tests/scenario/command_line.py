@@ -83,6 +83,11 @@ BAD_SCRIPTS = [
      "far.json: entry 1 (/0/y): coordinate -1e+39 is beyond the float range"),
     ("folder", "", "folder: is a directory"),
     ("deep.json", "[" * 100000 + "]" * 100000, "deep.json: line 1, column 1025: malformed JSON: nested more than 1024 deep"),
+    # Frames count from 1 and end at --frames (3 here): an entry outside would never be fed.
+    ("zero.json", '[{"frame": 0, "key": "Z", "state": "down"}]',
+     "zero.json: entry 1 (/0/frame): frame 0 comes before the run; the first frame is 1"),
+    ("late.json", '[{"frame": 4, "key": "Z", "state": "up"}, {"frame": 3, "key": "Z", "state": "down"}]',
+     "late.json: entry 1 (/0/frame): frame 4 is past the end of the run (--frames 3)"),
 ]
 
 
@@ -120,8 +125,8 @@ def case_scripted_run(binary, tmp):
     kinds = [l["kind"] for l in lines]
     check(kinds[0] == "pref" and lines[0]["name"] == "Coins" and lines[0]["args"] == [5],
           f"--set-pref is traced before the start: {lines[:2]}")
-    # Each entry is traced as it is fed, before its frame runs: stamped with the frame before.
-    fed = [(l["frame"] + 1, l["name"], l["args"]) for l in lines if l["kind"] == "input"]
+    # Each entry is traced as it is fed, at the start of its frame: stamped with that frame.
+    fed = [(l["frame"], l["name"], l["args"]) for l in lines if l["kind"] == "input"]
     check(fed == [
         (1, "pointer", ["down", 270.0, 240.0, 0]),
         (5, "pointer", ["move", 100.0, 200.0, 0]),
@@ -131,6 +136,38 @@ def case_scripted_run(binary, tmp):
         (10, "touch", [0, "down", 10.0, 10.0]),
         (12, "touch", [0, "up", 10.0, 10.0]),
     ], f"every script entry reaches the input on its frame: {fed}")
+
+
+def case_frame_numbering(binary, tmp):
+    # A script entry of frame N is read back as frame N: the fed input, and what the interface makes
+    # of it in the same frame (the start screen's tap starts the run). The first frame is 1, the
+    # last is --frames; the start comes before frame 1 and the quit after the last. The bot's input
+    # counts the same way.
+    centre = {"x": "0.5w", "y": "0.5h"}
+    script = [{"frame": 1, "clock": "+1s"},
+              {"frame": 100, "pointer": "down", **centre}, {"frame": 101, "pointer": "up", **centre},
+              {"frame": 150, "key": "Escape", "state": "down"}]
+    with open(os.path.join(tmp, "run.json"), "w", encoding="utf-8") as f:
+        json.dump(script, f)
+    common = ["--headless", "--frames", "150", "--scene", "MainScene", "--data-dir", "data", "--trace", "t.jsonl"]
+    r = run(binary, common + ["--script", "run.json"], tmp)
+    check(r.returncode == 0, "the scripted run ends normally", r)
+    lines = read_trace(os.path.join(tmp, "t.jsonl"))
+    fed = [(l["frame"], l["name"], l["args"][0]) for l in lines if l["kind"] == "input"]
+    check(fed == [(1, "clock", 1.0), (100, "pointer", "down"), (101, "pointer", "up"), (150, "key", "Escape")],
+          f"each entry is stamped with its own frame: {fed}")
+    starts = [l["frame"] for l in lines if l["name"] == "TutorialCanvas.StartRun"]
+    check(starts == [100], f"the tap of frame 100 starts the run in frame 100: {starts}")
+    start = next(l for l in lines if l["name"] == "Application.Start")
+    check(start["frame"] == 0 and lines[-1]["name"] == "Application.Quit" and lines[-1]["frame"] == 150,
+          f"the start before frame 1, the quit at the last frame: {start} {lines[-1]}")
+
+    r = run(binary, common + ["--autoplay"], tmp)
+    check(r.returncode == 0, "the bot's run ends normally", r)
+    lines = read_trace(os.path.join(tmp, "t.jsonl"))
+    downs = [l["frame"] for l in lines if l["kind"] == "input" and l["args"][0] == "down"]
+    starts = [l["frame"] for l in lines if l["name"] == "TutorialCanvas.StartRun"]
+    check(len(starts) == 1 and starts[0] in downs, f"a tap of the bot starts the run in its own frame: {downs} {starts}")
 
 
 def case_seed(binary, tmp):

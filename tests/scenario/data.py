@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
-"""The game's data as a black box: the validator on the shipped assets and on broken copies, and the
-trace of a scene load.
+"""The game's data as a black box: the validator on the shipped assets, on broken copies and on
+damaged images, and the trace of a scene load.
 
 usage: data.py SKYRAIL CASE
 """
 import json
 import os
 import shutil
+import struct
 import sys
+import zlib
 
-from scenario import check, main, run
+from scenario import Skip, check, main, run, write_data
 
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
@@ -70,6 +72,63 @@ def case_validate_broken(binary, tmp):
         if reached:
             r = run(binary, ["--headless", "--frames", "2", "--scene", "Demo", "--assets", copy], tmp)
             check(r.returncode == 2 and message in r.stderr, f"the game refuses to start with the broken {file}", r)
+
+
+def png_chunks(data):
+    """(offset, type, length) of each chunk of a PNG."""
+    out, at = [], 8
+    while at < len(data):
+        length = struct.unpack(">I", data[at:at + 4])[0]
+        out.append((at, data[at + 4:at + 8], length))
+        at += 12 + length
+    return out
+
+
+def damaged_pngs(good):
+    """Damaged copies of a good PNG, with the reason the validator must give for each."""
+    at, _, length = next(c for c in png_chunks(good) if c[1] == b"IDAT")
+    data = good[at + 8:at + 8 + length]
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    return [
+        ("bad chunk type", good[:at + 4] + b"IDXT" + good[at + 8:], "IDXT PNG chunk not known"),
+        ("file cut off in its data", good[:at + 8 + length // 2], "outofdata"),
+        ("compressed stream cut off", good[:at] + chunk(b"IDAT", data[:length // 2]) + good[at + 12 + length:],
+         "bad huffman code"),
+        # The decoder reads the next chunk's type at a wrong offset.
+        ("data chunk length too short", good[:at] + struct.pack(">I", length - 7) + good[at + 4:],
+         f"no chunk type at byte {at + 12 + length - 7 + 4}: the length of the chunk before it is wrong"),
+        ("header chunk length wrong", good[:8] + struct.pack(">I", 14) + good[12:], "bad IHDR len"),
+        ("zero bytes", b"", "unknown image type"),
+    ]
+
+
+def case_validate_damaged_images(binary, tmp):
+    # An image named by a material, and a level's background (named by a plain text field), each
+    # damaged: the validator decodes every image as the game does and names the file and the
+    # decoder's reason, once, with exit 2. The game itself still starts and says so where it draws.
+    with open(os.path.join(ASSETS, "textures", "ui", "Dial.png"), "rb") as f:
+        good = f.read()
+    copy = os.path.join(tmp, "assets")
+    shutil.copytree(ASSETS, copy)
+    write_data(os.path.join(copy, "materials", "Red.json"), {"shader": "Lit", "textures": {"_MainTex": "textures/Damaged.png"}})
+    background = "textures/bg/Level01.png"
+    for name, data, reason in damaged_pngs(good):
+        for image in (background, "textures/Damaged.png"):
+            with open(os.path.join(copy, image), "wb") as f:
+                f.write(data)
+        r = run(binary, ["--validate", "--assets", copy], tmp)
+        check(r.returncode == 2 and r.stderr.endswith("2 problem(s) in " + copy + "\n"), f"{name}: two problems", r)
+        for image in (background, "textures/Damaged.png"):
+            line = f"{image}: cannot read image ({reason})\n"
+            check(r.stderr.count(line) == 1, f"{name} in {image}: reported once as {line!r}", r)
+    # The run-time message at the draw stays (the damaged image on the demonstration's red material).
+    r = run(binary, ["--offscreen", "64x64", "--frames", "3", "--scene", "Demo", "--data-dir", "data", "--assets", copy], tmp)
+    if r.returncode != 0 and "EGL" in r.stderr:
+        raise Skip("no EGL here")
+    check(r.returncode == 0 and "textures/Damaged.png: cannot read image (unknown image type)" in r.stderr,
+          "the game draws on and logs the unreadable image", r)
 
 
 def case_scene_trace(binary, tmp):

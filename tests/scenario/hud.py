@@ -56,8 +56,7 @@ def case_reward_effect(binary, tmp):
 
 def case_tutorial_in_play(binary, tmp):
     # The first level's tap zone: without a tap the game pauses 0.16 s after the entry under the
-    # overlay, and the tap resumes it and jumps; a tap within 0.16 s jumps with no overlay. (A
-    # script entry for frame N is handled in the frame the trace numbers N - 1.)
+    # overlay, and the tap resumes it and jumps; a tap within 0.16 s jumps with no overlay.
     assets = screens_copy(tmp)
     start = tap(3, CENTRE)
     waited = play(binary, tmp, assets, start, frames=2400)
@@ -68,12 +67,12 @@ def case_tutorial_in_play(binary, tmp):
     late = play(binary, tmp, assets, start + tap(shown[0] + 30, CENTRE), frames=shown[0] + 60)
     paused = [(l["frame"], l["args"]) for l in events(late, "StageManager.OnGamePausedEvent")]
     jumps = frames_of(late, "StageEventsManager.OnJumpEvent")
-    check(paused[:2] == [(shown[0], [True]), (shown[0] + 29, [False])], f"paused, then resumed by the tap: {paused}")
-    check(jumps and jumps[-1] == shown[0] + 29, f"the resuming tap jumps: {jumps}")
+    check(paused[:2] == [(shown[0], [True]), (shown[0] + 30, [False])], f"paused, then resumed by the tap: {paused}")
+    check(jumps and jumps[-1] == shown[0] + 30, f"the resuming tap jumps: {jumps}")
     early = play(binary, tmp, assets, start + tap(entered[0] + 4, CENTRE), frames=entered[0] + 60)
     check(frames_of(early, "UTutorial.ActivateJumpTutorial") == [] and events(early, "StageManager.OnGamePausedEvent") == [],
           "an early tap: no overlay, no pause")
-    check(frames_of(early, "StageEventsManager.OnJumpEvent")[-1] == entered[0] + 3, "and it jumps")
+    check(frames_of(early, "StageEventsManager.OnJumpEvent")[-1] == entered[0] + 4, "and it jumps")
 
 
 def case_hidden_under_store(binary, tmp):

@@ -4,7 +4,8 @@ second, an automatic jump zone at z 20 launches him onto a path that ends in a f
 checkpoint waits at z 75, a tap jump zone (z 88 to 98) launches him onto the finish path. Presses
 are scripted pointer input on the tap area; the trace's "state" lines are the controller's states.
 The take-off and landing clips are picked at random, so a press is timed from a first run without
-input: the picks are seeded, so a scripted run is the same run up to its first input.
+input: the picks are seeded, so a scripted run is the same run up to its first input. On the
+shipped play scene the developer's stun key works in a debug build only (--version tells which).
 
 usage: player.py SKYRAIL CASE
 """
@@ -13,7 +14,7 @@ import os
 import shutil
 import sys
 
-from scenario import check, main, read_trace, run
+from scenario import check, debug_build, main, read_trace, require_debug_build, run
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 LEVEL = os.path.join("templates", "levels", "HeroTest.json")
@@ -120,7 +121,7 @@ def case_tap_in_flight(binary, tmp):
     check(names == ["Run", "FlyOff", "Fly", "Shoot", "Fly", "Fall", "Land", "Run"], f"states: {names}")
     shoot = [f for f, s in seen if s == "Shoot"][0]
     back = [f for f, s in seen if s == "Fly"][1]
-    check(shoot == in_flight - 1 and back == in_flight + 9, f"Shoot on the press, Fly on the release: {seen}")
+    check(shoot == in_flight and back == in_flight + 10, f"Shoot on the press, Fly on the release: {seen}")
     # The run goes on from the path's end (z 54): the checkpoint 20 units on is reached within a
     # second and a half of the landing, not after running again from where the flight began.
     land = [f for f, s in seen if s == "Land"][0]
@@ -128,10 +129,34 @@ def case_tap_in_flight(binary, tmp):
     check(reached and reached[0]["frame"] - land < 100, f"the run resumes at the landing: {land} {reached}")
 
 
+def case_stun_key_debug_only(binary, tmp):
+    # The shipped play scene on a fresh save: Z stuns the running hero for his second in a debug
+    # build; in a release build the key reaches the input and the run goes on unstunned.
+    debug = debug_build(binary)
+    script = os.path.join(tmp, "script.json")
+    with open(script, "w") as f:
+        json.dump(press(3, 4) + key(60, "Z"), f)
+    r = run(binary, ["--headless", "--scene", "MainScene", "--frames", "180", "--data-dir", os.path.join(tmp, "data"),
+                     "--script", script, "--trace", "t.jsonl"], tmp)
+    check(r.returncode == 0, "the run ends normally", r)
+    lines = read_trace(os.path.join(tmp, "t.jsonl"))
+    fed = [l["frame"] for l in lines if l["kind"] == "input" and l["name"] == "key" and l["args"] == ["Z", "down"]]
+    check(len(fed) == 1, f"the key is fed once: {fed}")
+    seen = states(lines)
+    check(seen and seen[0][1] == "Run" and seen[0][0] < fed[0], f"the hero runs before the key: {seen}")
+    stuns = [f for f, s in seen if s == "Stun"]
+    if debug:
+        check(len(stuns) == 1 and 0 <= stuns[0] - fed[0] <= 1, f"a debug build stuns him on the key: {seen}")
+        check([s for f, s in seen if f > stuns[0]][:1] == ["Run"], f"and he runs on after the stun: {seen}")
+    else:
+        check(stuns == [], f"a release build ignores the developer's key: {seen}")
+
+
 def case_stun_in_flight(binary, tmp):
     # The debug stun key in a path flight: Stun for its second, back to Fly, and the flight resumes
     # from where it stood, so the path ends a second later than without the stun. A second press
     # during the stun does not extend it.
+    require_debug_build(binary, "the stun key is a debug build's")
     in_flight, _, _ = moments(binary, tmp)
     plain = states(play(binary, tmp, frames=400))
     stunned = states(play(binary, tmp, key(in_flight, "Z") + key(in_flight + 20, "Z"), frames=460))
@@ -179,8 +204,9 @@ def case_checkpoint(binary, tmp):
     check("Jump" in [s for _, s in states(first)], f"the hop happened: {states(first)}")
     check(len(events(first, "StageEventsManager.OnCheckpointActivated")) == 1, "the checkpoint counts once")
     check(events(second, "StageEventsManager.OnCheckpointActivated") == [], "the restart point does not count again")
-    logs = [l["args"][0] for l in lines if l["kind"] == "log" and l["args"][0].startswith("counters ")]
-    check(len(logs) == 2 and all("filledCheckpointNumber=1 " in t for t in logs), f"one checkpoint filled: {logs}")
+    if debug_build(binary):  # the developer's D logs the counters
+        logs = [l["args"][0] for l in lines if l["kind"] == "log" and l["args"][0].startswith("counters ")]
+        check(len(logs) == 2 and all("filledCheckpointNumber=1 " in t for t in logs), f"one checkpoint filled: {logs}")
     check(events(second, "StageEventsManager.OnJumpEvent") == [], "the second attempt starts past the first zone")
     run_frame = [f for f, s in states(second) if s == "Run"][0]
     entered = events(second, "StageEventsManager.OnEnterJumpZoneEvent")

@@ -18,6 +18,20 @@ def run(program, args, cwd, timeout=120):
     return subprocess.run([program, *args], cwd=cwd, capture_output=True, text=True, timeout=timeout)
 
 
+def debug_build(program):
+    """True when `program` is a debug build (its developer keys work), False for a release build."""
+    r = run(program, ["--version"], ".", timeout=30)
+    check(r.returncode == 0 and r.stdout.strip() in ("skyrail debug build", "skyrail release build"),
+          "--version names the build type", r)
+    return r.stdout.strip() == "skyrail debug build"
+
+
+def require_debug_build(program, why):
+    """Skips a case that drives the game through the developer keys, which a release build ignores."""
+    if not debug_build(program):
+        raise Skip(why)
+
+
 def check(condition, message, result=None):
     if not condition:
         detail = ""

@@ -66,8 +66,8 @@ def case_first_tap(binary, tmp):
     lines = play(binary, tmp, tap(1, CENTRE) + tap(5, CENTRE) + tap(9, CENTRE), frames=14)
     starts = frames_of(lines, "TutorialCanvas.StartRun")
     downs = frames_of(lines, "StageManager.OnTapDownEvent")
-    check(starts == [4], f"one start, at the first tap after the loading screen: {starts}")
-    check(downs == [8], f"only the second tap is a game tap: {downs}")
+    check(starts == [5], f"one start, at the first tap after the loading screen: {starts}")
+    check(downs == [9], f"only the second tap is a game tap: {downs}")
 
 
 def case_store_hand_off(binary, tmp):
@@ -76,9 +76,9 @@ def case_store_hand_off(binary, tmp):
     lines = play(binary, tmp, script, frames=20)
     states = [(l["frame"], l["args"]) for l in lines if l["kind"] == "event" and l["name"] == "Store.onState"]
     starts = frames_of(lines, "TutorialCanvas.StartRun")
-    check(states == [(4, [True]), (12, [False])], f"onState true on open, false on close: {states}")
-    check(starts == [12], f"the run starts when the store closes, not on a tap while open: {starts}")
-    check(frames_of(lines, "StageManager.OnTapDownEvent") == [15], "after the close taps are the play area's")
+    check(states == [(5, [True]), (13, [False])], f"onState true on open, false on close: {states}")
+    check(starts == [13], f"the run starts when the store closes, not on a tap while open: {starts}")
+    check(frames_of(lines, "StageManager.OnTapDownEvent") == [16], "after the close taps are the play area's")
 
 
 def case_loading_screen(binary, tmp):

@@ -2,10 +2,12 @@
 // world, and when the run ends.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/HeadlessBackend.h"
@@ -60,22 +62,48 @@ class ApplicationTest : public ::testing::Test {
 TEST_F(ApplicationTest, ScriptFramesMatchFrameCountAndQuitEndsTheRun) {
   std::string error;
   auto script = InputScript::Parse(R"([
-    {"frame": 0, "key": "A", "state": "down"},
-    {"frame": 2, "pointer": "down", "x": "0.5w", "y": "0.5h"}
+    {"frame": 1, "key": "A", "state": "down"},
+    {"frame": 2, "pointer": "down", "x": "0.5w", "y": "0.5h"},
+    {"frame": 3, "app": "background"}
   ])", "s.json", &error);
   ASSERT_TRUE(script) << error;
+  const std::string tracePath = ::testing::TempDir() + "application_frames.jsonl";
+  ASSERT_TRUE(trace::Open(tracePath));
   ApplicationConfig config;
   config.frames = 3;
   config.script = &*script;
   config.backend.width = 300;
   config.backend.height = 400;
-  Application app(std::make_unique<HeadlessBackend>(), config);
-  EXPECT_EQ(app.Run(world, &error), 0);
-  EXPECT_EQ(journal, (std::vector<std::string>{"frame 1 A", "frame 2 down A", "frame 3 A", "quit"}));
-  EXPECT_EQ(Input::PointerPosition(), Vector2(150, 200));
+  std::vector<int64_t> botFrames;
+  config.inputSource = [&](int64_t frame, InputState&) { botFrames.push_back(frame); };
+  {
+    Application app(std::make_unique<HeadlessBackend>(), config);
+    EXPECT_EQ(app.Run(world, &error), 0);
+  }
+  ASSERT_TRUE(trace::Close(&error)) << error;
+  EXPECT_EQ(journal, (std::vector<std::string>{"frame 1 A", "frame 2 down A", "blur", "frame 3", "quit"}));
+  EXPECT_EQ(botFrames, (std::vector<int64_t>{1, 2, 3}));
   EXPECT_EQ(Screen::Width(), 300);
   EXPECT_FLOAT_EQ(world.GetTime().unscaledDeltaTime, 1.0f / 60.0f);
   EXPECT_EQ(Application::Platform(), RuntimePlatform::Headless);
+
+  // The trace numbers the frames as the script does: what is fed for frame N is stamped N, the
+  // start comes before the first frame, the quit after the last.
+  std::vector<std::string> stamped;
+  std::ifstream in(tracePath);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("\"pointer\"") != std::string::npos) {
+      EXPECT_NE(line.find("\"args\":[\"down\",150.0,200.0,0]"), std::string::npos) << line;  // 0.5w, 0.5h
+    }
+    auto field = [&](const std::string& key) {
+      size_t at = line.find("\"" + key + "\":") + key.size() + 3;
+      return line.substr(at, line.find_first_of(",}", at) - at);
+    };
+    stamped.push_back(field("frame") + " " + field("name"));
+  }
+  EXPECT_EQ(stamped, (std::vector<std::string>{"0 \"Application.Start\"", "0 \"Clock\"", "1 \"key\"",
+                                               "2 \"pointer\"", "3 \"Application.Focus\"",
+                                               "3 \"Application.Quit\""}));
 }
 
 TEST_F(ApplicationTest, BackendEventsReachTheWorldAndPausedFramesDoNotRun) {
