@@ -55,7 +55,9 @@ void SetAside(Store& s, const std::string& file, const std::string& reason) {
              ", starting with empty preferences");
 }
 
-bool ReadValue(const Json& j, Value& out) {
+// `clamped` is set when an integer lay beyond the int range and was read as the limit.
+bool ReadValue(const Json& j, Value& out, bool& clamped) {
+  clamped = false;
   if (j.is_number_float()) {
     float f = 0.0f;
     if (!DoubleToFloat(j.get<double>(), f) || !std::isfinite(f)) return false;
@@ -63,10 +65,17 @@ bool ReadValue(const Json& j, Value& out) {
     return true;
   }
   if (j.is_number_integer()) {
-    if (j.is_number_unsigned() ? j.get<uint64_t>() > static_cast<uint64_t>(INT_MAX)
-                               : (j.get<int64_t>() < INT_MIN || j.get<int64_t>() > INT_MAX))
-      return false;
-    out = static_cast<int>(j.get<int64_t>());
+    // A save edited by hand or written elsewhere may hold a wider number: it is still a number of
+    // this key, so it reads as the nearest int rather than costing the whole store.
+    if (j.is_number_unsigned() ? j.get<uint64_t>() > static_cast<uint64_t>(INT_MAX) : j.get<int64_t>() > INT_MAX) {
+      out = INT_MAX;
+      clamped = true;
+    } else if (!j.is_number_unsigned() && j.get<int64_t>() < INT_MIN) {
+      out = INT_MIN;
+      clamped = true;
+    } else {
+      out = static_cast<int>(j.get<int64_t>());
+    }
     return true;
   }
   if (j.is_string()) {
@@ -95,7 +104,13 @@ void LoadFile(Store& s) {
   if (!json.is_object()) return SetAside(s, file, "expected an object of keys");
   for (auto it = json.begin(); it != json.end(); ++it) {
     Value v;
-    if (!ReadValue(it.value(), v)) return SetAside(s, file, "/" + it.key() + ": expected an int, a float or a string");
+    bool clamped = false;
+    if (!ReadValue(it.value(), v, clamped))
+      return SetAside(s, file, "/" + it.key() + ": expected an int, a float or a string");
+    if (clamped) {
+      LogWarning("prefs: " + file + ": /" + it.key() + " holds " + it.value().dump() +
+                 ", beyond the int range; it reads as " + std::to_string(std::get<int>(v)));
+    }
     s.values.insert_or_assign(it.key(), std::move(v));
   }
 }

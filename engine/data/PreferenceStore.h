@@ -5,6 +5,7 @@
 // written with a '.' or an exponent is a float, one without is an int; the store always writes
 // floats with one (2.0), so int and float stay apart and exact. A file that does not parse, or holds
 // any other kind of value, is renamed to prefs.json.corrupt-<unix time> and the store starts empty.
+// An integer beyond the int range is read as the nearest limit, with a warning naming its key.
 // Main thread only, as docs/ARCHITECTURE.md says of the engine: the store takes no lock.
 #pragma once
 

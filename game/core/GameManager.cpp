@@ -1,4 +1,3 @@
-#include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
 
 #include "engine/data/RefField.h"
@@ -9,6 +8,8 @@
 #include "engine/data/Instantiate.h"
 #include "engine/data/PreferenceStore.h"
 #include "game/core/AudioPlayer.h"
+#include "game/core/Counters.h"
+#include "game/core/GameConfig.h"
 #include "game/core/Level.h"
 #include "game/core/LevelManager.h"
 #include "game/core/PlayerAccount.h"
@@ -127,14 +128,15 @@ void GameManager::SpawnLevelObject() {
 void GameManager::SetLevel(::Level* thisLevel) { currentLevelObject.Reset(thisLevel); }
 
 void GameManager::ChangeLevelNumber(bool ifVictory) {
+  // At the int limit a counter stays there (the store keeps ints).
   if (ifVictory) {
-    ++currentLevel;
+    currentLevel = Counters::Increment(currentLevel);
     checkpointSavedPos = engine::Vector3{};
     currentLose = 0;
     filledCheckpointNumber = 0;
   } else {
-    ++currentLose;
+    currentLose = Counters::Increment(currentLose);
   }
-  ++currentLevelCount;
+  currentLevelCount = Counters::Increment(currentLevelCount);
   if (ifVictory) onLevelChange.Invoke(currentLevel);
 }

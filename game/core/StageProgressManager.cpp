@@ -1,6 +1,7 @@
 #include "game/core/StageProgressManager.h"
 
 #include "engine/data/SceneManager.h"
+#include "game/core/Counters.h"
 #include "game/core/GameManager.h"
 #include "game/core/PlayerAccount.h"
 #include "game/core/StageEventsManager.h"
@@ -30,7 +31,7 @@ void StageProgressManager::UpdateMoneyOnLevelWin(int addedMoney) {
   ownedLevelMoney_ = true;
   int balance = 0;
   if (::PlayerAccount* account = Account()) {
-    balance = account->Money().GetValue() + addedMoney;
+    balance = Counters::Add(account->Money().GetValue(), addedMoney);
     account->Money().SetValue(balance);
   }
   if (::StageEventsManager* events = stageEventsManager ? stageEventsManager.Get() : GameManager::StageEventsManager()) {
@@ -44,11 +45,11 @@ void StageProgressManager::UpdateMoneyOnLevelWin(int addedMoney) {
 bool StageProgressManager::ConsumeMoney(int payment) {
   ::PlayerAccount* account = Account();
   if (!account) return false;
-  // In 64 bits: a balance near the int limits must not wrap into a payable amount.
-  const long long rest = static_cast<long long>(account->Money().GetValue()) - payment;
+  // Clamped, the rest keeps its sign: a balance near the int limits never wraps into a payable amount.
+  const int rest = Counters::Subtract(account->Money().GetValue(), payment);
   if (rest < 0) return false;
-  account->Money().SetValue(static_cast<int>(rest));
-  onMoneyChange.Invoke(static_cast<int>(rest));
+  account->Money().SetValue(rest);
+  onMoneyChange.Invoke(rest);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/PointerEventData.h"
 #include "game/core/GameManager.h"
+#include "game/core/SceneCamera.h"
 #include "game/core/StageEventsManager.h"
 #include "game/core/StageManager.h"
 #include "game/core/StageProgressManager.h"
@@ -43,8 +44,8 @@ void TapManager::UpdateDirection(engine::Vector2 screenPosition) {
   ::StageProgressManager* progress = stageProgressManager.Get();
   StagePlayer* player = progress ? progress->Player() : nullptr;
   engine::Transform* laser = player ? player->LaserTransform() : nullptr;
-  // The scene camera; the camera brain takes this place once it exists.
-  engine::Camera* camera = engine::Camera::Main();
+  // The camera brain's scene camera, which need not be the one tagged main.
+  engine::Camera* camera = SceneCamera::Get();
   if (!laser || !camera) return;
   const engine::Vector3 laserOnScreen = camera->WorldToScreenPoint(laser->Position());
   const engine::Vector2 difference = screenPosition - engine::Vector2{laserOnScreen.x, laserOnScreen.y};

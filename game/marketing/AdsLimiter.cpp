@@ -12,6 +12,8 @@ namespace {
 // The stored form of a UTC date: its ticks with the UTC kind flag in bit 62.
 constexpr int64_t kUtcKindFlag = int64_t{1} << 62;
 constexpr int64_t kTicksMask = (int64_t{1} << 62) - 1;
+// The last instant a date can name: 9999-12-31 23:59:59.9999999.
+constexpr int64_t kMaxTicks = 3'155'378'975'999'999'999;
 }  // namespace
 
 AdsLimiter::~AdsLimiter() { Deinitialize(); }
@@ -58,7 +60,10 @@ int64_t AdsLimiter::GetLastAdWatchTime(AdType adType) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   // Missing, empty or not an integer: the minimum date, so nothing is held back.
   if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return 0;
-  return value & kTicksMask;
+  // An integer whose ticks lie past the last date ("-5", every bit set) is no date either: read as
+  // one it would hold interstitials back for thousands of years.
+  const int64_t ticks = value & kTicksMask;
+  return ticks > kMaxTicks ? 0 : ticks;
 }
 
 void AdsLimiter::UpdateLastAdWatchTime(AdType adType) { SetLastAdWatchTime(adType, engine::Clock::UtcNow()); }

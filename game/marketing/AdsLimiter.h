@@ -31,7 +31,8 @@ class AdsLimiter {
   void Deinitialize();
 
   bool IsMinSecondsBetweenAdsPassed(AdType adType);
-  // Ticks (100 ns) since 0001-01-01 UTC; 0 (the minimum date) when nothing valid is stored.
+  // Ticks (100 ns) since 0001-01-01 UTC; 0 (the minimum date) when nothing valid is stored: no
+  // text, text that is no integer, or an integer beyond the last date (9999-12-31).
   int64_t GetLastAdWatchTime(AdType adType);
   void UpdateLastAdWatchTime(AdType adType);
   void SetLastAdWatchTime(AdType adType, int64_t ticks);

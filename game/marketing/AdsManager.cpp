@@ -127,16 +127,17 @@ void AdsManager::AttemptShowAd(AdType adType, AdHandler handler, std::function<v
     adsImplementation()->LoadMediatorAds(adType);
     return;
   }
-  Trace("AttemptShowAd", adType, handler, "show");
   switch (adType) {
     case AdType::RewardedVideo: s.requestedRewardedVideoHandler = handler; break;
     case AdType::Interstitial: s.requestedInterstitialHandler = handler; break;
     case AdType::Banner: s.requestedBannerHandler = handler; break;
     default:
-      // Not thrown: the error is reported and the request dropped.
-      engine::LogError("AdsManager: not implemented: adType = " + std::string(AdTypeName(adType)));
+      // Not thrown: the not-implemented error is reported with its own text and the request dropped.
+      Trace("AttemptShowAd", adType, handler, "not implemented");
+      engine::LogError("adType = " + std::string(AdTypeName(adType)));
       return;
   }
+  Trace("AttemptShowAd", adType, handler, "show");
   s.callbacks.emplace_back(handler, std::move(callback));
   adsImplementation()->ShowMediatorAds(adType, placement);
 }

@@ -1,5 +1,6 @@
 #include "game/marketing/ConcreteAdsLimiter.h"
 
+#include "game/core/Counters.h"
 #include "game/marketing/PlayerStatistics.h"
 
 namespace Module::MarketingSDK {
@@ -7,7 +8,7 @@ namespace Module::MarketingSDK {
 bool ConcreteAdsLimiter::IsAdProposeAvailable(AdType adType) {
   if (!AdsLimiter::IsAdProposeAvailable(adType)) return false;
   // Level + 1, not Level: with the default 2 interstitials come from the first level on.
-  if (adType == AdType::Interstitial) return Orvik::PlayerStats::PlayerStatistics::Level() + 1 >= interstitialsStartLevel;
+  if (adType == AdType::Interstitial) return Counters::Increment(Orvik::PlayerStats::PlayerStatistics::Level()) >= interstitialsStartLevel;
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/data/RefField.h"
 #include "engine/render/Camera.h"
+#include "game/core/SceneCamera.h"
 
 namespace Skyrail::Gameplay {
 
@@ -15,10 +16,13 @@ void CameraBrainController::OnCreate() {
     return;
   }
   instance_.Reset(this);
+  SceneCamera::Publish(camera.Get());
 }
 
 void CameraBrainController::OnDestroy() {
-  if (instance_.Get() == this) instance_.Reset();
+  if (instance_.Get() != this) return;
+  instance_.Reset();
+  SceneCamera::Publish(nullptr);
 }
 
 }  // namespace Skyrail::Gameplay

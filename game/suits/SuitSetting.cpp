@@ -2,6 +2,7 @@
 
 #include "engine/core/Trace.h"
 #include "engine/data/PreferenceStore.h"
+#include "game/core/Counters.h"
 #include "game/core/GameManager.h"
 #include "game/core/PlayerAccount.h"
 #include "game/core/StageProgressManager.h"
@@ -34,8 +35,10 @@ SuitSet* SuitSetting::ParentSet() const { return parentSet_.Get(); }
 void SuitSetting::Load(SuitSet& parentSet, Gameplay::SuitSlot slot) {
   parentSet_.Reset(&parentSet);
   suitSlot_ = slot;
-  if (!SuitRecords::Read(guid_, data_)) {
-    data_ = SaveData{price_ > 0, 0};
+  if (SuitRecords::Read(guid_, data_)) {
+    data_.payment = Counters::FromStored(data_.storedPayment, "Suit record '" + guid_ + "': payment");
+  } else {
+    data_ = SaveData{price_ > 0, 0, 0};
     WriteRecord();
   }
   BindPurchasingPower();
@@ -80,7 +83,7 @@ void SuitSetting::LevelChangeHandler(int level) {
 void SuitSetting::Save() { WriteRecord(); }
 
 void SuitSetting::UpPayment(int delta) {
-  data_.payment += delta;
+  data_.payment = Counters::Add(data_.payment, delta);
   WriteRecord();
   if (engine::trace::Enabled())
     engine::trace::Write("event", "SuitSetting.UpPayment", engine::trace::Args().Add(guid_).Add(data_.payment).Add(price_));

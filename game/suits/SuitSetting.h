@@ -2,6 +2,7 @@
 // and its lock record, stored under its guid in the preference store.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Event.h"
@@ -9,6 +10,7 @@
 #include "engine/data/Asset.h"
 #include "engine/data/RefField.h"
 #include "engine/data/Template.h"
+#include "game/core/Counters.h"
 #include "game/suits/SuitTypes.h"
 
 namespace Skyrail::Gameplay {
@@ -23,9 +25,15 @@ class SuitSetting : public engine::Asset {
     bool isLocked = false;
     // Rewarded videos watched so far; the price once unlocked.
     int payment = 0;
+    // The payment as the record holds it: read wide, so a count beyond the int range is not a
+    // broken record; Load reports it and keeps the limit.
+    int64_t storedPayment = 0;
     void Visit(engine::FieldVisitor& v) {
       v.Field("isLocked", isLocked);
-      v.Field("payment", payment);
+      int64_t wide = payment;
+      v.Field("payment", wide);
+      if (v.IsReading()) storedPayment = wide;
+      payment = Counters::Clamp(wide);
     }
   };
 

@@ -85,10 +85,9 @@ engine::Routine UMoneyBar::ProcessMoneyEffect() {
   engine::Vector2 at = PivotPoint(*source);
   moneyEffectTransform->SetAnchoredPosition(moneyEffectTransform->AnchoredPositionAt(at));
   while (moneyEffectTransform && targetTransform) {
+    // In screen pixels, the interface's world space: 2000 of them a second.
     const engine::Vector2 target = PivotPoint(*targetTransform);
-    const engine::Vector2 scale = moneyEffectTransform->PixelScale();
-    // Distances in reference units, so the speed is the same on every screen.
-    const engine::Vector2 gap{scale.x != 0 ? (target.x - at.x) / scale.x : 0, scale.y != 0 ? (target.y - at.y) / scale.y : 0};
+    const engine::Vector2 gap = target - at;
     if (gap.SqrMagnitude() < 1e-10f) {
       engine::Destroy(moneyEffectTransform->Object());
       moneyEffectTransform.Reset(nullptr);
@@ -100,7 +99,7 @@ engine::Routine UMoneyBar::ProcessMoneyEffect() {
     }
     const float step = 2000 * engine::Time::DeltaTime();
     const float distance = gap.Magnitude();
-    at = distance <= step ? target : at + engine::Vector2{gap.x * scale.x, gap.y * scale.y} * (step / distance);
+    at = distance <= step ? target : at + gap * (step / distance);
     moneyEffectTransform->SetAnchoredPosition(moneyEffectTransform->AnchoredPositionAt(at));
     co_await engine::NextFrame{};
   }

@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "game/core/AudioPlayer.h"
+#include "game/core/Counters.h"
 #include "game/core/Extensions.h"
 #include "game/core/GameManager.h"
 #include "game/core/Level.h"
@@ -48,7 +49,7 @@ engine::Routine URewardButton::PollVideo() {
 
 void URewardButton::OnFrame() {
   if (!uRVPointer) return;
-  takeMoney = uRVPointer->GetXMultiplier() * levelMoney;
+  takeMoney = Counters::Multiply(uRVPointer->GetXMultiplier(), levelMoney);
   if (moneyText) moneyText->SetText(Extensions::GetConvertedValue(takeMoney));
 }
 

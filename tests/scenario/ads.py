@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Ads on the real game from the loader scene on, headless with a virtual date clock: the
-inactivity and background triggers, the interstitial cool-down, no internet, the load back-off and
-its reset, the debugger panel, and bad service files and options.
+inactivity and background triggers, the interstitial cool-down, a stored close time that is no
+date, no internet, the load back-off and its reset, the debugger panel, and bad service files and
+options.
 
 usage: ads.py SKYRAIL CASE
 """
@@ -97,6 +98,22 @@ def case_cooldown_boundary(binary, tmp):
           f"at exactly 30 s it is still held back: {exact} ticks, {outcome}")
     (_, after, _, passed), outcome = second_request(30 * SECOND - elapsed + 1, "after")
     check(after == 30 * SECOND + 1 and passed and outcome == "show", f"one tick later it shows: {after}, {outcome}")
+
+
+def case_stored_watch_time_out_of_range(binary, tmp):
+    # A stored close time that is an integer but no date ("-5", every tick bit set) counts as no
+    # close at all: the first inactivity interstitial is shown, and its close stores a real date.
+    for name, text in (("negative", "-5"), ("all_bits", "9223372036854775807")):
+        lines = play(binary, tmp, 2200, extra=["--set-pref", f"last_interstitial_watch_time_Interstitial={text}"],
+                     data=name, name=name)
+        asked = attempts(lines, "Interstitial", "SDKRoot")
+        check(asked and asked[0][1] == "show", f"{text}: the first interstitial is shown: {asked}")
+        first = [l["args"] for l in named(lines, "AdsLimiter.Cooldown") if l["args"][0] == "Interstitial"][0]
+        check(first[1] == -1 and first[3], f"{text}: read as no close: {first}")
+        with open(os.path.join(tmp, name, "prefs.json")) as f:
+            stored = int(json.load(f)["last_interstitial_watch_time_Interstitial"])
+        check(stored >> 62 == 1 and (stored & ((1 << 62) - 1)) < 3155378975999999999,
+              f"{text}: the close wrote a UTC date: {stored}")
 
 
 def case_offline(binary, tmp):

@@ -324,6 +324,55 @@ def case_stored_values(binary, tmp):
         check("Other" not in json.load(f), "other subsystems' keys go too")
 
 
+INT_MAX = 2147483647
+
+
+def case_money_and_level_at_the_limit(binary, tmp):
+    # A balance just below the int limit and the level counter at it: the bot wins the level, and
+    # the reward (x2 to x4 by the video) and the win stop at the limit in the trace and the save.
+    trace = os.path.join(tmp, "t.jsonl")
+    r = run(binary, ["--headless", "--autoplay", "--frames", "6000", "--data-dir", "data", "--trace", trace,
+                     "--set-pref", "Money:int=2147483600", "--set-pref", f"CurrentLevel:int={INT_MAX}"], tmp,
+            timeout=300)
+    check(r.returncode == 0, "the run ends normally", r)
+    lines = read_trace(trace)
+    ends = [e["args"] for e in events(lines, "StageManager.OnLevelEndEvent")]
+    check(ends[:1] == [[True]], f"the bot wins the level: {ends}")
+    check([e["args"] for e in events(lines, "GameManager.onLevelChange")][:1] == [[INT_MAX]],
+          f"the level counter stays at the limit: {events(lines, 'GameManager.onLevelChange')}")
+    credited = [e["args"][0] for e in events(lines, "StageEventsManager.OnMoneyChangedEvent")]
+    check(credited and credited[0] > INT_MAX - 2147483600, f"a reward past the limit is credited: {credited}")
+    check(pref_writes(lines, "Money")[-1] == INT_MAX, f"the balance stops at the limit: {pref_writes(lines, 'Money')}")
+    check(pref_writes(lines, "CurrentLevel")[-1] == INT_MAX and pref_writes(lines, "CurrentLevelCount")[-1] == 1,
+          f"the next registration writes the counters: {pref_writes(lines, 'CurrentLevel')}")
+    with open(os.path.join(tmp, "data", "prefs.json")) as f:
+        stored = json.load(f)
+    check(stored["Money"] == INT_MAX and stored["CurrentLevel"] == INT_MAX and stored["CurrentLevelCount"] == 1,
+          f"saved at the limit: Money {stored['Money']}, CurrentLevel {stored['CurrentLevel']}")
+
+
+def case_stored_numbers_beyond_the_int_range(binary, tmp):
+    # A save holding numbers wider than an int: each reads as its limit with one warning naming the
+    # file and key, the rest of the save is kept (nothing set aside), and the save is written back so.
+    data = os.path.join(tmp, "data")
+    os.makedirs(data)
+    prefs = os.path.join(data, "prefs.json")
+    with open(prefs, "w") as f:
+        f.write('{"CurrentLevel":5000000000,"CurrentLevelCount":-5000000000,"IsEnabledAds":0,"Money":2147483648}')
+    _, lines = play(binary, tmp, frames=6)
+    warnings = [l["args"][0] for l in lines if l["kind"] == "log" and l["name"] == "warning"]
+    beyond = [w for w in warnings if "beyond the int range" in w]
+    check(len(beyond) == 3 and all("prefs.json: /" in w for w in beyond)
+          and [w.split(": /")[1].split(" ")[0] for w in beyond] == ["CurrentLevel", "CurrentLevelCount", "Money"],
+          f"one warning per key, naming the file and key: {beyond}")
+    check(os.listdir(data) == ["prefs.json"], f"nothing set aside: {os.listdir(data)}")
+    check(spawned_levels(lines) and pref_writes(lines, "CurrentLevel") == [INT_MAX], "the counter reads as the limit")
+    with open(prefs) as f:
+        stored = json.load(f)
+    check(stored["CurrentLevel"] == INT_MAX and stored["CurrentLevelCount"] == -INT_MAX - 1
+          and stored["Money"] == INT_MAX and stored["IsEnabledAds"] == 0, f"kept, at the limits: {stored}")
+
+
 # The play scene opens under the loading screen, then on the start screen, which takes the first
 # tap: pointer cases tap it first and run their own script START_FRAMES later.
 START_FRAMES = 5

@@ -2,7 +2,7 @@
 """The in-level interface on the real play scene: the checkpoint markers (centred, spaced 90, one
 more than the level's checkpoint zones; those reached before a restart filled at once, the next one
 on a win), the money bar's reward effect on a win only, the tap tutorial at the first level's tap
-zone, and the HUD giving way to the store.
+zone, the HUD giving way to the store, and numbers at the int limits kept inside their boxes.
 
 usage: hud.py SKYRAIL CASE
 """
@@ -96,6 +96,39 @@ def case_hidden_under_store(binary, tmp):
         r, g, b = rows[int(0.0375 * height)][int(0.693 * width)]
         return r > 200 and g > 150 and b < 120
     check([coin(8), coin(60), coin(110)] == [True, False, True], "shown, hidden under the open store, shown again")
+
+
+def case_numbers_at_the_limit_in_their_boxes(binary, tmp):
+    # The level number and the balance at the int limits shrink to fit their boxes: against the same
+    # level with short numbers, no pixel changes outside the two boxes, and both boxes do change.
+    container = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "config",
+                             "LevelContainer.json")
+    with open(container) as f:
+        templates = f.read().count('"template"')
+    level = 2147483646  # shown as 2147483647
+
+    def picture(name, counter, money):
+        shot = os.path.join(tmp, f"{name}.png")
+        r = run(binary, ["--offscreen", "540x960", "--frames", "32", "--scene", "MainScene", "--data-dir",
+                         os.path.join(tmp, name), "--set-pref", f"CurrentLevel:int={counter}", "--set-pref",
+                         f"Money:int={money}", "--screenshot", f"{shot}@30"], tmp)
+        check(r.returncode == 0, "the picture is written", r)
+        return read_png(shot)
+
+    width, height, short = picture("short", level % templates, 0)
+    _, _, long = picture("long", level, -2147483648)
+    # At 540x960 a reference unit is half a pixel. The number's box: 110x80 units, 30 in from the
+    # right of the level plate (36 in, 24 down, 300 wide); the balance's: 200x80, 30 in from the right
+    # of the money bar (36 in from the screen's right, 24 down). One pixel of edge for smoothing.
+    boxes = {"level number": (98 - 1, 153 + 1, 16 - 1, 56 + 1), "balance": (407 - 1, 507 + 1, 16 - 1, 56 + 1)}
+
+    def inside(x, y, box):
+        return box[0] <= x <= box[1] and box[2] <= y <= box[3]
+    changed = [(x, y) for y in range(height) for x in range(width) if short[y][x] != long[y][x]]
+    outside = [p for p in changed if not any(inside(*p, box) for box in boxes.values())]
+    check(not outside, f"nothing drawn outside the boxes: {len(outside)} pixels, first {outside[:5]}")
+    for name, box in boxes.items():
+        check(any(inside(*p, box) for p in changed), f"the {name} is drawn in its box")
 
 
 if __name__ == "__main__":

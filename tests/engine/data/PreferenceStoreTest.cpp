@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -129,7 +130,6 @@ TEST_F(PreferenceStoreTest, CorruptStoreIsSetAsideAndGameStartsFresh) {
       {"[1,2]", "expected an object of keys"},
       {"{\"Money\":5,\"Flags\":[1]}", "/Flags: expected an int, a float or a string"},
       {"{\"Money\":true}", "/Money: expected an int, a float or a string"},
-      {"{\"Money\":3000000000}", "/Money: expected an int, a float or a string"},
       {"{\"Money\":5,\n \"Volume\":1e999}", "line 2, column 11: number '1e999' is out of range"},
       {"{\"Money\":-1e400}", "line 1, column 10: number '-1e400' is out of range"},
   };
@@ -156,6 +156,34 @@ TEST_F(PreferenceStoreTest, CorruptStoreIsSetAsideAndGameStartsFresh) {
     ASSERT_TRUE(PreferenceStore::Flush());
     EXPECT_EQ(ReadText(file_), "{\"Money\":1}\n");
   }
+}
+
+TEST_F(PreferenceStoreTest, AnIntBeyondTheIntRangeReadsAsItsLimit) {
+  // The rest of the store is kept; each key beyond the range warns once, naming the file and key.
+  WriteText(file_, "{\"A\":2147483647,\"B\":2147483648,\"C\":-2147483648,\"D\":-2147483649,"
+                   "\"E\":18446744073709551615,\"F\":-9223372036854775808,\"Name\":\"Ann\"}");
+  PreferenceStore::Load(file_.string());
+  const struct {
+    const char* key;
+    int value;
+    bool warned;
+  } cases[] = {{"A", 2147483647, false}, {"B", 2147483647, true},  {"C", -2147483647 - 1, false},
+               {"D", -2147483647 - 1, true}, {"E", 2147483647, true}, {"F", -2147483647 - 1, true}};
+  int warnings = 0;
+  for (const auto& c : cases) {
+    EXPECT_EQ(PreferenceStore::GetInt(c.key, 7), c.value) << c.key;
+    const std::string place = file_.string() + ": /" + c.key + " holds ";
+    const bool warned = std::any_of(warnings_.begin(), warnings_.end(),
+                                    [&](const std::string& w) { return w.find(place) != std::string::npos; });
+    EXPECT_EQ(warned, c.warned) << c.key;
+    warnings += c.warned;
+  }
+  EXPECT_EQ(warnings_.size(), static_cast<size_t>(warnings));
+  EXPECT_EQ(PreferenceStore::GetString("Name"), "Ann");
+  EXPECT_EQ(Files(), std::vector<fs::path>{"prefs.json"});  // nothing set aside
+  ASSERT_TRUE(PreferenceStore::Flush());
+  EXPECT_EQ(ReadText(file_), "{\"A\":2147483647,\"B\":2147483647,\"C\":-2147483648,\"D\":-2147483648,"
+                             "\"E\":2147483647,\"F\":-2147483648,\"Name\":\"Ann\"}\n");
 }
 
 TEST_F(PreferenceStoreTest, AssignmentsFromTheCommandLine) {

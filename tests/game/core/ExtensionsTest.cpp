@@ -19,7 +19,7 @@ TEST(ExtensionsTest, MoneyText) {
     const char* text;
   } cases[] = {{0, "0"},           {999, "999"},          {1000, "1.0K"},         {1540, "1.5K"},
                {999999, "1000.0K"}, {1234567, "1.2M"},    {999999999, "1000.0M"}, {1000000000, "1.0B"},
-               {-5000, "-5000"},   {2147483647, "2.1B"}};
+               {-5000, "-5000"},   {2147483647, "2.1B"},   {-2147483647 - 1, "-2147483648"}};
   for (const auto& c : cases) EXPECT_EQ(Extensions::GetConvertedValue(c.value), c.text) << c.value;
 }
 

@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "engine/core/Clock.h"
+#include "engine/core/Log.h"
 #include "engine/core/Ref.h"
+#include "engine/data/JsonRecord.h"
 #include "engine/data/PreferenceStore.h"
 #include "engine/platform/Application.h"
 #include "engine/services/RemoteValues.h"
 #include "game/core/GameManager.h"
 #include "game/marketing/AdsManager.h"
+#include "game/marketing/AdsSettings.h"
 #include "game/marketing/ConcreteAdsLimiter.h"
 #include "game/marketing/SdkAdsMediator.h"
 
@@ -164,6 +167,47 @@ TEST_F(AdsManagerTest, TheWatchTimeIsStoredAsUtcTicksAndUnreadableTextCountsAsMi
   }
 }
 
+TEST_F(AdsManagerTest, AStoredWatchTimePastTheLastDateCountsAsMissing) {
+  const std::string key = "last_interstitial_watch_time_Interstitial";
+  const int64_t utc = int64_t{1} << 62;
+  const int64_t lastDate = 3155378975999999999;  // 9999-12-31 23:59:59.9999999
+  const struct {
+    std::string text;
+    int64_t read;
+  } cases[] = {
+      {"-5", 0},                                       // ticks 2^62 - 5 once the kind bits go
+      {"9223372036854775807", 0},                      // every tick bit set, the UTC flag too
+      {std::to_string(utc - 1), 0},                    // every tick bit set, no flag
+      {std::to_string((lastDate + 1) | utc), 0},       // one tick past the last date
+      {std::to_string(lastDate | utc), lastDate},      // the last date itself is a date
+      {std::to_string(start | utc), start},
+      {"0", 0},
+  };
+  for (const auto& c : cases) {
+    PreferenceStore::SetString(key, c.text);
+    EXPECT_EQ(limiter->GetLastAdWatchTime(AdType::Interstitial), c.read) << c.text;
+    EXPECT_EQ(Shows(AdType::Interstitial, a), c.read != start && c.read != lastDate) << c.text;
+  }
+  // The close of the next interstitial writes a good date over it.
+  PreferenceStore::SetString(key, "-5");
+  WatchOne(AdType::Interstitial, a);
+  EXPECT_EQ(PreferenceStore::GetString(key), std::to_string(start | utc));
+}
+
+TEST_F(AdsManagerTest, AnAdTypeWithoutASlotIsANotImplementedErrorWithItsOwnText) {
+  std::vector<std::string> errors;
+  const int listener = engine::logging::AddListener([&](engine::LogType type, std::string_view message) {
+    if (type == engine::LogType::Error) errors.emplace_back(message);
+  });
+  bool ran = false;
+  AdsManager::AttemptShowAd(AdType::None, &a, [&] { ran = true; });
+  engine::logging::RemoveListener(listener);
+  EXPECT_EQ(errors, std::vector<std::string>{"adType = None"});
+  EXPECT_EQ(fake->calls, std::vector<std::string>{}) << "nothing is shown";
+  EXPECT_TRUE(AdsManager::callbacks().empty());
+  EXPECT_FALSE(ran);
+}
+
 TEST_F(AdsManagerTest, WithoutReachabilityNothingIsAvailable) {
   engine::Application::SetInternetReachable(false);
   for (AdType t : {AdType::Interstitial, AdType::RewardedVideo, AdType::Banner}) {
@@ -257,6 +301,28 @@ TEST_F(AdsManagerTest, HideAdReachesTheBackEnd) {
   AdsManager::HideAd(AdType::Banner);
   AdsManager::HideAd(AdType::Interstitial);
   EXPECT_EQ(fake->calls, (std::vector<std::string>{"Hide Banner", "Hide Interstitial"}));
+}
+
+TEST(AdsSettings, ARecordOfUnitIdsThatPicksTheIphoneOnesOnAnIphone) {
+  AdsSettings settings;
+  const engine::RecordResult read = engine::FromJson(
+      R"({"AndroidInterstitialID":"ai","AndroidRewardID":"ar","AndroidBannerID":"ab","IosInterstitialID":"ii",)"
+      R"("IosRewardID":"ir","IosBannerID":"ib","TimeBetweenInterstitial":30,"MinLevelForInterstitial":2,"InactiveTimer":30.5})",
+      settings);
+  ASSERT_TRUE(read) << read.error;
+  EXPECT_EQ(settings.TimeBetweenInterstitial, 30);
+  EXPECT_EQ(settings.MinLevelForInterstitial, 2);
+  EXPECT_FLOAT_EQ(settings.InactiveTimer, 30.5f);
+  using engine::RuntimePlatform;
+  for (RuntimePlatform p : {RuntimePlatform::Android, RuntimePlatform::Linux, RuntimePlatform::Headless}) {
+    EXPECT_EQ(settings.InterstitialID(p) + settings.RewardID(p) + settings.BannerID(p), "aiarab")
+        << engine::RuntimePlatformName(p);
+  }
+  EXPECT_EQ(settings.InterstitialID(RuntimePlatform::IPhone) + settings.RewardID(RuntimePlatform::IPhone) +
+                settings.BannerID(RuntimePlatform::IPhone),
+            "iiirib");
+  EXPECT_EQ(settings.InterstitialID(), "ai") << "the platform this runs on is no iPhone";
+  EXPECT_EQ(engine::ToJson(settings).rfind(R"({"AndroidInterstitialID":"ai",)", 0), 0u) << "written in field order";
 }
 
 TEST(SdkAdsMediator, ReloadsBackOffByPowersOfTwoUpTo64Seconds) {

@@ -1,6 +1,7 @@
 // The catalogue's records, cascade and purchasing power.
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
 #include "tests/game/suits/SuitsFixture.h"
 
 namespace {
@@ -107,6 +108,43 @@ TEST_F(SuitsTest, HardElementCountsVideosAndLevelElementUnlocksAtItsLevel) {
   lv.Reload();
   GameManager::onLevelChange.Invoke(7);
   EXPECT_EQ(unlocks, 3);  // binding again never doubles the listener
+}
+
+TEST_F(SuitsTest, VideoCountsStopAtTheIntLimitAndAWiderStoredCountReadsAsIt) {
+  std::vector<std::string> warnings;
+  const int listener = engine::logging::AddListener([&](engine::LogType type, std::string_view message) {
+    if (type == engine::LogType::Warning) warnings.emplace_back(message);
+  });
+  const struct {
+    const char* stored;
+    int read;
+    int afterOneVideo;
+    bool warned;
+  } cases[] = {
+      {R"({"isLocked":true,"payment":2147483646})", 2147483646, 2147483647, false},
+      {R"({"isLocked":true,"payment":2147483647})", 2147483647, 2147483647, false},
+      {R"({"isLocked":true,"payment":5000000000})", 2147483647, 2147483647, true},
+      {R"({"isLocked":true,"payment":-5000000000})", -2147483647 - 1, -2147483647, true},
+  };
+  for (const auto& k : cases) {
+    PreferenceStore::DeleteAll();
+    warnings.clear();
+    PreferenceStore::SetString("red-head", k.stored);
+    Catalogue c(g::Currency::Hard, 3, 0);
+    Use(c);
+    c.library.Load();
+    g::SuitSetting& head = c.Red(g::SuitSlot::Head);
+    EXPECT_EQ(head.Data().payment, k.read) << k.stored;
+    EXPECT_TRUE(head.IsLocked()) << "the rest of the record is kept: " << k.stored;
+    EXPECT_EQ(warnings.size(), k.warned ? 1u : 0u) << k.stored;
+    if (k.warned) {
+      EXPECT_NE(warnings[0].find("Suit record 'red-head': payment holds"), std::string::npos) << warnings[0];
+    }
+    head.UpPayment(1);
+    EXPECT_EQ(head.Data().payment, k.afterOneVideo) << k.stored;
+    EXPECT_EQ(Pref("red-head"), R"({"isLocked":true,"payment":)" + std::to_string(k.afterOneVideo) + "}");
+  }
+  engine::logging::RemoveListener(listener);
 }
 
 TEST_F(SuitsTest, SoftElementCanBeBoughtFromExactlyItsPrice) {

@@ -59,7 +59,7 @@ struct WinScreen : StageFixture {
   URewardButton* button = nullptr;
   engine::Label* money = nullptr;
 
-  explicit WinScreen(float pointerZ) {
+  explicit WinScreen(float pointerZ, int levelMoney = 150) {
     RegisterUiScreenTypes();
     game.playerAccount.Reset(&account);
     account.Money().SetValue(0);
@@ -67,7 +67,7 @@ struct WinScreen : StageFixture {
     AdsManager::Reset();
     AdsManager::SetData({}, ads);
     AdsManager::Initialize({});
-    world.CreateObject("Level").AddComponent<Level>().money = 150;
+    world.CreateObject("Level").AddComponent<Level>().money = levelMoney;
     engine::SceneObject& dial = world.CreateObject("Pointer");
     dial.GetTransform().SetLocalRotation(engine::Quaternion::Euler(0, 0, pointerZ));
     pointer = &dial.AddComponent<URVPointer>();
@@ -134,6 +134,27 @@ TEST(RewardTest, AVideoInTheGreenZoneCreditsFourTimesTheReward) {
   EXPECT_EQ(s.account.Money().GetValue(), 600);
   s.Skip();
   EXPECT_EQ(s.account.Money().GetValue(), 600) << "a later skip adds nothing";
+}
+
+TEST(RewardTest, TheMultipliedRewardAndItsCreditStopAtTheIntLimit) {
+  const struct {
+    int levelMoney, balance;
+    const char* label;
+    int takeMoney, balanceAfter;
+  } cases[] = {{536870911, 0, "2.1B", 2147483644, 2147483644},           // x4 just below
+               {536870912, 0, "2.1B", 2147483647, 2147483647},           // x4 one past the limit
+               {2147483647, 2147483000, "2.1B", 2147483647, 2147483647},  // and onto a full balance
+               {-536870913, 0, "-2147483648", -2147483647 - 1, -2147483647 - 1}};
+  for (const auto& c : cases) {
+    WinScreen s(0, c.levelMoney);
+    s.account.Money().SetValue(c.balance);
+    s.Frames(2);
+    EXPECT_EQ(s.button->takeMoney, c.takeMoney) << c.levelMoney;
+    EXPECT_EQ(s.money->Text(), c.label) << c.levelMoney;
+    s.button->OnRewardButtonClick();
+    s.Frames(40);
+    EXPECT_EQ(s.account.Money().GetValue(), c.balanceAfter) << c.levelMoney;
+  }
 }
 
 TEST(RewardTest, OneCreditWhateverTheOrder) {
