@@ -189,7 +189,8 @@ bool Autoplay::PlayResultScreen(int64_t frame, engine::InputState& input) {
 
 void Autoplay::Press(engine::InputState& input, engine::Vector2 at) {
   input.PointerEvent(engine::PointerKind::Down, at.x, at.y);
-  engine::trace::Write("input", "pointer", engine::trace::Args().Add("down").Add(at.x).Add(at.y).Add(0));
+  if (engine::trace::Enabled())
+    engine::trace::Write("input", "pointer", engine::trace::Args().Add("down").Add(at.x).Add(at.y).Add(0));
   down_ = true;
   pointer_ = at;
 }
@@ -198,14 +199,16 @@ void Autoplay::Move(engine::InputState& input, engine::Vector2 at) {
   // An unmoved finger sends nothing, as a device would.
   if ((at - pointer_).Magnitude() < 0.5f) return;
   input.PointerEvent(engine::PointerKind::Move, at.x, at.y);
-  engine::trace::Write("input", "pointer", engine::trace::Args().Add("move").Add(at.x).Add(at.y).Add(0));
+  if (engine::trace::Enabled())
+    engine::trace::Write("input", "pointer", engine::trace::Args().Add("move").Add(at.x).Add(at.y).Add(0));
   pointer_ = at;
 }
 
 void Autoplay::Release(engine::InputState& input) {
   if (!down_) return;
   input.PointerEvent(engine::PointerKind::Up, pointer_.x, pointer_.y);
-  engine::trace::Write("input", "pointer", engine::trace::Args().Add("up").Add(pointer_.x).Add(pointer_.y).Add(0));
+  if (engine::trace::Enabled())
+    engine::trace::Write("input", "pointer", engine::trace::Args().Add("up").Add(pointer_.x).Add(pointer_.y).Add(0));
   down_ = false;
   tap_ = false;
 }
@@ -223,8 +226,10 @@ bool Autoplay::InsideWaitingTapZone(const engine::Vector3& hero) const {
   return false;
 }
 
-std::vector<Autoplay::Target> Autoplay::Reachable(const Player& player) const {
-  std::vector<Target> out;
+const std::vector<Autoplay::Target>& Autoplay::Reachable(const Player& player) {
+  // Kept from frame to frame: the bot looks every frame and must not allocate doing it.
+  std::vector<Target>& out = reachable_;
+  out.clear();
   const Laser* laser = player.laser.Get();
   if (!laser) return out;
   const engine::Vector3 origin = laser->GetTransform().Position();

@@ -53,7 +53,7 @@ class Autoplay {
   void Move(engine::InputState& input, engine::Vector2 at);
   void Release(engine::InputState& input);
   bool InsideWaitingTapZone(const engine::Vector3& hero) const;
-  std::vector<Target> Reachable(const Player& player) const;
+  const std::vector<Target>& Reachable(const Player& player);
   std::optional<engine::Vector2> AimPoint(const Player& player, const Target& target, int width, int height) const;
 
   engine::World& world_;
@@ -62,6 +62,7 @@ class Autoplay {
   std::vector<engine::Ref<DamageReceiver>> receivers_;
   std::vector<engine::Ref<UWin>> wins_;
   std::vector<engine::Ref<ULose>> loses_;
+  std::vector<Target> reachable_;
   int64_t screensSearched_ = -1000;
   bool down_ = false;
   bool tap_ = false;  // the press is a tap: lift it on the next frame

@@ -159,6 +159,8 @@ void AnimationClip::Visit(FieldVisitor& v) {
   if (v.IsReading()) {
     prepared_ = false;
     for (auto& [field, reason] : Check()) v.ReportError(field, reason);
+    // The tracks are built at load, not on the first frame the clip plays.
+    Prepare();
   }
 }
 

@@ -417,31 +417,32 @@ void Animator::CrossFade(int stateHash, float normalizedDuration, int layer, flo
 
 // --- Parameters ----------------------------------------------------------------------------------
 
-Animator::Param* Animator::FindParam(int hash, std::string_view what) {
-  return const_cast<Param*>(static_cast<const Animator*>(this)->FindParam(hash, what));
+Animator::Param* Animator::FindParam(int hash, std::string_view name, bool byName) {
+  return const_cast<Param*>(static_cast<const Animator*>(this)->FindParam(hash, name, byName));
 }
 
-const Animator::Param* Animator::FindParam(int hash, std::string_view what) const {
+const Animator::Param* Animator::FindParam(int hash, std::string_view name, bool byName) const {
   const_cast<Animator*>(this)->EnsureBound();
   for (const Param& p : params_)
     if (p.hash == hash) return &p;
-  // Parameters are set every frame: say so once.
-  if (!what.empty() && warned_.insert("parameter " + std::string(what)).second)
-    LogWarning("Animator on '" + Object().Name() + "': no parameter " + std::string(what));
+  // Parameters are set every frame: say so once. The text is made only here, off the found path.
+  const std::string what = byName ? "'" + std::string(name) + "'" : "with hash " + std::to_string(hash);
+  if (warned_.insert("parameter " + what).second)
+    LogWarning("Animator on '" + Object().Name() + "': no parameter " + what);
   return nullptr;
 }
 
 void Animator::SetFloat(std::string_view name, float value) {
-  if (Param* p = FindParam(StringToHash(name), "'" + std::string(name) + "'")) p->value = value;
+  if (Param* p = FindParam(StringToHash(name), name, true)) p->value = value;
 }
 void Animator::SetFloat(int hash, float value) {
-  if (Param* p = FindParam(hash, "with hash " + std::to_string(hash))) p->value = value;
+  if (Param* p = FindParam(hash, {}, false)) p->value = value;
 }
 void Animator::SetFloat(std::string_view name, float value, float dampTime, float deltaTime) {
   SetFloat(StringToHash(name), value, dampTime, deltaTime);
 }
 void Animator::SetFloat(int hash, float value, float dampTime, float deltaTime) {
-  Param* p = FindParam(hash, "with hash " + std::to_string(hash));
+  Param* p = FindParam(hash, {}, false);
   if (!p) return;
   if (dampTime <= 0) {
     p->value = value;
@@ -452,25 +453,25 @@ void Animator::SetFloat(int hash, float value, float dampTime, float deltaTime) 
   p->value = SmoothDamp(p->value, value, p->velocity, dampTime, kInfinity, deltaTime);
 }
 float Animator::GetFloat(std::string_view name) const {
-  const Param* p = FindParam(StringToHash(name), "'" + std::string(name) + "'");
+  const Param* p = FindParam(StringToHash(name), name, true);
   return p ? p->value : 0;
 }
 float Animator::GetFloat(int hash) const {
-  const Param* p = FindParam(hash, "with hash " + std::to_string(hash));
+  const Param* p = FindParam(hash, {}, false);
   return p ? p->value : 0;
 }
 void Animator::SetBool(std::string_view name, bool value) {
-  if (Param* p = FindParam(StringToHash(name), "'" + std::string(name) + "'")) p->flag = value;
+  if (Param* p = FindParam(StringToHash(name), name, true)) p->flag = value;
 }
 void Animator::SetBool(int hash, bool value) {
-  if (Param* p = FindParam(hash, "with hash " + std::to_string(hash))) p->flag = value;
+  if (Param* p = FindParam(hash, {}, false)) p->flag = value;
 }
 bool Animator::GetBool(std::string_view name) const {
-  const Param* p = FindParam(StringToHash(name), "'" + std::string(name) + "'");
+  const Param* p = FindParam(StringToHash(name), name, true);
   return p && p->flag;
 }
 bool Animator::GetBool(int hash) const {
-  const Param* p = FindParam(hash, "with hash " + std::to_string(hash));
+  const Param* p = FindParam(hash, {}, false);
   return p && p->flag;
 }
 
@@ -674,16 +675,26 @@ void Animator::Evaluate() {
 
 void Animator::Dispatch() {
   if (pending_.empty()) return;
-  std::stable_sort(pending_.begin(), pending_.end(),
-                   [](const PendingEvent& a, const PendingEvent& b) { return a.at < b.at; });
+  // In time order, stable: an insertion sort, since std::stable_sort asks for a buffer.
+  for (size_t i = 1; i < pending_.size(); ++i) {
+    PendingEvent p = pending_[i];
+    size_t j = i;
+    for (; j > 0 && p.at < pending_[j - 1].at; --j) pending_[j] = pending_[j - 1];
+    pending_[j] = p;
+  }
+  // The lists' room is kept between updates (the swap leaves pending_ empty with the old room).
   std::vector<PendingEvent> events;
+  std::vector<Ref<Component>> receivers;
+  events.swap(dispatchRoom_);
+  receivers.swap(receiversRoom_);
+  events.clear();
   events.swap(pending_);
   Ref<Animator> self(this);
   Ref<SceneObject> object(&Object());
   for (const PendingEvent& p : events) {
     if (!self || !object) return;
     const ClipEvent& e = *p.event;
-    std::vector<Ref<Component>> receivers;
+    receivers.clear();
     for (auto& c : object->Components()) receivers.emplace_back(c.get());
     bool handled = false;
     for (auto& ref : receivers) {
@@ -699,6 +710,11 @@ void Animator::Dispatch() {
       LogWarning("Animator on '" + Object().Name() + "': clip event '" + e.method +
                  "' found no component exposing that method");
   }
+  if (!self) return;
+  events.clear();
+  receivers.clear();
+  dispatchRoom_.swap(events);
+  receiversRoom_.swap(receivers);
 }
 
 }  // namespace engine

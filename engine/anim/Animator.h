@@ -165,8 +165,9 @@ class Animator : public Component {
     bool flag = false;
     float velocity = 0;
   };
-  Param* FindParam(int hash, std::string_view what);
-  const Param* FindParam(int hash, std::string_view what) const;
+  // A missing parameter is named in the warning by `name` when byName, else by its hash.
+  Param* FindParam(int hash, std::string_view name, bool byName);
+  const Param* FindParam(int hash, std::string_view name, bool byName) const;
 
   // Designer fields.
   Ref<AnimatorController> controller_;
@@ -184,6 +185,8 @@ class Animator : public Component {
   std::vector<LayerRuntime> layers_;
   std::vector<Param> params_;
   std::vector<PendingEvent> pending_;
+  std::vector<PendingEvent> dispatchRoom_;  // Dispatch's scratch, empty between updates
+  std::vector<Ref<Component>> receiversRoom_;
   Vector3 deltaPosition_{0, 0, 0};
   Ref<AnimationClip> overrideClip_;
   float overrideTime_ = 0;

@@ -64,6 +64,9 @@ class Component : public RefTarget {
   T* GetComponentInParent(bool includeInactive = false) const;
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  // See SceneObject::AnyComponentInChildren.
+  template <class T, class Pred>
+  bool AnyComponentInChildren(bool includeInactive, Pred&& pred) const;
   template <class T>
   std::vector<T*> GetComponents() const;
 

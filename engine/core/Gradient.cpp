@@ -11,7 +11,14 @@ namespace {
 template <typename Key>
 void Prepare(std::vector<Key>& keys, const char* kind) {
   for (Key& k : keys) k.time = Clamp01(k.time);
-  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.time < b.time; });
+  // Stable, in place: a few keys, set while the game runs (a beam's fades), and std::stable_sort
+  // would ask for a buffer.
+  for (size_t i = 1; i < keys.size(); ++i) {
+    Key key = keys[i];
+    size_t j = i;
+    for (; j > 0 && key.time < keys[j - 1].time; --j) keys[j] = keys[j - 1];
+    keys[j] = key;
+  }
   if (keys.size() > static_cast<size_t>(Gradient::kMaxKeys)) {
     LogWarning("Gradient: " + std::to_string(keys.size()) + " " + kind + " keys given, keeping the first " +
                std::to_string(Gradient::kMaxKeys));
@@ -46,6 +53,11 @@ void Gradient::SetKeys(std::vector<GradientColorKey> colorKeys, std::vector<Grad
   Prepare(alphaKeys, "alpha");
   colorKeys_ = std::move(colorKeys);
   alphaKeys_ = std::move(alphaKeys);
+}
+
+void Gradient::SetAlphaKeys(std::span<const GradientAlphaKey> alphaKeys) {
+  alphaKeys_.assign(alphaKeys.begin(), alphaKeys.end());
+  Prepare(alphaKeys_, "alpha");
 }
 
 Color Gradient::Evaluate(float t) const {

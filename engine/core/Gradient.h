@@ -2,6 +2,7 @@
 // and alpha keys are kept apart (at most eight of each) and blended linearly or held per key.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "engine/core/Color.h"
@@ -33,6 +34,8 @@ class Gradient {
   // Keys are sorted by time and clamped to 0..1; beyond eight of a kind the rest are dropped with a
   // warning. An empty list means opaque white for that channel.
   void SetKeys(std::vector<GradientColorKey> colorKeys, std::vector<GradientAlphaKey> alphaKeys);
+  // Only the alpha keys, the same way, reusing their storage.
+  void SetAlphaKeys(std::span<const GradientAlphaKey> alphaKeys);
   const std::vector<GradientColorKey>& ColorKeys() const { return colorKeys_; }
   const std::vector<GradientAlphaKey>& AlphaKeys() const { return alphaKeys_; }
   GradientMode Mode() const { return mode_; }

@@ -66,7 +66,10 @@ bool InvokeScheduler::Has(const Component& owner, std::string_view name, bool an
 
 void InvokeScheduler::RunDue() {
   if (entries_.empty()) return;
+  // The list's room is kept from frame to frame (a nested pass would find none and make its own).
   std::vector<Entry*> due;
+  due.swap(dueRoom_);
+  due.clear();
   for (auto& e : entries_)
     if (!e->done && e->due <= time_.time + kTimeSlack) due.push_back(e.get());
   std::sort(due.begin(), due.end(), [](const Entry* a, const Entry* b) {
@@ -94,9 +97,11 @@ void InvokeScheduler::RunDue() {
     } else {
       e->due += e->period;
     }
-    auto call = e->call;  // the call may cancel its own entry
-    call();
+    // Entries live until EraseDone below, so a call that cancels its own entry still runs whole.
+    e->call();
   }
+  due.clear();
+  dueRoom_.swap(due);
   EraseDone();
 }
 

@@ -53,6 +53,7 @@ class InvokeScheduler {
   std::vector<std::unique_ptr<Entry>> entries_;
   // Per owner, so ending a component's calls does not scan every call in the world.
   std::unordered_map<uint64_t, std::vector<Entry*>> byOwner_;
+  std::vector<Entry*> dueRoom_;  // RunDue's scratch, empty between passes
   uint64_t nextSequence_ = 1;
   int budget_ = 100000;
   bool anyDone_ = false;

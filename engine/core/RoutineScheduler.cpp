@@ -114,16 +114,25 @@ bool RoutineScheduler::IsRunning(RoutineHandle h) const {
 }
 
 void RoutineScheduler::StopAllOf(Component& owner) {
-  auto handles = std::move(owner.routines_);
-  owner.routines_.clear();
+  std::vector<RoutineHandle> handles;
+  handles.swap(owner.routines_);
   for (RoutineHandle h : handles) Stop(h);
+  // The list's room goes back to the owner, which starts routines again when next enabled.
+  if (owner.routines_.empty()) {
+    handles.clear();
+    owner.routines_.swap(handles);
+  }
 }
 
 void RoutineScheduler::ResumeList(std::vector<RoutineHandle>& list, RoutineWait kind) {
   if (list.empty()) return;
-  std::vector<RoutineHandle> due;
+  // The scratch lists keep their room from frame to frame (a nested pass would find none and make
+  // its own), and the swap hands the empty one to the wait list: routines waiting again allocate
+  // nothing.
+  std::vector<RoutineHandle> due, kept;
+  due.swap(dueRoom_);
+  kept.swap(keptRoom_);
   due.swap(list);
-  std::vector<RoutineHandle> kept;
   for (RoutineHandle h : due) {
     RoutineState* s = StateOf(h);
     if (!s || s->finished || s->stopRequested) continue;
@@ -166,6 +175,10 @@ void RoutineScheduler::ResumeList(std::vector<RoutineHandle>& list, RoutineWait 
     kept.insert(kept.end(), list.begin(), list.end());
     list.swap(kept);
   }
+  due.clear();
+  kept.clear();
+  dueRoom_.swap(due);
+  keptRoom_.swap(kept);
 }
 
 void RoutineScheduler::Suspend(RoutineState& s, RoutineWait wait, double seconds, std::function<bool()> until) {

@@ -69,6 +69,7 @@ class RoutineScheduler {
   std::vector<std::unique_ptr<RoutineState>> slots_;
   std::vector<uint32_t> freeSlots_;
   std::vector<RoutineHandle> waitFrame_, waitPhysics_, waitEndOfFrame_;
+  std::vector<RoutineHandle> dueRoom_, keptRoom_;  // ResumeList's scratch, empty between passes
   int budget_ = 1000000;
   int budgetLeft_ = 1000000;
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -67,6 +68,11 @@ class SceneObject : public RefTarget {
   T* GetComponentInChildren(bool includeInactive = false) const;
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  // Whether pred holds for one of the components GetComponentsInChildren<T> would list, asked in
+  // the same order and without making the list (for checks made every frame). pred must not
+  // change the hierarchy.
+  template <class T, class Pred>
+  bool AnyComponentInChildren(bool includeInactive, Pred&& pred) const;
   template <class T>
   T* GetComponentInParent(bool includeInactive = false) const;
 
@@ -147,10 +153,27 @@ template <class T>
 std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
   std::vector<T*> out;
   WalkChildren<T>(includeInactive, [&](const SceneObject& o) {
-    for (T* t : o.GetComponents<T>()) out.push_back(t);
+    for (auto& c : o.components_) {
+      if (!o.Finds(*c)) continue;
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
     return true;
   });
   return out;
+}
+
+template <class T, class Pred>
+bool SceneObject::AnyComponentInChildren(bool includeInactive, Pred&& pred) const {
+  bool found = false;
+  WalkChildren<T>(includeInactive, [&](const SceneObject& o) {
+    for (auto& c : o.components_) {
+      if (found) return false;
+      if (!o.Finds(*c)) continue;
+      if (auto* t = dynamic_cast<T*>(c.get()); t && pred(t)) found = true;
+    }
+    return !found;
+  });
+  return found;
 }
 
 template <class T>
@@ -182,6 +205,10 @@ T* Component::GetComponentInParent(bool includeInactive) const {
 template <class T>
 std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
   return object_->GetComponentsInChildren<T>(includeInactive);
+}
+template <class T, class Pred>
+bool Component::AnyComponentInChildren(bool includeInactive, Pred&& pred) const {
+  return object_->AnyComponentInChildren<T>(includeInactive, std::forward<Pred>(pred));
 }
 template <class T>
 std::vector<T*> Component::GetComponents() const {

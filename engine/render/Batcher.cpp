@@ -1,8 +1,10 @@
 #include "engine/render/Batcher.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/render/Gl.h"
 #include "engine/render/Material.h"
@@ -15,6 +17,68 @@
 namespace engine {
 
 namespace {
+
+// A hash map for one frame's scratch work: open addressing in flat arrays, cleared in O(1) by a new
+// stamp, so after the first frames it never allocates (a std::unordered_map frees its nodes on clear
+// and allocates one per insert).
+template <class Key, class Value, class Hash>
+class ScratchMap {
+ public:
+  void Clear() {
+    size_ = 0;
+    if (++stamp_ == 0) {  // the stamps wrapped: mark every slot free once
+      std::fill(stamps_.begin(), stamps_.end(), 0u);
+      stamp_ = 1;
+    }
+  }
+  size_t size() const { return size_; }
+  // The value under key, inserted as `value` when absent; true when it was inserted.
+  std::pair<Value*, bool> TryEmplace(const Key& key, const Value& value) {
+    if ((size_ + 1) * 2 > slots_.size()) Grow();
+    size_t mask = slots_.size() - 1;
+    for (size_t i = Slot(key, mask);; i = (i + 1) & mask) {
+      if (stamps_[i] != stamp_) {
+        stamps_[i] = stamp_;
+        slots_[i] = {key, value};
+        ++size_;
+        return {&slots_[i].second, true};
+      }
+      if (slots_[i].first == key) return {&slots_[i].second, false};
+    }
+  }
+
+ private:
+  static size_t Slot(const Key& key, size_t mask) {
+    // Pointers keep their low bits clear: mix before masking.
+    uint64_t h = static_cast<uint64_t>(Hash()(key)) * 0x9e3779b97f4a7c15ull;
+    return static_cast<size_t>(h ^ (h >> 29)) & mask;
+  }
+  void Grow() {
+    std::vector<std::pair<Key, Value>> old;
+    std::vector<uint32_t> oldStamps;
+    old.swap(slots_);
+    oldStamps.swap(stamps_);
+    const uint32_t live = stamp_;
+    slots_.resize(std::max<size_t>(64, old.size() * 2));
+    stamps_.assign(slots_.size(), 0u);
+    stamp_ = 1;
+    size_ = 0;
+    for (size_t i = 0; i < old.size(); ++i)
+      if (oldStamps[i] == live) TryEmplace(old[i].first, old[i].second);
+  }
+
+  std::vector<std::pair<Key, Value>> slots_;
+  std::vector<uint32_t> stamps_;
+  uint32_t stamp_ = 1;
+  size_t size_ = 0;
+};
+
+struct PointerHash {
+  size_t operator()(const void* p) const { return std::hash<const void*>()(p); }
+};
+struct IdentityHash {
+  size_t operator()(uint64_t v) const { return static_cast<size_t>(v ^ (v >> 32)); }
+};
 
 struct GroupKey {
   const Mesh* mesh;
@@ -52,7 +116,7 @@ size_t Batcher::Sort(std::vector<DrawItem>& items) {
   static thread_local std::vector<uint32_t> order;
   static thread_local std::vector<uint32_t> groupOf;
   static thread_local std::vector<uint32_t> groupStart;
-  static thread_local std::unordered_map<GroupKey, uint32_t, GroupHash> groups;
+  static thread_local ScratchMap<GroupKey, uint32_t, GroupHash> groups;
   static thread_local std::vector<DrawItem> sorted;
   size_t n = items.size();
   keys.resize(n);
@@ -81,34 +145,44 @@ size_t Batcher::Sort(std::vector<DrawItem>& items) {
   // Opaque draws need no order among themselves beyond what the depth test gives, so each queue is
   // regrouped by the first (nearest) appearance of its mesh and material: batches stay front to back.
   // Materials that draw alike group as one: the first of them met stands for the others.
-  static thread_local std::unordered_map<const Material*, const Material*> canonical;
-  static thread_local std::unordered_multimap<uint64_t, const Material*> byHash;
-  canonical.clear();
-  byHash.clear();
+  // The materials standing for others, chained by content hash (each entry links to the previous
+  // one of its hash).
+  struct Standing {
+    const Material* material;
+    uint32_t next;
+  };
+  static constexpr uint32_t kNone = UINT32_MAX;
+  static thread_local ScratchMap<const Material*, const Material*, PointerHash> canonical;
+  static thread_local ScratchMap<uint64_t, uint32_t, IdentityHash> byHash;
+  static thread_local std::vector<Standing> standing;
+  canonical.Clear();
+  byHash.Clear();
+  standing.clear();
   auto Canonical = [](const Material* m) {
-    auto [it, added] = canonical.try_emplace(m, m);
-    if (!added || !m) return it->second;
+    auto [value, added] = canonical.TryEmplace(m, m);
+    if (!added || !m) return *value;
     uint64_t h = m->ContentHash();
-    auto [first, last] = byHash.equal_range(h);
-    for (auto e = first; e != last; ++e) {
-      if (e->second->SameContent(*m)) {
-        it->second = e->second;
-        return it->second;
+    auto [head, fresh] = byHash.TryEmplace(h, kNone);
+    for (uint32_t e = *head; e != kNone; e = standing[e].next) {
+      if (standing[e].material->SameContent(*m)) {
+        *value = standing[e].material;
+        return *value;
       }
     }
-    byHash.emplace(h, m);
-    return it->second;
+    standing.push_back({m, *head});
+    *head = static_cast<uint32_t>(standing.size() - 1);
+    return *value;
   };
   size_t i = 0;
   while (i < n && Opaque(items[order[i]])) {
     int queue = items[order[i]].queue;
     size_t j = i;
-    groups.clear();
+    groups.Clear();
     groupOf.clear();
     while (j < n && items[order[j]].queue == queue) {
       const DrawItem& d = items[order[j]];
-      auto [it, added] = groups.try_emplace(GroupKey{d.mesh, Canonical(d.material), d.pass}, static_cast<uint32_t>(groups.size()));
-      groupOf.push_back(it->second);
+      auto [group, added] = groups.TryEmplace(GroupKey{d.mesh, Canonical(d.material), d.pass}, static_cast<uint32_t>(groups.size()));
+      groupOf.push_back(*group);
       ++j;
     }
     if (groups.size() > 1 && groups.size() < j - i) {

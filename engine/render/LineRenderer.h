@@ -3,6 +3,7 @@
 // length and u running along it so a material's texture offset can scroll the strip.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "engine/render/RibbonRenderer.h"
@@ -22,6 +23,8 @@ class LineRenderer : public RibbonRenderer {
   void SetPosition(int index, Vector3 position);
   const std::vector<Vector3>& Positions() const { return positions_; }
   void SetPositions(std::vector<Vector3> positions) { positions_ = std::move(positions); }
+  // The same, copied into the line's own storage.
+  void AssignPositions(std::span<const Vector3> positions) { positions_.assign(positions.begin(), positions.end()); }
 
   // World positions are used as they are; local ones go through the object's transform.
   bool UseWorldSpace() const { return useWorldSpace_; }

@@ -18,6 +18,27 @@ void Mesh::SetNormals(std::vector<Vector3> n) {
   normals_ = std::move(n);
   dirty_ = true;
 }
+void Mesh::SwapVertices(std::vector<Vector3>& v) {
+  positions_.swap(v);
+  RecalculateBounds();
+  dirty_ = true;
+}
+void Mesh::SwapNormals(std::vector<Vector3>& n) {
+  normals_.swap(n);
+  dirty_ = true;
+}
+void Mesh::SwapUvs(std::vector<Vector2>& uv) {
+  uvs_.swap(uv);
+  dirty_ = true;
+}
+void Mesh::SwapColors(std::vector<Color32>& c) {
+  colors_.swap(c);
+  dirty_ = true;
+}
+void Mesh::SwapIndices(std::vector<uint32_t>& i) {
+  indices_.swap(i);
+  dirty_ = true;
+}
 void Mesh::SetUvs(std::vector<Vector2> uv) {
   uvs_ = std::move(uv);
   dirty_ = true;

@@ -50,6 +50,13 @@ class Mesh {
   void SetUvs(std::vector<Vector2> uv);
   void SetColors(std::vector<Color32> c);
   void SetIndices(std::vector<uint32_t> i);
+  // The same as the setters, handing the previous array back in the argument, so a mesh rebuilt
+  // every frame from scratch arrays reuses their storage instead of allocating.
+  void SwapVertices(std::vector<Vector3>& v);
+  void SwapNormals(std::vector<Vector3>& n);
+  void SwapUvs(std::vector<Vector2>& uv);
+  void SwapColors(std::vector<Color32>& c);
+  void SwapIndices(std::vector<uint32_t>& i);
   void SetBoneWeights(std::vector<BoneWeight> w) { boneWeights_ = std::move(w); }
   void SetBindPoses(std::vector<Matrix4x4> p) { bindPoses_ = std::move(p); }
   // Copies every CPU array (not the GPU side) from another mesh.

@@ -28,6 +28,15 @@ std::vector<ParticleSystem*> ParticleSystem::ChildSystems() const {
   return all;
 }
 
+namespace {
+// The systems ChildSystems lists, in its order, visited without making the list: playing and
+// stopping happen while the game runs and must not allocate. Stops at the first f that answers true.
+template <class F>
+bool AnyChild(const ParticleSystem& self, F&& f) {
+  return self.AnyComponentInChildren<ParticleSystem>(false, [&](ParticleSystem* c) { return c != &self && f(c); });
+}
+}  // namespace
+
 void ParticleSystem::Restart() {
   playing_ = true;
   emitting_ = true;
@@ -45,13 +54,19 @@ void ParticleSystem::Play(bool withChildren) {
   // A finished one-shot whose particles still fly starts a new cycle: hit sparks replay at once.
   if (!playing_ || !emitting_) Restart();
   if (withChildren)
-    for (ParticleSystem* child : ChildSystems()) child->Play(false);
+    AnyChild(*this, [](ParticleSystem* child) {
+      child->Play(false);
+      return false;
+    });
 }
 
 void ParticleSystem::Pause(bool withChildren) {
   if (playing_ || !particles_.empty()) paused_ = true;
   if (withChildren)
-    for (ParticleSystem* child : ChildSystems()) child->Pause(false);
+    AnyChild(*this, [](ParticleSystem* child) {
+      child->Pause(false);
+      return false;
+    });
 }
 
 void ParticleSystem::Stop(bool withChildren, ParticleStopBehavior behavior) {
@@ -60,13 +75,19 @@ void ParticleSystem::Stop(bool withChildren, ParticleStopBehavior behavior) {
   paused_ = false;
   if (behavior == ParticleStopBehavior::StopEmittingAndClear) particles_.clear();
   if (withChildren)
-    for (ParticleSystem* child : ChildSystems()) child->Stop(false, behavior);
+    AnyChild(*this, [behavior](ParticleSystem* child) {
+      child->Stop(false, behavior);
+      return false;
+    });
 }
 
 void ParticleSystem::Clear(bool withChildren) {
   particles_.clear();
   if (withChildren)
-    for (ParticleSystem* child : ChildSystems()) child->Clear(false);
+    AnyChild(*this, [](ParticleSystem* child) {
+      child->Clear(false);
+      return false;
+    });
 }
 
 void ParticleSystem::Emit(int count) {
@@ -75,10 +96,7 @@ void ParticleSystem::Emit(int count) {
 
 bool ParticleSystem::IsAlive(bool withChildren) const {
   if (playing_ || !particles_.empty()) return true;
-  if (withChildren)
-    for (ParticleSystem* child : ChildSystems())
-      if (child->IsAlive(false)) return true;
-  return false;
+  return withChildren && AnyChild(*this, [](ParticleSystem* child) { return child->IsAlive(false); });
 }
 
 Vector3 ParticleSystem::Gravity() const {
@@ -251,6 +269,16 @@ const Mesh& ParticleSystem::BuildMesh(const Camera& camera) {
   uvs_.clear();
   colors_.clear();
   indices_.clear();
+  // Grown once (and with room to spare), not push by push, when there are more particles than ever.
+  auto room = [](auto& v, size_t n) {
+    if (v.capacity() < n) v.reserve(std::max(n, 2 * v.capacity()));
+  };
+  const size_t vertices = particles_.size() * 4;
+  room(positions_, vertices);
+  room(normals_, vertices);
+  room(uvs_, vertices);
+  room(colors_, vertices);
+  room(indices_, particles_.size() * 6);
   const Transform& view = camera.GetTransform();
   Vector3 right = view.Right(), up = view.Up(), forward = view.Forward(), eye = view.Position();
   bool local = main_.simulationSpace == ParticleSimulationSpace::Local;
@@ -297,11 +325,12 @@ const Mesh& ParticleSystem::BuildMesh(const Camera& camera) {
   if (positions_.empty()) {
     mesh_->Clear();
   } else {
-    mesh_->SetVertices(positions_);
-    mesh_->SetNormals(normals_);
-    mesh_->SetUvs(uvs_);
-    mesh_->SetColors(colors_);
-    mesh_->SetIndices(indices_);
+    // Swapped in: the mesh's last arrays come back as next frame's scratch.
+    mesh_->SwapVertices(positions_);
+    mesh_->SwapNormals(normals_);
+    mesh_->SwapUvs(uvs_);
+    mesh_->SwapColors(colors_);
+    mesh_->SwapIndices(indices_);
   }
   return *mesh_;
 }

@@ -21,6 +21,18 @@ namespace {
 
 const Pipeline* lastPresented = nullptr;
 
+// A stable insertion sort for the few cameras and passes of a frame: std::stable_sort asks for a
+// temporary buffer even for one element.
+template <class T, class Less>
+void StableSortSmall(std::vector<T>& v, Less less) {
+  for (size_t i = 1; i < v.size(); ++i) {
+    T item = v[i];
+    size_t j = i;
+    for (; j > 0 && less(item, v[j - 1]); --j) v[j] = v[j - 1];
+    v[j] = item;
+  }
+}
+
 struct Plane {
   Vector3 n;
   float d;
@@ -172,9 +184,9 @@ void Pipeline::Render(const FrameInput& frame) {
 
     if (frame.renderers)
       for (Renderer* r : *frame.renderers) r->SetVisible(false);
-    std::vector<Camera*> cameras = frame.cameras;
-    std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->Depth() < b->Depth(); });
-    for (Camera* camera : cameras) {
+    cameras_.assign(frame.cameras.begin(), frame.cameras.end());
+    StableSortSmall(cameras_, [](Camera* a, Camera* b) { return a->Depth() < b->Depth(); });
+    for (Camera* camera : cameras_) {
       if (!camera || !camera->IsActiveAndEnabled()) continue;
       RenderTexture* own = camera->TargetTexture().get();
       RenderCamera(*camera, frame, own ? *own : *colorTarget_);
@@ -279,8 +291,7 @@ void Pipeline::RenderCamera(Camera& camera, const FrameInput& frame, RenderTextu
   queued_.clear();
   for (auto& feature : features_)
     if (feature->IsActive()) feature->AddPasses(*this);
-  std::stable_sort(queued_.begin(), queued_.end(),
-                   [](const RenderPass* a, const RenderPass* b) { return a->Event() < b->Event(); });
+  StableSortSmall(queued_, [](const RenderPass* a, const RenderPass* b) { return a->Event() < b->Event(); });
 
   std::vector<DrawItem>& draws = context_.Draws();
   size_t split = context_.TransparentStart();

@@ -94,6 +94,7 @@ class Pipeline {
   std::unique_ptr<RenderTexture> colorTarget_;
   std::vector<std::shared_ptr<RendererFeature>> features_;
   std::vector<RenderPass*> queued_;
+  std::vector<Camera*> cameras_;  // this frame's, by depth; kept to reuse its room
   Camera* currentCamera_ = nullptr;
   std::vector<std::pair<int, Overlay>> overlays_;
   int nextOverlay_ = 1;

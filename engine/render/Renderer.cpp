@@ -68,11 +68,11 @@ void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<engine::Material>>
 }
 
 engine::Material* Renderer::Material() {
-  auto all = Materials();
+  const auto& all = Materials();
   return all.empty() ? nullptr : all[0];
 }
 
-std::vector<engine::Material*> Renderer::Materials() {
+const std::vector<engine::Material*>& Renderer::Materials() {
   if (!instanced_) {
     for (auto& m : materials_) {
       if (!m) continue;
@@ -82,9 +82,10 @@ std::vector<engine::Material*> Renderer::Materials() {
     }
     instanced_ = true;
   }
-  std::vector<engine::Material*> out;
-  for (auto& m : materials_) out.push_back(m.get());
-  return out;
+  // Refilled on every call, in its old room: a flash that walks the materials each time allocates nothing.
+  instances_.clear();
+  for (auto& m : materials_) instances_.push_back(m.get());
+  return instances_;
 }
 
 int Renderer::Layer() const { return Object().Layer(); }

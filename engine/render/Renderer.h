@@ -36,7 +36,8 @@ class Renderer : public Component {
   // This renderer's own first material: the shared one is copied on first use, after which
   // changes touch this renderer alone. Null when there is no material.
   engine::Material* Material();
-  std::vector<engine::Material*> Materials();
+  // Every own material the same way; the list is valid until the next call.
+  const std::vector<engine::Material*>& Materials();
   bool HasInstancedMaterials() const { return instanced_; }
 
   int Layer() const;
@@ -64,6 +65,7 @@ class Renderer : public Component {
 
  private:
   std::vector<std::string> materialPaths_;
+  std::vector<engine::Material*> instances_;  // what Materials() answers
   int sortingOrder_ = 0;
   bool instanced_ = false;
   bool visible_ = false;

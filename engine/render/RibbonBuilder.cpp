@@ -1,5 +1,7 @@
 #include "engine/render/RibbonBuilder.h"
 
+#include <algorithm>
+
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -16,17 +18,17 @@ void RibbonBuilder::TexCoords(std::vector<RibbonPoint>& points, LineTextureMode 
   size_t n = points.size();
   along.assign(n, 0.0f);
   if (n == 0) return;
-  std::vector<float> distance(n, 0.0f);
-  for (size_t i = 1; i < n; ++i)
-    distance[i] = distance[i - 1] + Vector3::Distance(points[i - 1].position, points[i].position);
-  float total = distance[n - 1];
+  // The distances along the strip go into `along` first and become fractions in place.
+  for (size_t i = 1; i < n; ++i) along[i] = along[i - 1] + Vector3::Distance(points[i - 1].position, points[i].position);
+  float total = along[n - 1];
   float last = n > 1 ? static_cast<float>(n - 1) : 1.0f;
   for (size_t i = 0; i < n; ++i) {
     float byIndex = static_cast<float>(i) / last;
-    along[i] = total > 1e-6f ? distance[i] / total : byIndex;
+    const float distance = along[i];
+    along[i] = total > 1e-6f ? distance / total : byIndex;
     switch (mode) {
       case LineTextureMode::Stretch: points[i].u = along[i]; break;
-      case LineTextureMode::Tile: points[i].u = distance[i]; break;
+      case LineTextureMode::Tile: points[i].u = distance; break;
       case LineTextureMode::DistributePerSegment: points[i].u = byIndex; break;
       case LineTextureMode::RepeatPerSegment: points[i].u = static_cast<float>(i); break;
     }
@@ -41,6 +43,15 @@ void RibbonBuilder::Build(const std::vector<RibbonPoint>& points, const RibbonVi
   colors_.clear();
   indices_.clear();
   size_t n = points.size();
+  // Grown once (and with room to spare), not push by push, when the strip is longer than ever.
+  auto room = [](auto& v, size_t count) {
+    if (v.capacity() < count) v.reserve(std::max(count, 2 * v.capacity()));
+  };
+  room(positions_, 2 * n);
+  room(normals_, 2 * n);
+  room(uvs_, 2 * n);
+  room(colors_, 2 * n);
+  room(indices_, 6 * n);
   bool drawable = false;
   for (size_t i = 1; i < n && !drawable; ++i)
     drawable = (points[i].position - points[0].position).SqrMagnitude() > 1e-12f;
@@ -89,11 +100,12 @@ void RibbonBuilder::Build(const std::vector<RibbonPoint>& points, const RibbonVi
     }
   }
   mesh.MarkDynamic();
-  mesh.SetVertices(positions_);
-  mesh.SetNormals(normals_);
-  mesh.SetUvs(uvs_);
-  mesh.SetColors(colors_);
-  mesh.SetIndices(indices_);
+  // Swapped in: the mesh's last arrays come back as the next build's scratch.
+  mesh.SwapVertices(positions_);
+  mesh.SwapNormals(normals_);
+  mesh.SwapUvs(uvs_);
+  mesh.SwapColors(colors_);
+  mesh.SwapIndices(indices_);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/core/AnimationCurve.h"
@@ -31,6 +32,9 @@ class RibbonRenderer : public Renderer {
   // Colour over the same t, multiplied into the material's colour through the vertex colours.
   const Gradient& ColorGradient() const { return colorGradient_; }
   void SetColorGradient(Gradient g) { colorGradient_ = std::move(g); }
+  // The gradient's alpha keys alone (Gradient::SetAlphaKeys): reshaping a fade every frame
+  // allocates nothing.
+  void SetAlphaKeys(std::span<const GradientAlphaKey> keys) { colorGradient_.SetAlphaKeys(keys); }
   Color StartColor() const { return colorGradient_.Evaluate(0.0f); }
   Color EndColor() const { return colorGradient_.Evaluate(1.0f); }
   // Each replaces the gradient with a two-key blend from start to end.

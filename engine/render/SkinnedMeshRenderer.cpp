@@ -113,7 +113,11 @@ bool SkinnedMeshRenderer::Skin() const {
   const auto& srcN = mesh_->Normals();
   const auto& weights = mesh_->BoneWeights();
   bool weighted = weights.size() == src.size();
-  std::vector<Vector3> pos(src.size()), nrm(srcN.size());
+  // The mesh hands its previous arrays back below: no allocation once the sizes settle.
+  std::vector<Vector3>& pos = scratchPositions_;
+  std::vector<Vector3>& nrm = scratchNormals_;
+  pos.resize(src.size());
+  nrm.resize(srcN.size());
   for (size_t v = 0; v < src.size(); ++v) {
     Matrix4x4 m;
     if (!weighted) {
@@ -136,8 +140,8 @@ bool SkinnedMeshRenderer::Skin() const {
     skinned_.SetUvs(mesh_->Uvs());
     skinned_.SetColors(mesh_->Colors());
   }
-  skinned_.SetVertices(std::move(pos));
-  skinned_.SetNormals(std::move(nrm));
+  skinned_.SwapVertices(pos);
+  skinned_.SwapNormals(nrm);
   skinned_.MarkDynamic();
   skinnedStamp_ = stamp;
   return true;

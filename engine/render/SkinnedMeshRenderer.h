@@ -59,6 +59,7 @@ class SkinnedMeshRenderer : public Renderer {
   mutable Mesh skinned_{"Skinned"};
   mutable uint64_t skinnedStamp_ = ~0ull;
   mutable std::vector<Matrix4x4> palette_;
+  mutable std::vector<Vector3> scratchPositions_, scratchNormals_;
 };
 
 }  // namespace engine

@@ -396,14 +396,19 @@ void AdNetwork::Update(double now, int64_t frame) {
   State& s = S();
   s.now = now;
   s.frame = frame;
-  // Due answers in time order; what they queue waits for a later frame.
-  std::vector<Pending> due, later;
-  for (Pending& p : s.pending) (p.due > now || p.frame >= frame ? later : due).push_back(std::move(p));
-  s.pending = std::move(later);
-  std::ranges::sort(due, [](const Pending& a, const Pending& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
-  for (Pending& p : due) p.fn();
+  // Due answers in time order; what they queue waits for a later frame. Most frames nothing is
+  // due, and the queue is left as it is.
+  auto waits = [&](const Pending& p) { return p.due > now || p.frame >= frame; };
+  if (!std::ranges::all_of(s.pending, waits)) {
+    std::vector<Pending> due, later;
+    for (Pending& p : s.pending) (waits(p) ? later : due).push_back(std::move(p));
+    s.pending = std::move(later);
+    std::ranges::sort(due, [](const Pending& a, const Pending& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+    for (Pending& p : due) p.fn();
+  }
   UpdateShow();
-  if (s.presenter) s.presenter->UpdateDebugger(DescribeStates());
+  // The states are put into words only for an open debugger.
+  if (s.presenter && s.presenter->DebuggerOpen()) s.presenter->UpdateDebugger(DescribeStates());
 }
 
 void AdNetwork::Reset() {

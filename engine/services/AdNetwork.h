@@ -41,7 +41,9 @@ class AdPresenter {
   virtual void SetBannerVisible(bool visible, BannerPosition position, Color background) = 0;
   // Opens the debugger listing `states` (one line per format), or closes it.
   virtual void SetDebuggerOpen(bool open, const std::string& states) = 0;
-  // Every frame: the states now (shown when the debugger is open).
+  // Whether the debugger is open; only then is it told the states.
+  virtual bool DebuggerOpen() const = 0;
+  // Every frame while the debugger is open: the states now.
   virtual void UpdateDebugger(const std::string& states) = 0;
 };
 

@@ -26,6 +26,7 @@ class AdOverlay : public AdPresenter {
   void HideFullScreen() override;
   void SetBannerVisible(bool visible, BannerPosition position, Color background) override;
   void SetDebuggerOpen(bool open, const std::string& states) override;
+  bool DebuggerOpen() const override { return DebuggerShown(); }
   void UpdateDebugger(const std::string& states) override;
 
   bool FullScreenShown() const;

@@ -15,6 +15,7 @@ using Values = std::map<std::string, std::string, std::less<>>;
 
 struct Watched {
   std::string path;
+  std::filesystem::path file;  // the same, made once: a path built at each poll allocates
   bool exists = false;
   std::filesystem::file_time_type stamp{};
   uintmax_t size = 0;
@@ -60,7 +61,7 @@ void Reload() {
   RemoteValues::SetAll(std::move(fresh));
 }
 
-bool Stamp(const std::string& path, bool& exists, std::filesystem::file_time_type& stamp, uintmax_t& size) {
+bool Stamp(const std::filesystem::path& path, bool& exists, std::filesystem::file_time_type& stamp, uintmax_t& size) {
   std::error_code ec;
   exists = std::filesystem::is_regular_file(path, ec);
   stamp = exists ? std::filesystem::last_write_time(path, ec) : std::filesystem::file_time_type{};
@@ -119,7 +120,8 @@ void RemoteValues::Watch(std::string path) {
   Watched& w = S().watched;
   w = Watched{};
   w.path = std::move(path);
-  Stamp(w.path, w.exists, w.stamp, w.size);
+  w.file = w.path;
+  Stamp(w.file, w.exists, w.stamp, w.size);
   Reload();
 }
 
@@ -129,7 +131,7 @@ void RemoteValues::Poll() {
   bool exists = false;
   std::filesystem::file_time_type stamp;
   uintmax_t size = 0;
-  Stamp(w.path, exists, stamp, size);
+  Stamp(w.file, exists, stamp, size);
   if (exists == w.exists && stamp == w.stamp && size == w.size) return;
   w.exists = exists;
   w.stamp = stamp;

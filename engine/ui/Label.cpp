@@ -99,35 +99,42 @@ void Label::SetSelection(int from, int to, engine::Color color) {
   selectionColor_ = color;
 }
 
-Label::Layout Label::Build(int pixelSize, float width, float height, bool& fits) {
-  Layout out;
-  out.pixelSize = pixelSize;
-  Font* font = GetFont();
-  fits = true;
-  if (!font) return out;
-  struct Char {
-    char32_t cp;
-    bool hasColor;
-    engine::Color color;
-    float advance;
-  };
-  std::vector<Char> chars;
+void Label::Decode() {
+  if (decodedValid_ && decodedRich_ == richText_ && decodedText_ == text_) return;
+  decodedText_ = text_;
+  decodedRich_ = richText_;
+  decodedValid_ = true;
+  chars_.clear();
   auto add = [&](std::string_view s, bool hasColor, engine::Color c) {
-    for (char32_t cp : DecodeUtf8(s)) chars.push_back({cp, hasColor, c, 0});
+    for (char32_t cp : DecodeUtf8(s)) chars_.push_back({cp, hasColor, c, 0});
   };
   if (richText_) {
     for (const TextRun& run : ParseRichText(text_)) add(run.text, run.hasColor, run.color);
   } else {
     add(text_, false, {});
   }
-  for (Char& c : chars) c.advance = c.cp == U'\n' ? 0 : font->GetGlyph(c.cp, pixelSize).advance;
+}
+
+void Label::Build(Layout& out, int pixelSize, float width, float height, bool& fits) {
+  // Into the layout's own arrays: a label that is resized every frame (a pulsing button) lays out
+  // again without allocating.
+  out.glyphs.clear();
+  out.carets.clear();
+  out.lineHeight = 0;
+  out.pixelSize = pixelSize;
+  out.lineCount = 0;
+  out.width = out.height = 0;
+  Font* font = GetFont();
+  fits = true;
+  if (!font) return;
+  // The code points change only with the text; the advances with the size.
+  Decode();
+  std::vector<LayoutChar>& chars = chars_;
+  for (LayoutChar& c : chars) c.advance = c.cp == U'\n' ? 0 : font->GetGlyph(c.cp, pixelSize).advance;
 
   // Lines as [begin, end) ranges of chars; a wrapped line drops the space it broke at.
-  struct Line {
-    size_t begin, end;
-    float width;
-  };
-  std::vector<Line> lines;
+  std::vector<LayoutLine>& lines = lines_;
+  lines.clear();
   size_t begin = 0;
   float x = 0;
   size_t lastSpace = SIZE_MAX;
@@ -158,7 +165,7 @@ Label::Layout Label::Build(int pixelSize, float width, float height, bool& fits)
   out.lineHeight = m.lineHeight * lineSpacing_;
   out.lineCount = static_cast<int>(lines.size());
   out.height = m.lineHeight + (lines.size() - 1) * out.lineHeight;
-  for (const Line& l : lines) out.width = std::max(out.width, l.width);
+  for (const LayoutLine& l : lines) out.width = std::max(out.width, l.width);
   fits = out.height <= height + 0.5f && out.width <= width + 0.5f;
 
   int a = static_cast<int>(alignment_);
@@ -166,7 +173,7 @@ Label::Layout Label::Build(int pixelSize, float width, float height, bool& fits)
   float top = row == 0 ? height : row == 1 ? (height + out.height) * 0.5f : out.height;
   out.carets.assign(chars.size() + 1, Vector2::Zero());
   for (size_t li = 0; li < lines.size(); ++li) {
-    const Line& l = lines[li];
+    const LayoutLine& l = lines[li];
     float baseline = std::round(top - m.ascender - static_cast<float>(li) * out.lineHeight);
     float pen = column == 0 ? 0 : column == 1 ? (width - l.width) * 0.5f : width - l.width;
     pen = std::round(pen);
@@ -180,7 +187,6 @@ Label::Layout Label::Build(int pixelSize, float width, float height, bool& fits)
     }
     out.carets[l.end < chars.size() ? l.end : chars.size()] = {pen, baseline + m.descender};
   }
-  return out;
 }
 
 const Label::Layout& Label::GetLayout() {
@@ -188,43 +194,43 @@ const Label::Layout& Label::GetLayout() {
   UiRect rect = rt ? rt->ScreenRect() : UiRect{};
   float scale = rt ? rt->PixelScale().y : 1.0f;
   Font* font = GetFont();
-  std::string key = text_;
-  key += '\x01';
-  for (float f : {rect.width, rect.height, scale, static_cast<float>(fontSize_), static_cast<float>(minSize_),
-                  static_cast<float>(maxSize_), lineSpacing_, static_cast<float>(static_cast<int>(alignment_)),
-                  static_cast<float>(wrap_ * 1 + bestFit_ * 2 + richText_ * 4),
-                  static_cast<float>(font ? font->AtlasGeneration() : 0)}) {
-    key.append(reinterpret_cast<const char*>(&f), sizeof f);
-  }
-  key.append(reinterpret_cast<const char*>(&font), sizeof font);
-  if (key == layoutKey_) return layout_;
-  layoutKey_ = std::move(key);
+  // The key holds no text: the text the layout was made for is kept beside it and compared, and
+  // copied (into its old room) only when the layout is redone.
+  LayoutKey key{{rect.width, rect.height, scale, static_cast<float>(fontSize_), static_cast<float>(minSize_),
+                 static_cast<float>(maxSize_), lineSpacing_, static_cast<float>(static_cast<int>(alignment_)),
+                 static_cast<float>(wrap_ * 1 + bestFit_ * 2 + richText_ * 4),
+                 static_cast<float>(font ? font->AtlasGeneration() : 0)},
+                font};
+  if (layoutValid_ && key == layoutKey_ && text_ == layoutText_) return layout_;
+  layoutKey_ = key;
+  layoutText_ = text_;
+  layoutValid_ = true;
   const uint32_t generation = font ? font->AtlasGeneration() : 0;
   auto pixels = [&](int size) { return std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * scale))); };
   bool fits = true;
   if (!bestFit_) {
-    layout_ = Build(pixels(fontSize_), rect.width, rect.height, fits);
+    Build(layout_, pixels(fontSize_), rect.width, rect.height, fits);
   } else {
     // The largest size from maxSize down to minSize that fits.
     int lo = std::min(minSize_, maxSize_), hi = std::max(minSize_, maxSize_);
-    layout_ = Build(pixels(lo), rect.width, rect.height, fits);
+    Build(layout_, pixels(lo), rect.width, rect.height, fits);
     int best = lo;
     while (lo < hi) {
       int mid = (lo + hi + 1) / 2;
-      Build(pixels(mid), rect.width, rect.height, fits);
+      Build(probe_, pixels(mid), rect.width, rect.height, fits);
       if (fits) {
         best = lo = mid;
       } else {
         hi = mid - 1;
       }
     }
-    layout_ = Build(pixels(best), rect.width, rect.height, fits);
+    Build(layout_, pixels(best), rect.width, rect.height, fits);
   }
   // Glyphs rasterised by Build may have filled the atlas and cleared it: lay out once more then.
   static bool retrying = false;
   if (font && font->AtlasGeneration() != generation && !retrying) {
     retrying = true;
-    layoutKey_.clear();
+    layoutValid_ = false;
     GetLayout();
     retrying = false;
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -76,7 +77,21 @@ class Label : public Graphic {
   void Visit(FieldVisitor& v) override;
 
  private:
-  Layout Build(int pixelSize, float width, float height, bool& fits);
+  struct LayoutChar {
+    char32_t cp;
+    bool hasColor;
+    engine::Color color;
+    float advance;
+  };
+  // Chars [begin, end) and their width.
+  struct LayoutLine {
+    size_t begin, end;
+    float width;
+  };
+  // Lays the text out at pixelSize into `out`, reusing its arrays.
+  void Build(Layout& out, int pixelSize, float width, float height, bool& fits);
+  // The text's code points and colours into chars_, unless they are there already.
+  void Decode();
   Font* GetFont();
 
   std::string text_;
@@ -91,8 +106,26 @@ class Label : public Graphic {
   bool richText_ = true;
   float lineSpacing_ = 1;
 
+  // What the cached layout was made from, besides the text: compared bit for bit, so a NaN size
+  // matches itself.
+  struct LayoutKey {
+    float values[10];
+    const Font* font;
+    bool operator==(const LayoutKey& o) const {
+      return std::memcmp(values, o.values, sizeof values) == 0 && font == o.font;
+    }
+  };
   Layout layout_;
-  std::string layoutKey_;
+  LayoutKey layoutKey_{};
+  std::string layoutText_;
+  bool layoutValid_ = false;
+  // Build's scratch, kept so that laying out again allocates nothing.
+  Layout probe_;  // best fit's trial sizes
+  std::vector<LayoutChar> chars_;
+  std::vector<LayoutLine> lines_;
+  std::string decodedText_;
+  bool decodedRich_ = false;
+  bool decodedValid_ = false;
   bool caretVisible_ = false;
   int caretIndex_ = 0;
   engine::Color caretColor_;

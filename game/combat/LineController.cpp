@@ -1,7 +1,8 @@
 #include "game/combat/LineController.h"
 
 #include <algorithm>
-#include <vector>
+#include <array>
+#include <span>
 
 #include "engine/core/Gradient.h"
 #include "engine/render/LineRenderer.h"
@@ -62,33 +63,38 @@ void LineController::UpdatePoints(bool withFade) {
   engine::LineRenderer* line = lineRenderer.Get();
   if (!line) return;
   const float l = length;
-  std::vector<engine::GradientAlphaKey> alphaKeys;
+  // Fixed arrays: the beam is reshaped every frame it shoots, and must not allocate doing it.
+  std::array<engine::GradientAlphaKey, 4> alphaKeys;
+  size_t alphaCount = 0;
   if (l > 0) {
-    alphaKeys = {{0, fadeInStart / l}, {1, fadeInEnd / l}};
+    alphaKeys[alphaCount++] = {0, fadeInStart / l};
+    alphaKeys[alphaCount++] = {1, fadeInEnd / l};
     if (withFade) {
-      alphaKeys.push_back({1, 1 - fadeOutStart / l});
-      alphaKeys.push_back({0, 1 - fadeOutEnd / l});
+      alphaKeys[alphaCount++] = {1, 1 - fadeOutStart / l};
+      alphaKeys[alphaCount++] = {0, 1 - fadeOutEnd / l};
     } else {
-      alphaKeys.push_back({1, 1});
+      alphaKeys[alphaCount++] = {1, 1};
     }
   }
-  engine::Gradient gradient = line->ColorGradient();
-  gradient.SetKeys(gradient.ColorKeys(), alphaKeys);
-  line->SetColorGradient(gradient);
+  line->SetAlphaKeys(std::span(alphaKeys.data(), alphaCount));
 
   // The gradient keeps its key times within 0..1, so a beam shorter than its fades still has
   // every vertex on the line.
-  std::vector<engine::Vector3> points;
+  std::array<engine::Vector3, 2 * engine::Gradient::kMaxKeys> points;
+  size_t count = 0;
   auto add = [&](float time) {
     const engine::Vector3 p{0, 0, l * time};
-    const bool seen = std::any_of(points.begin(), points.end(), [&](const engine::Vector3& q) { return q.z == p.z; });
-    if (!seen) points.push_back(p);
+    const bool seen = std::any_of(points.begin(), points.begin() + count, [&](const engine::Vector3& q) { return q.z == p.z; });
+    if (!seen) points[count++] = p;
   };
   for (const auto& key : line->ColorGradient().AlphaKeys()) add(key.time);
   for (const auto& key : line->ColorGradient().ColorKeys()) add(key.time);
-  std::stable_sort(points.begin(), points.end(), [](const engine::Vector3& a, const engine::Vector3& b) {
-    return a.z < b.z && !(a == b);
-  });
-  line->SetPositionCount(static_cast<int>(points.size()));
-  line->SetPositions(std::move(points));
+  // Along the line, in a stable insertion sort (no buffer).
+  for (size_t i = 1; i < count; ++i) {
+    const engine::Vector3 p = points[i];
+    size_t j = i;
+    for (; j > 0 && p.z < points[j - 1].z && !(p == points[j - 1]); --j) points[j] = points[j - 1];
+    points[j] = p;
+  }
+  line->AssignPositions(std::span(points.data(), count));
 }

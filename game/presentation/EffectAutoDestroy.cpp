@@ -21,11 +21,10 @@ void EffectAutoDestroy::OnFrame() {
 }
 
 bool EffectAutoDestroy::Finished() const {
-  for (engine::ParticleSystem* system : GetComponentsInChildren<engine::ParticleSystem>(true))
-    if (system->IsAlive(false)) return false;
-  for (engine::AudioSource* source : GetComponentsInChildren<engine::AudioSource>(true))
-    if (source->IsPlaying()) return false;
-  for (ExplosionTimeBuff* buff : GetComponentsInChildren<ExplosionTimeBuff>(true))
-    if (buff->Holding()) return false;
-  return true;
+  // Asked every frame: walk the children without listing them.
+  if (AnyComponentInChildren<engine::ParticleSystem>(true, [](engine::ParticleSystem* s) { return s->IsAlive(false); }))
+    return false;
+  if (AnyComponentInChildren<engine::AudioSource>(true, [](engine::AudioSource* s) { return s->IsPlaying(); }))
+    return false;
+  return !AnyComponentInChildren<ExplosionTimeBuff>(true, [](ExplosionTimeBuff* b) { return b->Holding(); });
 }

@@ -30,6 +30,26 @@ TEST_F(GradientTest, BlendInterpolatesColourAndAlphaSeparately) {
   for (const Case& c : cases) EXPECT_EQ(gradient.Evaluate(c.t), c.expected) << c.t;
 }
 
+// Alpha keys set alone are put in order and clamped as SetKeys does, and leave the colours be.
+TEST_F(GradientTest, AlphaKeysAloneAreSetLikeSetKeysDoes) {
+  const std::vector<GradientAlphaKey> keys = {{0.5f, 1.5f}, {0.25f, 0.5f}, {1, -1}, {0.75f, 0.5f}};
+  Gradient both = gradient;
+  both.SetKeys(both.ColorKeys(), keys);
+  gradient.SetAlphaKeys(keys);
+  ASSERT_EQ(gradient.AlphaKeys().size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(gradient.AlphaKeys()[i].time, both.AlphaKeys()[i].time) << i;
+    EXPECT_EQ(gradient.AlphaKeys()[i].alpha, both.AlphaKeys()[i].alpha) << i;
+  }
+  // In time order, the two keys at 0.5 in the order given.
+  EXPECT_EQ(gradient.AlphaKeys()[1].alpha, 0.25f);
+  EXPECT_EQ(gradient.AlphaKeys()[2].alpha, 0.75f);
+  EXPECT_EQ(gradient.Evaluate(0.25f), both.Evaluate(0.25f));
+  gradient.SetAlphaKeys({});
+  EXPECT_EQ(gradient.Evaluate(0.5f).a, 1) << "no alpha keys: opaque";
+  EXPECT_EQ(gradient.Evaluate(0.5f).g, 1) << "the colour keys stay";
+}
+
 TEST_F(GradientTest, FixedHoldsEachKeyUpToItsTime) {
   gradient.SetMode(GradientMode::Fixed);
   struct Case {

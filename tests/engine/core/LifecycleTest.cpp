@@ -208,6 +208,37 @@ TEST_F(LifecycleTest, FindsByNameAndPathAndType) {
   EXPECT_NE(FindObjectOfType<Recorder>(true), nullptr);
 }
 
+// The walk that lists nothing asks about the same components as GetComponentsInChildren lists, in
+// its order, and stops at the first yes.
+TEST_F(LifecycleTest, AnyComponentInChildrenAsksWhatGetComponentsInChildrenLists) {
+  auto& root = world.CreateObject("Root");
+  root.AddComponent<Recorder>("root");
+  auto& arm = world.CreateObject("Arm", &root.GetTransform());
+  arm.AddComponent<Recorder>("arm1");
+  arm.AddComponent<Recorder>("arm2");
+  auto& hand = world.CreateObject("Hand", &arm.GetTransform());
+  hand.AddComponent<Recorder>("hand");
+  auto& leg = world.CreateObject("Leg", &root.GetTransform());
+  leg.AddComponent<Recorder>("leg");
+  Destroy(*arm.GetComponents<Recorder>()[1]);  // gone from lookups at once
+  leg.SetActive(false);
+  for (bool includeInactive : {false, true}) {
+    std::vector<std::string> listed, asked;
+    for (Recorder* r : root.GetComponentsInChildren<Recorder>(includeInactive)) listed.push_back(r->tag);
+    EXPECT_FALSE(root.AnyComponentInChildren<Recorder>(includeInactive, [&](Recorder* r) {
+      asked.push_back(r->tag);
+      return false;
+    }));
+    EXPECT_EQ(asked, listed) << includeInactive;
+  }
+  std::vector<std::string> asked;
+  EXPECT_TRUE(root.AnyComponentInChildren<Recorder>(true, [&](Recorder* r) {
+    asked.push_back(r->tag);
+    return r->tag == "arm1";
+  }));
+  EXPECT_EQ(asked, (std::vector<std::string>{"root", "arm1"})) << "nothing asked after the first yes";
+}
+
 TEST_F(LifecycleTest, PersistentObjectsSurviveASceneReplacement) {
   auto& keep = world.CreateObject("Keep");
   keep.AddComponent<Recorder>("keep");

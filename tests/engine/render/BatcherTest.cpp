@@ -1,6 +1,11 @@
 // Draw ordering without GL.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+#include <utility>
+#include <vector>
+
 #include "engine/render/Batcher.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -37,6 +42,78 @@ TEST(Batcher, DrawOrderIsOpaqueFrontToBackInBatchesThenTransparentBackToFront) {
   EXPECT_EQ(items[4].depth, 20);
   EXPECT_EQ(items[5].depth, 5);
   EXPECT_EQ(items[6].sortingOrder, 1);
+}
+
+// Many draws, sorted frame after frame: the sort's lookup tables start empty each time and grow
+// as needed, so the order always matches one worked out plainly (opaque: by queue, each queue's
+// batches in order of their nearest draw, alike materials batched together; transparent: by
+// queue, sorting order, then back to front).
+TEST(Batcher, ManyBatchesSortAlikeFrameAfterFrame) {
+  std::vector<Mesh> meshes(40);
+  std::vector<Material> materials(12);
+  // Materials i and i + 6 have the same content: they batch together.
+  for (size_t i = 0; i < materials.size(); ++i) materials[i].SetFloat("_Shade", static_cast<float>(i % 6));
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  auto frame = [&](size_t count, uint32_t meshCount) {
+    std::vector<DrawItem> items(count);
+    for (size_t k = 0; k < count; ++k) {
+      DrawItem& d = items[k];
+      d.mesh = &meshes[next(meshCount)];
+      d.material = &materials[next(12)];
+      d.pass = static_cast<int>(next(2));
+      d.queue = next(8) == 0 ? 3000 : next(3) == 0 ? 2450 : 2000;
+      d.sortingOrder = static_cast<int>(next(3));
+      d.depth = static_cast<float>(next(50));  // ties on purpose
+      d.layer = static_cast<int>(k);           // which draw it is
+    }
+    return items;
+  };
+  auto reference = [&](std::vector<DrawItem> items) {
+    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+      const bool ta = a.queue >= 3000;
+      if (a.queue != b.queue) return a.queue < b.queue;
+      if (ta && a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+      return ta ? a.depth > b.depth : a.depth < b.depth;
+    });
+    auto group = [&](const DrawItem& d) {
+      return std::tuple(d.mesh, (d.material - materials.data()) % 6, d.pass);
+    };
+    std::vector<DrawItem> out;
+    for (size_t i = 0; i < items.size();) {
+      size_t j = i;
+      while (j < items.size() && items[j].queue == items[i].queue) ++j;
+      if (items[i].queue >= 3000) {
+        out.insert(out.end(), items.begin() + static_cast<long>(i), items.begin() + static_cast<long>(j));
+      } else {
+        std::vector<bool> taken(j - i, false);
+        for (size_t a = i; a < j; ++a) {
+          if (taken[a - i]) continue;
+          for (size_t b = a; b < j; ++b) {
+            if (!taken[b - i] && group(items[b]) == group(items[a])) {
+              out.push_back(items[b]);
+              taken[b - i] = true;
+            }
+          }
+        }
+      }
+      i = j;
+    }
+    return out;
+  };
+  for (auto [count, meshCount] : {std::pair{400, 40u}, {30, 3u}, {600, 40u}, {5, 1u}}) {
+    std::vector<DrawItem> items = frame(static_cast<size_t>(count), meshCount);
+    std::vector<DrawItem> want = reference(items);
+    size_t split = Batcher::Sort(items);
+    ASSERT_EQ(items.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) ASSERT_EQ(items[k].layer, want[k].layer) << count << " draws, place " << k;
+    size_t transparent = 0;
+    while (transparent < want.size() && want[transparent].queue < 3000) ++transparent;
+    EXPECT_EQ(split, transparent);
+  }
 }
 
 }  // namespace

@@ -304,6 +304,39 @@ TEST_F(AdNetworkTest, ShowingWhatIsNotReadyOrCannotDisplayFails) {
   EXPECT_FALSE(AdNetwork::IsInterstitialReady("i"));
 }
 
+// The debugger is told the states only while it is open, and then every frame as they change.
+TEST_F(AdNetworkTest, TheDebuggerHearsTheStatesOnlyWhileOpen) {
+  struct Presenter : AdPresenter {
+    void ShowFullScreen(AdFormat, double) override {}
+    void Tick(double, bool) override {}
+    void HideFullScreen() override {}
+    void SetBannerVisible(bool, BannerPosition, Color) override {}
+    void SetDebuggerOpen(bool o, const std::string& states) override {
+      open = o;
+      if (o) told.push_back(states);
+    }
+    bool DebuggerOpen() const override { return open; }
+    void UpdateDebugger(const std::string& states) override { told.push_back(states); }
+    bool open = false;
+    std::vector<std::string> told;
+  } presenter;
+  AdNetwork::SetPresenter(&presenter);
+  struct Unset {
+    ~Unset() { AdNetwork::SetPresenter(nullptr); }
+  } unset;
+  Frames(5);
+  EXPECT_TRUE(presenter.told.empty()) << "closed: nothing put into words";
+  AdNetwork::ShowMediationDebugger();
+  AdNetwork::LoadInterstitial("i");
+  Frames(1);
+  ASSERT_EQ(presenter.told.size(), 2u) << "the states on opening, then each frame";
+  EXPECT_EQ(presenter.told.back(), AdNetwork::DescribeStates());
+  EXPECT_NE(presenter.told.back(), presenter.told.front()) << "the load shows in the next frame's states";
+  AdNetwork::HideMediationDebugger();
+  Frames(5);
+  EXPECT_EQ(presenter.told.size(), 2u);
+}
+
 TEST_F(AdNetworkTest, TheBannerShowsOnlyWhenAskedAndLoaded) {
   AdNetwork::CreateBanner("b", BannerPosition::BottomCenter);
   AdNetwork::HideBanner("b");

@@ -167,6 +167,53 @@ TEST_F(WidgetsTest, LabelsWrapAlignAndShrinkToFit) {
   EXPECT_NEAR(right, 300, 4);
 }
 
+// The cached layout is kept while nothing it depends on changes, and made again (in the arrays it
+// already has) when the text, the font or the box does: it must then match a fresh label's exactly.
+TEST_F(WidgetsTest, ALabelsCachedLayoutFollowsItsTextFontAndBox) {
+  SceneObject& canvas = MakeCanvas("Canvas");
+  Screen::SetSize(1080, 1920);
+  SceneObject& o = Box("Label", canvas, {540, 960}, {300, 200});
+  auto& label = o.AddComponent<Label>();
+  label.SetFontSize(40);
+  auto sameAsFresh = [&](const char* step) {
+    SceneObject& f = Box(std::string("Fresh ") + step, canvas, {540, 960}, o.GetComponent<RectTransform>()->SizeDelta());
+    auto& fresh = f.AddComponent<Label>();
+    fresh.SetText(label.Text());
+    fresh.SetFontSize(label.FontSize());
+    fresh.SetBestFit(label.BestFit());
+    fresh.SetMinSize(label.MinSize());
+    fresh.SetMaxSize(label.MaxSize());
+    const Label::Layout& want = fresh.GetLayout();
+    const Label::Layout& got = label.GetLayout();
+    EXPECT_EQ(got.pixelSize, want.pixelSize) << step;
+    EXPECT_EQ(got.lineCount, want.lineCount) << step;
+    EXPECT_EQ(got.carets, want.carets) << step;
+    ASSERT_EQ(got.glyphs.size(), want.glyphs.size()) << step;
+    for (size_t i = 0; i < want.glyphs.size(); ++i) EXPECT_EQ(got.glyphs[i].rect, want.glyphs[i].rect) << step << " glyph " << i;
+  };
+  label.SetText("WWWWWWWW WWWWWWWW");
+  const Label::Layout* first = &label.GetLayout();
+  EXPECT_EQ(first->glyphs.size(), 16u);
+  EXPECT_EQ(&label.GetLayout(), first) << "asked again unchanged, the same layout";
+  // Same length, other letters: a key without the text would keep the old layout.
+  label.SetText("iiiiiiii iiiiiiii");
+  sameAsFresh("same length");
+  label.SetText("ab");
+  EXPECT_EQ(label.GetLayout().glyphs.size(), 2u) << "nothing left over from the longer text";
+  sameAsFresh("shorter");
+  label.SetText("one two three four five");
+  label.SetFontSize(24);
+  sameAsFresh("font size");
+  label.SetBestFit(true);
+  label.SetMinSize(10);
+  label.SetMaxSize(60);
+  // A pulsing button: the box changes every frame, and best fit tries sizes each time.
+  for (float width : {300.0f, 180.0f, 420.0f, 180.0f}) {
+    o.GetComponent<RectTransform>()->SetSizeDelta({width, 120});
+    sameAsFresh(("best fit at " + std::to_string(width)).c_str());
+  }
+}
+
 // Bad interface data, loaded as a scene: one message naming the file, the field and the reason.
 TEST_F(WidgetsTest, BadDataIsReportedWithTheFileAndTheField) {
   AssetDatabase database("/nonexistent-asset-root");
