@@ -174,9 +174,9 @@ int main(int argc, char** argv) {
 
   int status = 0;
   {
-    engine::RenderSystem render(world);
+    engine::RenderSystem& render = world.System<engine::RenderSystem>();
     engine::AudioSystem audio(world);
-    engine::TweenSystem tweens(world);
+    world.System<engine::TweenSystem>();
     std::optional<engine::services::ServicesSystem> services;
     // Sound only where a person listens: not headless, not offscreen.
     audio.SetHeadless(options.headless || options.offscreen);

@@ -174,9 +174,9 @@ void CountAllocations(benchmark::State& state, const Case& c) {
       config.backend.width = 540;
       config.backend.height = 960;
     }
-    RenderSystem render(world);
+    RenderSystem& render = world.System<RenderSystem>();
     AudioSystem audio(world);
-    TweenSystem tweens(world);
+    world.System<TweenSystem>();
     std::optional<services::ServicesSystem> servicesSystem;
     audio.SetHeadless(true);
     Camera::SetScreenSize(config.backend.width, config.backend.height);

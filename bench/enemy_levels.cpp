@@ -70,9 +70,9 @@ void HeaviestLevelUnderTheBot(benchmark::State& state) {
     config.inputSource = [&bot](int64_t frame, InputState& input) {
       bot.Feed(frame, input, Screen::Width(), Screen::Height());
     };
-    RenderSystem render(*world);
+    world->System<RenderSystem>();
     AudioSystem audio(*world);
-    TweenSystem tweens(*world);
+    world->System<TweenSystem>();
     audio.SetHeadless(true);
     Camera::SetScreenSize(config.backend.width, config.backend.height);
     Application app(std::make_unique<HeadlessBackend>(), config);

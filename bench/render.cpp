@@ -39,7 +39,7 @@ OffscreenContext* Context(int width, int height) {
 // Tiny meshes are one triangle each, to keep llvmpipe's vertex shading out of submission figures.
 struct BenchScene {
   World world;
-  RenderSystem system{world};
+  RenderSystem& system = world.System<RenderSystem>();
   std::vector<std::shared_ptr<Material>> materials;
 
   BenchScene(int count, const OffscreenContext& ctx, bool tiny = false) {

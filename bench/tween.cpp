@@ -16,7 +16,7 @@ namespace {
 // floats, a few in sequences, all long and looping so none ends while measured.
 void ThousandRunningTweens(benchmark::State& state) {
   engine::World world;
-  engine::TweenSystem tweens(world);
+  engine::TweenSystem& tweens = world.System<engine::TweenSystem>();
   std::vector<float> values(250);
   for (int i = 0; i < 250; ++i) {
     engine::Transform& t = world.CreateObject("T" + std::to_string(i)).GetTransform();

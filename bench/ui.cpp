@@ -1,6 +1,7 @@
 // The interface's frame cost: a portrait screen of 300 widgets (100 labels, 100 images, 100 buttons
 // with their own labels) of which one label changes every frame, with a pointer moving over it:
-// layout, hit-testing and building the draw list, then the same with the GL submission offscreen.
+// layout, hit-testing and building the draw list, then the same with the GL submission offscreen;
+// and the cost of pointers resting over an unchanged screen.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -119,5 +120,28 @@ void UiFrame300WidgetsWithDraw(benchmark::State& state) {
   state.SetLabel("target<=1ms");
 }
 BENCHMARK(UiFrame300WidgetsWithDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The pointer's part of a frame when it rests over the same screen: a hovering mouse, and a finger
+// that is held, both still (nothing on the screen changes).
+void UiStillPointer300Widgets(benchmark::State& state) {
+  BenchScreen screen;
+  for (int i = 0; i < 200; ++i) screen.Step();
+  EventSystem::PointerSample mouse;
+  mouse.position = {270, 480};
+  mouse.hovers = true;
+  EventSystem::PointerSample finger;
+  finger.id = 0;
+  finger.position = {100, 700};
+  finger.down = true;
+  finger.held = true;
+  screen.events->ProcessPointer(finger);
+  finger.down = false;
+  for (auto _ : state) {
+    screen.events->ProcessPointer(mouse);
+    screen.events->ProcessPointer(finger);
+  }
+  state.SetLabel("target<=1us");
+}
+BENCHMARK(UiStillPointer300Widgets)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -1,38 +1,23 @@
 #include "engine/anim/AnimationSystem.h"
 
 #include <algorithm>
-#include <map>
-#include <memory>
 
 #include "engine/anim/Animator.h"
 
 namespace engine {
 
-namespace {
-// A World neither owns its systems nor says when it goes, so a system is in the frame exactly as
-// long as it has animators: the last one to leave (at the latest in the World's destructor) takes it
-// out. The small shell stays keyed by address (the world may still hold it in this frame's pass)
-// and serves a later World there.
-std::map<const World*, std::unique_ptr<AnimationSystem>>& Registry() {
-  static std::map<const World*, std::unique_ptr<AnimationSystem>> registry;
-  return registry;
-}
-}  // namespace
-
+// The world owns the system; it is in the frame only while it has animators: the last one to leave
+// takes it out, the next one brings it back (behind the systems that joined meanwhile).
 AnimationSystem& AnimationSystem::Acquire(World& world) {
-  auto& slot = Registry()[&world];
-  if (!slot) slot.reset(new AnimationSystem(world));
-  if (!slot->joined_) {
-    slot->joined_ = true;
-    world.AddSystem(slot.get());
+  AnimationSystem& s = world.System<AnimationSystem>();
+  if (!s.joined_) {
+    s.joined_ = true;
+    world.AddSystem(&s);
   }
-  return *slot;
+  return s;
 }
 
-AnimationSystem* AnimationSystem::Of(const World& world) {
-  auto it = Registry().find(&world);
-  return it != Registry().end() && it->second->joined_ ? it->second.get() : nullptr;
-}
+AnimationSystem* AnimationSystem::Of(const World& world) { return world.FindSystem<AnimationSystem>(); }
 
 void AnimationSystem::Add(Animator& animator) {
   for (auto& a : animators_)

@@ -1,5 +1,6 @@
 // Advances every enabled animator of a world once a frame, in phase 7 (after routines and delayed
-// calls, before OnLateFrame). It joins the world with its first animator and leaves with its last.
+// calls, before OnLateFrame). The world owns it (made with the world's first animator); it is in the
+// frame while the world has animators.
 #pragma once
 
 #include <vector>
@@ -13,7 +14,9 @@ class Animator;
 
 class AnimationSystem : public WorldSystem {
  public:
+  // The world's system, made on first use.
   static AnimationSystem& Acquire(World& world);
+  // The world's system, or null while no animator ever woke there.
   static AnimationSystem* Of(const World& world);
   void Add(Animator& animator);
   void Remove(Animator& animator);
@@ -24,13 +27,14 @@ class AnimationSystem : public WorldSystem {
   void OnAfterFrame() override;
 
  private:
+  friend class World;
   explicit AnimationSystem(World& world) : world_(world) {}
   void ReleaseIfUnused();
 
   World& world_;
   std::vector<Ref<Animator>> animators_;
   int updating_ = 0;
-  bool joined_ = false;
+  bool joined_ = true;  // a new system joins the frame with the world's first animator
 };
 
 }  // namespace engine

@@ -32,6 +32,7 @@ void Transform::SetLocalRotation(const Quaternion& r) {
 void Transform::SetLocalScale(const Vector3& s) {
   localScale_ = s;
   Touch();
+  object_->GetWorld().Changed();  // the interface's rectangles scale with it
 }
 void Transform::SetLocalPositionAndRotation(const Vector3& p, const Quaternion& r) {
   localPosition_ = p;
@@ -161,6 +162,7 @@ void Transform::SetSiblingIndex(int index) {
   } else if (Scene* s = object_->GetScene()) {
     move(s->roots_, object_);
   }
+  object_->GetWorld().Changed();  // the interface draws and hit-tests in sibling order
 }
 
 void Transform::SetAsLastSibling() {

@@ -43,6 +43,84 @@ void UpdateList::Run(F&& fn) {
   Purge();
 }
 
+// --- Systems -----------------------------------------------------------------------------------
+
+size_t SystemSlot::Next() {
+  static size_t next = 0;
+  return next++;
+}
+
+// Each walk sees the systems that were in the frame when it began, without copying the list: a
+// system that joins during a walk has a later join number and waits for the next walk; one that
+// leaves is blanked, so nothing calls into it, and dropped when the last walk is over. A hook may
+// make a system of a lower order, which slides this one along: it is found again by its key.
+template <class F>
+void World::ForEachSystem(F&& call) {
+  if (tearingDown_) return;  // objects end without their systems hearing of it
+  const uint64_t limit = nextJoin_;
+  ++walkingSystems_;
+  for (size_t i = 0; i < systems_.size(); ++i) {
+    const SystemEntry e = systems_[i];
+    if (!e.system || e.joined >= limit) continue;
+    call(*e.system);
+    if (systems_[i].joined != e.joined) {
+      auto at = std::lower_bound(systems_.begin(), systems_.end(), e, [](const SystemEntry& a, const SystemEntry& b) {
+        return a.order != b.order ? a.order < b.order : a.joined < b.joined;
+      });
+      i = static_cast<size_t>(at - systems_.begin());
+    }
+  }
+  if (--walkingSystems_ == 0 && blankSystems_) {
+    blankSystems_ = false;
+    std::erase_if(systems_, [](const SystemEntry& e) { return !e.system; });
+  }
+}
+
+void World::AddSystem(WorldSystem* system) {
+  if (!system) return;
+  for (const SystemEntry& e : systems_)
+    if (e.system == system) return;
+  const int order = system->SystemOrder();
+  auto at = std::upper_bound(systems_.begin(), systems_.end(), order,
+                             [](int o, const SystemEntry& e) { return o < e.order; });
+  systems_.insert(at, SystemEntry{system, order, nextJoin_++});
+}
+
+void World::RemoveSystem(WorldSystem* system) {
+  for (auto it = systems_.begin(); it != systems_.end(); ++it) {
+    if (it->system != system) continue;
+    if (walkingSystems_ > 0) {
+      it->system = nullptr;
+      blankSystems_ = true;
+    } else {
+      systems_.erase(it);
+    }
+    return;
+  }
+}
+
+WorldSystem& World::Own(size_t slot, std::unique_ptr<WorldSystem> system) {
+  WorldSystem& s = *system;
+  if (slots_.size() <= slot) slots_.resize(slot + 1, nullptr);
+  slots_[slot] = &s;
+  owned_.push_back(std::move(system));
+  AddSystem(&s);
+  return s;
+}
+
+void World::DestroyOwnedSystems() {
+  // Newest first, so a system may use those made before it while it goes; each is out of the table
+  // before its destructor runs, so nothing finds a half-destroyed system. One made meanwhile goes too.
+  while (!owned_.empty()) {
+    std::unique_ptr<WorldSystem> s = std::move(owned_.back());
+    owned_.pop_back();
+    for (WorldSystem*& slot : slots_)
+      if (slot == s.get()) slot = nullptr;
+    RemoveSystem(s.get());
+    s.reset();
+  }
+}
+
 // --- Construction ------------------------------------------------------------------------------
 
 World::World() {
@@ -57,10 +135,10 @@ World::World() {
 
 World::~World() {
   tearingDown_ = true;
-  // Systems may already be gone (they are owned elsewhere) and tear down their own state.
-  systems_.clear();
-  // End every lifecycle first so OnDestroy handlers still see a whole world. Each pass runs over a
-  // snapshot of the roots: what the handlers make is refused, so nothing joins the world now.
+  // From here on no system hook runs, but the systems stay reachable: components leave them as
+  // they end. End every lifecycle first so OnDestroy handlers still see a whole world. Each pass
+  // runs over a snapshot of the roots: what the handlers make is refused, so nothing joins the
+  // world now.
   for (;;) {
     std::vector<SceneObject*> roots;
     for (auto& o : objects_)
@@ -75,6 +153,10 @@ World::~World() {
   // Children hold pointers to parents: free leaves first by clearing links.
   for (auto& o : objects_) o->transform_.children_.clear();
   objects_.clear();
+  // The world's own systems outlive every component (a freed collider still leaves its physics
+  // world); those owned elsewhere were to leave before now.
+  DestroyOwnedSystems();
+  systems_.clear();
   if (current == this) {
     current = nullptr;
     trace::SetClock(nullptr, nullptr);
@@ -87,15 +169,6 @@ void World::MakeCurrent() {
   current = this;
   trace::SetClock(&CurrentFrame, &CurrentTime);
 }
-
-void World::AddSystem(WorldSystem* system) {
-  if (std::find(systems_.begin(), systems_.end(), system) != systems_.end()) return;
-  systems_.push_back(system);
-  std::stable_sort(systems_.begin(), systems_.end(),
-                   [](WorldSystem* a, WorldSystem* b) { return a->SystemOrder() < b->SystemOrder(); });
-}
-
-void World::RemoveSystem(WorldSystem* system) { std::erase(systems_, system); }
 
 void World::SetFrameBudget(int maxRoutineResumes, int maxDelayedCalls) {
   routines_.SetBudget(maxRoutineResumes);
@@ -115,7 +188,7 @@ void World::Frame(float realDelta) {
   MakeCurrent();
   routines_.BeginFrame();
   // 1. Platform events were delivered by the caller; the interface turns pointer changes into calls.
-  for (auto* s : std::vector<WorldSystem*>(systems_)) s->OnInput();
+  ForEachSystem([](WorldSystem& s) { s.OnInput(); });
 
   // 2. Time advances.
   float real = time_.fixedRealDelta > 0 ? time_.fixedRealDelta : realDelta;
@@ -136,9 +209,9 @@ void World::Frame(float realDelta) {
 
   // 4. OnFirstFrame for components that went live since the last time.
   if (!firstFrameQueue_.empty()) {
-    std::vector<Component*> due;
+    std::vector<Component*>& due = firstFrameDue_;
     due.swap(firstFrameQueue_);
-    std::stable_sort(due.begin(), due.end(), SortByWake);
+    std::sort(due.begin(), due.end(), SortByWake);
     for (Component* c : due) {
       c->firstFrameQueued_ = false;
       if (c->wake_ != WakeState::Live || c->Destroyed() || c->started_) continue;
@@ -146,6 +219,7 @@ void World::Frame(float realDelta) {
       if (c->hooks_ & kHookFirstFrame) c->OnFirstFrame();
       if (c->wake_ == WakeState::Live) AddToLists(*c);
     }
+    due.clear();
   }
 
   // 5. Physics steps for the accumulated scaled time.
@@ -162,7 +236,7 @@ void World::Frame(float realDelta) {
     time_.fixedTime += step;
     lists_[kSlotPhysics]->Run([](Component& c) { c.OnPhysicsStep(); });
     routines_.ResumePhysicsStep();
-    for (auto* s : std::vector<WorldSystem*>(systems_)) s->OnPhysicsWorldStep(step);
+    ForEachSystem([step](WorldSystem& s) { s.OnPhysicsWorldStep(step); });
     time_.inPhysicsStep = false;
     physicsAccumulator_ -= step;
   }
@@ -174,13 +248,13 @@ void World::Frame(float realDelta) {
   // 7. Routines waiting for the frame or for time, delayed calls, then tweens and animators.
   routines_.ResumeFrame();
   invokes_.RunDue();
-  for (auto* s : std::vector<WorldSystem*>(systems_)) s->OnAfterFrame();
+  ForEachSystem([](WorldSystem& s) { s.OnAfterFrame(); });
 
   // 8. OnLateFrame.
   lists_[kSlotLate]->Run([](Component& c) { c.OnLateFrame(); });
 
   // 9. Rendering, then routines waiting for the end of the frame.
-  for (auto* s : std::vector<WorldSystem*>(systems_)) s->OnRender();
+  ForEachSystem([](WorldSystem& s) { s.OnRender(); });
   routines_.ResumeEndOfFrame();
 
   // 10. Deferred destruction.
@@ -199,7 +273,8 @@ Scene& World::ReplaceActiveScene(std::string name) {
     LogError("cannot load scene '" + name + "' while the world is torn down");
     return *active_;
   }
-  for (auto* s : std::vector<WorldSystem*>(systems_)) s->OnSceneUnloaded(*active_);
+  Changed();
+  ForEachSystem([this](WorldSystem& s) { s.OnSceneUnloaded(*active_); });
   std::unique_ptr<Scene> old = std::move(active_);
   active_ = std::make_unique<Scene>(std::move(name));
   Scene& incoming = *active_;
@@ -218,10 +293,12 @@ Scene& World::ReplaceActiveScene(std::string name) {
 }
 
 void World::SetSceneRecursive(SceneObject& object, Scene* scene) {
+  Changed();
   ForSubtree(object, [scene](SceneObject& o) { o.scene_ = scene; });
 }
 
 void World::RemoveRoot(SceneObject& object) {
+  Changed();
   Scene* s = object.scene_;
   if (!s || s->retiring_) return;
   auto& roots = s->roots_;
@@ -274,6 +351,7 @@ SceneObject& World::Refuse(SceneObject& o, const std::string& why) {
 }
 
 SceneObject& World::CreateObject(std::string name, Transform* parent) {
+  Changed();
   objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
   SceneObject& o = *objects_.back();
   o.awakeAllowed_ = !Building();
@@ -328,6 +406,7 @@ bool World::SortByWake(const Component* a, const Component* b) {
 }
 
 void World::AttachComponent(SceneObject& object, Component& c, const ComponentTraits& traits) {
+  Changed();
   c.object_ = &object;
   c.type_ = traits.type;
   c.hooks_ = traits.hooks;
@@ -343,7 +422,7 @@ void World::AttachComponent(SceneObject& object, Component& c, const ComponentTr
 
 void World::WakeComponents(std::vector<Component*>& components) {
   if (tearingDown_) return;  // nothing wakes in a world that is going
-  std::stable_sort(components.begin(), components.end(), SortByWake);
+  std::sort(components.begin(), components.end(), SortByWake);  // a total order: no buffer needed
   for (Component* c : components) {
     if (c->Destroyed() || !c->object_->activeInHierarchy_) continue;
     if (c->wake_ == WakeState::New) {
@@ -356,6 +435,7 @@ void World::WakeComponents(std::vector<Component*>& components) {
 
 void World::GoLive(Component& c) {
   if (c.wake_ != WakeState::Awake || c.Destroyed()) return;
+  Changed();
   c.wake_ = WakeState::Live;
   c.OnEnable();
   if (c.wake_ != WakeState::Live || c.Destroyed()) return;
@@ -371,6 +451,7 @@ void World::GoLive(Component& c) {
 
 void World::GoDormant(Component& c) {
   if (c.wake_ != WakeState::Live) return;
+  Changed();
   c.wake_ = WakeState::Awake;
   RemoveFromLists(c);
   c.OnDisable();
@@ -401,8 +482,22 @@ void World::CollectComponents(SceneObject& object, std::vector<Component*>& out,
 }
 
 void World::RefreshActive(SceneObject& object, bool parentActive) {
+  Changed();  // also reached after every reparenting
+  // The lists of this level of nesting (a hook may switch more objects on or off), kept between calls
+  // so that switching an object allocates nothing once they have grown.
+  if (activeScratch_.size() <= activeDepth_) activeScratch_.push_back(std::make_unique<ActiveScratch>());
+  ActiveScratch& scratch = *activeScratch_[activeDepth_];
+  struct Level {
+    size_t& depth;
+    ActiveScratch& lists;
+    ~Level() {
+      lists.changed.clear();
+      lists.wake.clear();
+      --depth;
+    }
+  } level{++activeDepth_, scratch};
   // Flags first, for the whole subtree, so hooks see a consistent hierarchy.
-  std::vector<SceneObject*> changed;
+  std::vector<SceneObject*>& changed = scratch.changed;
   auto update = [&](auto& self, SceneObject& o, bool parent) -> void {
     bool now = parent && o.activeSelf_ && o.scene_ != nullptr && o.life_ < LifeState::Ending;
     if (now == o.activeInHierarchy_) return;
@@ -413,7 +508,7 @@ void World::RefreshActive(SceneObject& object, bool parentActive) {
   update(update, object, parentActive);
   if (changed.empty()) return;
   if (changed.front()->activeInHierarchy_) {
-    std::vector<Component*> wake;
+    std::vector<Component*>& wake = scratch.wake;
     for (SceneObject* o : changed) {
       if (!o->awakeAllowed_) continue;
       for (auto& c : o->components_) wake.push_back(c.get());
@@ -442,6 +537,7 @@ void World::WakeTrees(const std::vector<SceneObject*>& roots) {
 }
 
 void World::DiscardBuilt(const std::vector<SceneObject*>& roots) {
+  Changed();
   std::vector<SceneObject*> all;
   bool woke = false;
   for (SceneObject* r : roots) {
@@ -464,9 +560,9 @@ void World::DiscardBuilt(const std::vector<SceneObject*>& roots) {
       c->life_ = LifeState::Dead;
       routines_.StopAllOf(*c);
       invokes_.Cancel(*c, {}, true);
-      for (auto* s : std::vector<WorldSystem*>(systems_)) s->OnComponentDestroyed(*c);
+      ForEachSystem([&c](WorldSystem& s) { s.OnComponentDestroyed(*c); });
     }
-    for (auto* s : std::vector<WorldSystem*>(systems_)) s->OnObjectDestroyed(*o);
+    ForEachSystem([o](WorldSystem& s) { s.OnObjectDestroyed(*o); });
   }
   std::vector<Scene*> left;
   for (SceneObject* r : roots) {
@@ -485,6 +581,7 @@ void World::DiscardBuilt(const std::vector<SceneObject*>& roots) {
 
 void World::Destroy(SceneObject& object) {
   if (object.Destroyed()) return;
+  Changed();
   // Everything below goes too: no hook of theirs runs again until their lifecycle ends.
   ForSubtree(object, [this](SceneObject& o) {
     if (o.life_ != LifeState::Alive) return;
@@ -514,6 +611,7 @@ void World::Destroy(SceneObject& object, float delay) {
 
 void World::Destroy(Component& component) {
   if (component.Destroyed()) return;
+  Changed();
   component.life_ = LifeState::Destroying;
   RemoveFromLists(component);
   destroyQueue_.Add(component);
@@ -521,6 +619,7 @@ void World::Destroy(Component& component) {
 
 void World::EndLifecycle(Component& c) {
   if (c.life_ == LifeState::Dead) return;
+  Changed();
   c.life_ = LifeState::Ending;  // from here on it takes no routine, delayed call or wake
   if (c.wake_ == WakeState::Live) {
     c.wake_ = WakeState::Awake;
@@ -530,12 +629,13 @@ void World::EndLifecycle(Component& c) {
   routines_.StopAllOf(c);
   invokes_.Cancel(c, {}, true);
   if (c.wake_ != WakeState::New) c.OnDestroy();
-  for (auto* s : std::vector<WorldSystem*>(systems_)) s->OnComponentDestroyed(c);
+  ForEachSystem([&c](WorldSystem& s) { s.OnComponentDestroyed(c); });
   c.life_ = LifeState::Dead;
 }
 
 void World::EndLifecycle(SceneObject& object) {
   if (object.life_ >= LifeState::Ending) return;
+  Changed();
   std::vector<SceneObject*> subtree;
   ForSubtree(object, [&](SceneObject& o) {
     subtree.push_back(&o);
@@ -558,7 +658,7 @@ void World::EndLifecycle(SceneObject& object) {
   }
   for (SceneObject* o : subtree) {
     for (size_t i = 0; i < o->components_.size(); ++i) EndLifecycle(*o->components_[i]);
-    for (auto* s : std::vector<WorldSystem*>(systems_)) s->OnObjectDestroyed(*o);
+    ForEachSystem([o](WorldSystem& s) { s.OnObjectDestroyed(*o); });
   }
   // Detach from the hierarchy so nothing finds it any more.
   if (Transform* p = object.transform_.parent_) {

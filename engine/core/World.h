@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -19,31 +20,11 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/WorldSystem.h"
 
 namespace engine {
 
 class UpdateList;
-
-// Engine modules (physics, animation, tweens, the interface, rendering) plug into the frame here.
-class WorldSystem {
- public:
-  virtual ~WorldSystem() = default;
-  // Lower runs first among systems of the same phase.
-  virtual int SystemOrder() const { return 0; }
-  // Phase 1, after the platform filled the input state: the UI event system.
-  virtual void OnInput() {}
-  // Phase 5, per step, after OnPhysicsStep and the step's routines: step the world, deliver contacts.
-  virtual void OnPhysicsWorldStep(float fixedDelta) { (void)fixedDelta; }
-  // Phase 7, after routines and delayed calls: tweens, animators.
-  virtual void OnAfterFrame() {}
-  // Phase 9.
-  virtual void OnRender() {}
-  // Phase 10, before the objects of the frame's destroy queue are deleted.
-  virtual void OnObjectDestroyed(SceneObject&) {}
-  virtual void OnComponentDestroyed(Component&) {}
-  // A scene's objects are about to go (scene replaced).
-  virtual void OnSceneUnloaded(Scene&) {}
-};
 
 class World {
  public:
@@ -60,8 +41,24 @@ class World {
   TimeState& GetTime() { return time_; }
   const TimeState& GetTime() const { return time_; }
 
+  // The systems the world owns, one of each type: made on first request (with `T(World&)`), in the
+  // frame from then on, and destroyed with the world after every object is gone, newest first. A
+  // module keeps its typed accessor over these (`PhysicsWorld::Of`, `RenderSystem::Of`).
+  template <class T>
+  T& System();
+  // The world's system of that type, or null while none was made (and once it is being destroyed).
+  template <class T>
+  T* FindSystem() const;
+  // Systems owned elsewhere (the application's sound and services, tests' probes) join and leave
+  // the frame themselves; they must leave before they go.
   void AddSystem(WorldSystem* system);
   void RemoveSystem(WorldSystem* system);
+
+  // Rises whenever an object is made, reparented, reordered among its siblings, moved between
+  // scenes, (de)activated, rescaled or destroyed, and whenever a component is added, woken, enabled,
+  // disabled or destroyed: what walks the hierarchy (the interface's hit test) compares it with the
+  // value it saw last.
+  uint64_t ChangeStamp() const { return changeStamp_; }
 
   // Application notifications, to every component of every loaded scene.
   void SendApplicationPause(bool paused);
@@ -150,12 +147,32 @@ class World {
   void EndLifecycle(Component& component);
   SceneObject& Refuse(SceneObject& object, const std::string& why);
 
+  // Systems in frame order: by order, then by when they joined. An entry that leaves while a walk
+  // is on the stack is blanked and dropped when the last walk ends.
+  struct SystemEntry {
+    WorldSystem* system;
+    int order;
+    uint64_t joined;
+  };
+  template <class F>
+  void ForEachSystem(F&& call);
+  WorldSystem& Own(size_t slot, std::unique_ptr<WorldSystem> system);
+  void DestroyOwnedSystems();
+  void Changed() { ++changeStamp_; }
+
+  // Wake order, then creation order: no two components compare equal.
   static bool SortByWake(const Component* a, const Component* b);
   // Live components (pause, focus) or every woken one (quit).
   std::vector<Ref<Component>> Receivers(bool liveOnly) const;
 
   TimeState time_;
-  std::vector<WorldSystem*> systems_;
+  std::vector<SystemEntry> systems_;
+  uint64_t nextJoin_ = 1;
+  int walkingSystems_ = 0;
+  bool blankSystems_ = false;
+  std::vector<WorldSystem*> slots_;                  // by SystemSlot::Of<T>()
+  std::vector<std::unique_ptr<WorldSystem>> owned_;  // in the order they were made
+  uint64_t changeStamp_ = 1;
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::unique_ptr<Scene> persistent_;
   std::unique_ptr<Scene> active_;
@@ -171,11 +188,32 @@ class World {
 
   std::unique_ptr<UpdateList> lists_[4];  // first frame is a queue, lists_[0] unused
   std::vector<Component*> firstFrameQueue_;
+  std::vector<Component*> firstFrameDue_;  // phase 4's batch, kept so the frame allocates nothing
+  struct ActiveScratch {
+    std::vector<SceneObject*> changed;
+    std::vector<Component*> wake;
+  };
+  std::vector<std::unique_ptr<ActiveScratch>> activeScratch_;  // one per nesting level of RefreshActive
+  size_t activeDepth_ = 0;
 
   RoutineScheduler routines_{time_};
   InvokeScheduler invokes_{time_};
   DestroyQueue destroyQueue_;
 };
+
+template <class T>
+T& World::System() {
+  static_assert(std::is_base_of_v<WorldSystem, T>, "a world's system derives from WorldSystem");
+  if (T* existing = FindSystem<T>()) return *existing;
+  // Systems keep their constructors to the world (`friend class World`): none exists outside one.
+  return static_cast<T&>(Own(SystemSlot::Of<T>(), std::unique_ptr<WorldSystem>(new T(*this))));
+}
+
+template <class T>
+T* World::FindSystem() const {
+  const size_t slot = SystemSlot::Of<T>();
+  return slot < slots_.size() ? static_cast<T*>(slots_[slot]) : nullptr;
+}
 
 // The current world's operations, as game code calls them.
 void Destroy(SceneObject& object);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -28,11 +27,6 @@ struct Settings {
 Settings& TheSettings() {
   static Settings s;
   return s;
-}
-
-std::unordered_map<const World*, std::unique_ptr<PhysicsWorld>>& Registry() {
-  static std::unordered_map<const World*, std::unique_ptr<PhysicsWorld>> registry;
-  return registry;
 }
 
 bool LayerPairCollides(int a, int b) {
@@ -78,9 +72,8 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(&world) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld* PhysicsWorld::Of(const World& world) {
-  auto& registry = Registry();
-  auto it = registry.find(&world);
-  return it != registry.end() && it->second->impl_ ? it->second.get() : nullptr;
+  PhysicsWorld* p = world.FindSystem<PhysicsWorld>();
+  return p && p->impl_ ? p : nullptr;
 }
 
 PhysicsWorld* PhysicsWorld::Current() {
@@ -88,18 +81,17 @@ PhysicsWorld* PhysicsWorld::Current() {
   return w ? Of(*w) : nullptr;
 }
 
-// A World does not own its systems and says nothing when it goes, so the physics world lives exactly
-// as long as its components: the last one to leave (at the latest in the World's destructor) takes
-// the Bullet world with it. The small shell stays keyed by address and serves a later World there.
+// The World owns this system; the Bullet world inside it lives exactly as long as its components:
+// the first one to arrive makes it and brings the system into the frame, the last one to leave (at
+// the latest in the World's destructor) takes both away, and the next one starts a fresh simulation.
 PhysicsWorld& PhysicsWorld::Acquire(World& world) {
-  auto& slot = Registry()[&world];
-  if (!slot) slot.reset(new PhysicsWorld(world));
-  if (!slot->impl_) {
-    slot->impl_ = std::make_unique<PhysicsWorldImpl>(*slot);
-    world.AddSystem(slot.get());
+  PhysicsWorld& p = world.System<PhysicsWorld>();
+  if (!p.impl_) {
+    p.impl_ = std::make_unique<PhysicsWorldImpl>(p);
+    world.AddSystem(&p);
   }
-  ++slot->users_;
-  return *slot;
+  ++p.users_;
+  return p;
 }
 
 void PhysicsWorld::Release() {

@@ -1,7 +1,8 @@
 // The physics world of one engine World: steps the Bullet simulation in the frame's physics phase,
 // keeps bodies and transforms in step, and delivers trigger and collision callbacks after each step.
-// Made when the first physics component of a World wakes; project-wide settings (gravity, the layer
-// collision matrix, whether queries hit triggers) are static and shared by every world.
+// The World owns it (made when its first physics component wakes); the Bullet world inside goes with
+// the last physics component and comes back fresh with the next. Project-wide settings (gravity, the
+// layer collision matrix, whether queries hit triggers) are static and shared by every world.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +54,7 @@ class PhysicsWorld : public WorldSystem {
   friend class RigidBody;
   friend class Joint;
   friend struct PhysicsWorldImpl;
+  friend class World;
   explicit PhysicsWorld(World& world);
   // Components register on their first OnEnable and leave in OnDestroy; the Bullet world exists
   // while at least one is registered.

@@ -7,28 +7,7 @@
 
 namespace engine {
 
-namespace {
-std::vector<RenderSystem*>& Systems() {
-  static std::vector<RenderSystem*> systems;
-  return systems;
-}
-}  // namespace
-
-RenderSystem::RenderSystem(World& world) : world_(world) {
-  world_.AddSystem(this);
-  Systems().push_back(this);
-}
-
-RenderSystem::~RenderSystem() {
-  world_.RemoveSystem(this);
-  std::erase(Systems(), this);
-}
-
-RenderSystem* RenderSystem::Of(const World& world) {
-  for (RenderSystem* s : Systems())
-    if (&s->world_ == &world) return s;
-  return nullptr;
-}
+RenderSystem* RenderSystem::Of(const World& world) { return world.FindSystem<RenderSystem>(); }
 
 void RenderSystem::SetTarget(uint32_t framebuffer, int width, int height) {
   frame_.framebuffer = framebuffer;

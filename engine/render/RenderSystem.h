@@ -1,6 +1,7 @@
 // The world's renderer: in phase 9 it draws the world's enabled cameras in depth order through
 // the pipeline onto the screen target the platform gave it. Without a target (headless runs, no
-// GL context) it does nothing.
+// GL context) it does nothing. The world owns it: the application asks for it at start-up
+// (`world.System<RenderSystem>()`), and it goes with the world.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +13,6 @@ namespace engine {
 
 class RenderSystem : public WorldSystem {
  public:
-  // Joins the world's frame; leaves it when destroyed.
-  explicit RenderSystem(World& world);
-  ~RenderSystem() override;
   RenderSystem(const RenderSystem&) = delete;
   RenderSystem& operator=(const RenderSystem&) = delete;
 
@@ -34,6 +32,9 @@ class RenderSystem : public WorldSystem {
   void RenderFrame();
 
  private:
+  friend class World;
+  explicit RenderSystem(World& world) : world_(world) {}
+
   World& world_;
   Pipeline pipeline_;
   bool hasTarget_ = false;

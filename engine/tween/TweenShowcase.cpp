@@ -1,7 +1,5 @@
 #include "engine/tween/TweenShowcase.h"
 
-#include <map>
-
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -14,14 +12,6 @@
 
 namespace engine {
 
-namespace {
-// One borrowed system per world, alive while a showcase is: components die before their world.
-std::map<const World*, std::weak_ptr<TweenSystem>>& Borrowed() {
-  static std::map<const World*, std::weak_ptr<TweenSystem>> borrowed;
-  return borrowed;
-}
-}  // namespace
-
 void TweenShowcase::Visit(FieldVisitor& v) {
   v.Field("kind", kind);
   v.Field("amount", amount);
@@ -29,25 +19,7 @@ void TweenShowcase::Visit(FieldVisitor& v) {
   v.Field("color", color);
 }
 
-void TweenShowcase::OnCreate() {
-  World& world = Object().GetWorld();
-  auto& slot = Borrowed()[&world];
-  ownSystem_ = slot.lock();
-  if (ownSystem_) return;
-  TweenSystem* current = TweenSystem::Current();
-  if (current && &current->GetWorld() == &world) return;  // the app's own
-  ownSystem_ = std::make_shared<TweenSystem>(world);
-  slot = ownSystem_;
-}
-
-void TweenShowcase::OnDestroy() {
-  if (!ownSystem_) return;
-  const World* world = &ownSystem_->GetWorld();
-  ownSystem_.reset();
-  auto& borrowed = Borrowed();
-  auto it = borrowed.find(world);
-  if (it != borrowed.end() && it->second.expired()) borrowed.erase(it);
-}
+void TweenShowcase::OnCreate() { Object().GetWorld().System<TweenSystem>(); }
 
 void TweenShowcase::OnFirstFrame() {
   Transform& t = GetTransform();

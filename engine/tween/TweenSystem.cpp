@@ -7,33 +7,19 @@
 
 namespace engine {
 
-namespace {
-std::vector<TweenSystem*>& Systems() {
-  static std::vector<TweenSystem*> systems;
-  return systems;
-}
-}  // namespace
-
-TweenSystem::TweenSystem(World& world) : world_(world) {
-  world_.AddSystem(this);
-  Systems().push_back(this);
-}
+TweenSystem::TweenSystem(World& world) : world_(world) {}
 
 TweenSystem::~TweenSystem() {
-  world_.RemoveSystem(this);
-  std::erase(Systems(), this);
   ++busy_;  // callbacks of dying nodes must not re-enter the list being freed
   nodes_.clear();
 }
 
+TweenSystem* TweenSystem::Of(const World& world) { return world.FindSystem<TweenSystem>(); }
+
+// Never another world's: its frames would drive tweens of objects it does not own.
 TweenSystem* TweenSystem::Current() {
-  auto& all = Systems();
   World* world = World::Current();
-  if (!world) return all.empty() ? nullptr : all.back();
-  // Never another world's: its frames would drive tweens of objects it does not own.
-  for (auto it = all.rbegin(); it != all.rend(); ++it)
-    if (&(*it)->world_ == world) return *it;
-  return nullptr;
+  return world ? Of(*world) : nullptr;
 }
 
 TweenSystem::Busy::~Busy() {

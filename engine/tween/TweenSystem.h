@@ -1,6 +1,7 @@
 // Runs every tween of one world once per frame, after routines and delayed calls (phase 7), with the
-// scaled or the unscaled delta. Made next to the world like the other systems and never outlives it;
-// a tween made during a frame starts counting in the next one.
+// scaled or the unscaled delta. The world owns it: the application asks for it at start-up
+// (`world.System<TweenSystem>()`), and it goes with the world. A tween made during a frame starts
+// counting in the next one.
 #pragma once
 
 #include <cstdint>
@@ -14,12 +15,13 @@ namespace engine {
 
 class TweenSystem : public WorldSystem {
  public:
-  explicit TweenSystem(World& world);
   ~TweenSystem() override;
   TweenSystem(const TweenSystem&) = delete;
   TweenSystem& operator=(const TweenSystem&) = delete;
 
-  // The system of the current world (the newest one when no world is current); null when none.
+  // The system of a world, or null while it has none.
+  static TweenSystem* Of(const World& world);
+  // That of the current world; null when no world is current or it has none.
   static TweenSystem* Current();
   World& GetWorld() const { return world_; }
 
@@ -48,6 +50,9 @@ class TweenSystem : public WorldSystem {
   void OnAfterFrame() override;
 
  private:
+  friend class World;
+  explicit TweenSystem(World& world);
+
   // Nodes killed while tween code is on the stack (a callback) are freed when it has returned.
   struct Busy {
     explicit Busy(TweenSystem& s) : system(s) { ++system.busy_; }

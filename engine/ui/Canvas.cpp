@@ -10,14 +10,21 @@
 
 namespace engine {
 
+void Canvas::SetSortOrder(int order) {
+  sortOrder_ = order;
+  TouchInterface();
+}
+
 void Canvas::SetReferenceResolution(Vector2 r) {
   if (!(r.x > 0) || !(r.y > 0)) return;
   referenceResolution_ = r;
+  TouchInterface();
 }
 
 void Canvas::SetMatchWidthOrHeight(float m) {
   if (std::isnan(m)) return;
   match_ = std::clamp(m, 0.0f, 1.0f);
+  TouchInterface();
 }
 
 Vector2 Canvas::ScreenSize() { return {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())}; }
@@ -58,6 +65,7 @@ void Canvas::Visit(FieldVisitor& v) {
   v.Field("referenceResolution", referenceResolution_);
   v.Field("matchWidthOrHeight", match_);
   if (!v.IsReading()) return;
+  TouchInterface();
   if (!(referenceResolution_.x > 0) || !(referenceResolution_.y > 0)) {
     v.ReportError("referenceResolution", "must be two positive numbers");
     referenceResolution_ = {1080, 1920};

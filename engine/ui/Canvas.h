@@ -13,7 +13,7 @@ namespace engine {
 class Canvas : public Component {
  public:
   int SortOrder() const { return sortOrder_; }
-  void SetSortOrder(int order) { sortOrder_ = order; }
+  void SetSortOrder(int order);
   Vector2 ReferenceResolution() const { return referenceResolution_; }
   void SetReferenceResolution(Vector2 r);
   float MatchWidthOrHeight() const { return match_; }

@@ -5,6 +5,7 @@
 
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/LayoutClock.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -12,6 +13,16 @@ namespace engine {
 void CanvasGroup::SetAlpha(float a) {
   if (std::isnan(a)) return;
   alpha_ = std::clamp(a, 0.0f, 1.0f);
+}
+
+void CanvasGroup::SetBlocksRaycasts(bool on) {
+  blocksRaycasts_ = on;
+  TouchInterface();
+}
+
+void CanvasGroup::SetIgnoreParentGroups(bool on) {
+  ignoreParentGroups_ = on;
+  TouchInterface();
 }
 
 CanvasGroup::Effect CanvasGroup::Of(const SceneObject& object) {
@@ -46,6 +57,7 @@ void CanvasGroup::Visit(FieldVisitor& v) {
   v.Field("interactable", interactable_);
   v.Field("blocksRaycasts", blocksRaycasts_);
   v.Field("ignoreParentGroups", ignoreParentGroups_);
+  if (v.IsReading()) TouchInterface();
   if (v.IsReading() && !(alpha_ >= 0 && alpha_ <= 1)) {
     v.ReportError("alpha", "must be between 0 and 1");
     alpha_ = 1;

@@ -13,9 +13,9 @@ class CanvasGroup : public Component {
   bool Interactable() const { return interactable_; }
   void SetInteractable(bool on) { interactable_ = on; }
   bool BlocksRaycasts() const { return blocksRaycasts_; }
-  void SetBlocksRaycasts(bool on) { blocksRaycasts_ = on; }
+  void SetBlocksRaycasts(bool on);
   bool IgnoreParentGroups() const { return ignoreParentGroups_; }
-  void SetIgnoreParentGroups(bool on) { ignoreParentGroups_ = on; }
+  void SetIgnoreParentGroups(bool on);
 
   // The combined values of every enabled group at or above an object.
   struct Effect {

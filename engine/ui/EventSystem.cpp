@@ -1,7 +1,6 @@
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/platform/InputState.h"
 #include "engine/render/RenderSystem.h"
@@ -9,17 +8,13 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutClock.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiRenderer.h"
 
 namespace engine {
 
 namespace {
-
-std::unordered_map<const World*, std::unique_ptr<EventSystem>>& Systems() {
-  static std::unordered_map<const World*, std::unique_ptr<EventSystem>> systems;
-  return systems;
-}
 
 // The objects from `object` up to the root.
 std::vector<SceneObject*> Chain(SceneObject* object) {
@@ -31,54 +26,66 @@ std::vector<SceneObject*> Chain(SceneObject* object) {
 // Every enabled H component on one object (not its ancestors).
 template <class H, class F>
 void ExecuteOn(SceneObject& object, F&& fn) {
-  std::vector<Ref<Component>> handlers;
+  detail::HandlerRefs handlers;
   for (auto& c : object.Components())
-    if (c->IsActiveAndEnabled() && dynamic_cast<H*>(c.get())) handlers.emplace_back(c.get());
-  for (auto& h : handlers)
-    if (Component* c = h.Get(); c && c->IsActiveAndEnabled()) fn(*dynamic_cast<H*>(c));
+    if (c->IsActiveAndEnabled() && dynamic_cast<H*>(c.get())) handlers.Add(c.get());
+  for (size_t i = 0; i < handlers.Size(); ++i)
+    if (Component* c = handlers.At(i); c && c->IsActiveAndEnabled()) fn(*dynamic_cast<H*>(c));
 }
 
 }  // namespace
 
-EventSystem::EventSystem(World& world) : world_(world) { world_.AddSystem(this); }
+EventSystem::EventSystem(World& world) : world_(world) {}
 
 EventSystem::~EventSystem() {
-  world_.RemoveSystem(this);
   if (overlayHost_ && RenderSystem::Of(world_) == overlayHost_) overlayHost_->GetPipeline().RemoveOverlay(overlayId_);
 }
 
 EventSystem* EventSystem::Of(const World& world) {
-  auto it = Systems().find(&world);
-  return it == Systems().end() || it->second->dead_ ? nullptr : it->second.get();
+  EventSystem* s = world.FindSystem<EventSystem>();
+  return s && !s->canvases_.empty() && !s->closing_ ? s : nullptr;
 }
 
 EventSystem* EventSystem::Current() { return World::Current() ? Of(*World::Current()) : nullptr; }
 
 void EventSystem::Attach(World& world, Canvas& canvas) {
-  auto& slot = Systems()[&world];
-  if (!slot || slot->dead_) {
-    // A system that died while dispatching is replaced only once its frame is over.
-    if (slot && slot->dispatching_ > 0) {
-      slot->dead_ = false;
-    } else {
-      slot = std::make_unique<EventSystem>(world);
-    }
+  EventSystem& s = world.System<EventSystem>();
+  // A canvas that comes back during the dispatch that lost the last one keeps the state.
+  s.closing_ = false;
+  if (!s.joined_) {
+    s.joined_ = true;
+    world.AddSystem(&s);
   }
-  if (std::ranges::find(slot->canvases_, Ref<Canvas>(&canvas)) == slot->canvases_.end()) slot->canvases_.emplace_back(&canvas);
-  slot->EnsureOverlay();
+  if (std::ranges::find(s.canvases_, Ref<Canvas>(&canvas)) == s.canvases_.end()) s.canvases_.emplace_back(&canvas);
+  s.EnsureOverlay();
 }
 
 void EventSystem::Detach(World& world, Canvas& canvas) {
-  auto it = Systems().find(&world);
-  if (it == Systems().end()) return;
-  EventSystem& s = *it->second;
-  std::erase_if(s.canvases_, [&](const Ref<Canvas>& c) { return !c || c.Get() == &canvas; });
-  if (!s.canvases_.empty()) return;
-  if (s.dispatching_ > 0) {
-    s.dead_ = true;  // freed at the end of the dispatch
+  EventSystem* s = world.FindSystem<EventSystem>();
+  if (!s) return;
+  std::erase_if(s->canvases_, [&](const Ref<Canvas>& c) { return !c || c.Get() == &canvas; });
+  if (!s->canvases_.empty()) return;
+  if (s->dispatching_ > 0) {
+    s->closing_ = true;  // the handlers on the stack finish with the state they have
     return;
   }
-  Systems().erase(it);
+  s->Close();
+}
+
+void EventSystem::Close() {
+  closing_ = false;
+  if (overlayHost_ && RenderSystem::Of(world_) == overlayHost_) overlayHost_->GetPipeline().RemoveOverlay(overlayId_);
+  overlayHost_ = nullptr;
+  overlayId_ = 0;
+  renderer_.reset();
+  mesh_.Clear();
+  items_.clear();
+  pointers_.clear();
+  selected_.Reset();
+  if (joined_) {
+    joined_ = false;
+    world_.RemoveSystem(this);
+  }
 }
 
 void EventSystem::EnsureOverlay() {
@@ -98,11 +105,15 @@ void EventSystem::SetSelected(SceneObject* object) {
 
 void EventSystem::CollectItems() {
   items_.clear();
-  std::vector<Canvas*> roots;
+  std::vector<Canvas*>& roots = roots_;
+  roots.clear();
   std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
   for (auto& c : canvases_)
     if (c->IsActiveAndEnabled() && !c->Object().Destroyed() && c->IsRoot()) roots.push_back(c.Get());
-  std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->SortOrder() < b->SortOrder(); });
+  // By sort order, keeping the order they came in between equals. An insertion sort: there are a few
+  // canvases, and a stable sort would take a buffer from the heap on every walk.
+  for (size_t i = 1; i < roots.size(); ++i)
+    for (size_t j = i; j > 0 && roots[j]->SortOrder() < roots[j - 1]->SortOrder(); --j) std::swap(roots[j], roots[j - 1]);
 
   struct State {
     float alpha;
@@ -162,6 +173,28 @@ Graphic* EventSystem::Raycast(Vector2 p) {
   return nullptr;
 }
 
+EventSystem::HitKey EventSystem::CurrentKey() const {
+  return {world_.ChangeStamp(), InterfaceStamp(), Canvas::ScreenSize()};
+}
+
+// What is under the pointer, when this sample's handling reads it: hover needs it for a pointer
+// that hovers or is held, a press and a release need it always. A pointer that stayed exactly where
+// it was tested, with no button change, over an interface whose inputs to the test did not change,
+// has the same answer, so an idle pointer costs no walk over the canvases.
+SceneObject* EventSystem::HitUnder(Pointer& p, const PointerSample& s) {
+  if (!s.hovers && !s.held && !s.down && !p.pressed) return nullptr;  // nothing reads it
+  const HitKey key = CurrentKey();
+  const bool buttonChanged = s.down || s.up || s.held != p.pressed;
+  if (p.tested && !buttonChanged && p.testedAt.x == s.position.x && p.testedAt.y == s.position.y && p.testedKey == key)
+    return p.testedHit.Get();
+  Graphic* top = Raycast(s.position);
+  p.tested = true;
+  p.testedAt = s.position;
+  p.testedKey = key;
+  p.testedHit.Reset(top ? &top->Object() : nullptr);
+  return p.testedHit.Get();
+}
+
 bool EventSystem::IsPointerOverObject(int pointerId) const {
   for (const Pointer& p : pointers_)
     if (p.data.pointerId == pointerId) return static_cast<bool>(p.data.hovered);
@@ -201,8 +234,7 @@ void EventSystem::ProcessPointer(const PointerSample& s) {
   PointerEventData& e = p.data;
   e.delta = p.pressed || s.down ? s.position - e.position : Vector2::Zero();
   e.position = s.position;
-  Graphic* top = Raycast(s.position);
-  SceneObject* hit = top ? &top->Object() : nullptr;
+  SceneObject* hit = HitUnder(p, s);
   if (s.hovers || s.held || s.down || p.pressed) UpdateHover(p, hit);
 
   if (s.down && !p.pressed) {
@@ -256,7 +288,7 @@ void EventSystem::ProcessPointer(const PointerSample& s) {
     if (!s.hovers) UpdateHover(p, nullptr);
   }
   PointerFor(s.id) = p;
-  --dispatching_;
+  if (--dispatching_ == 0 && closing_) Close();
 }
 
 void EventSystem::OnInput() {
@@ -282,7 +314,7 @@ void EventSystem::OnInput() {
     s.hovers = in.MousePresent();
     ProcessPointer(s);
   }
-  for (int i = 0; i < touches && !mouseOnly && !dead_; ++i) {
+  for (int i = 0; i < touches && !mouseOnly && !closing_; ++i) {
     Touch t = in.TouchAt(i);
     PointerSample s;
     s.id = t.fingerId;
@@ -294,19 +326,15 @@ void EventSystem::OnInput() {
   }
   // Touches that ended are gone; the mouse stays (it hovers).
   std::erase_if(pointers_, [](const Pointer& p) { return p.data.pointerId >= 0 && (!p.seen || !p.pressed); });
-  if (!dead_ && selected_) {
+  if (!closing_ && selected_) {
     if (selected_->Destroyed() || !selected_->ActiveInHierarchy()) {
       SetSelected(nullptr);
     } else {
       ExecuteOn<IUpdateSelectedHandler>(*selected_, [](IUpdateSelectedHandler& h) { h.OnUpdateSelected(); });
     }
   }
-  --dispatching_;
-  if (dead_ && dispatching_ == 0) {
-    // The last canvas went during the dispatch.
-    auto it = Systems().find(&world_);
-    if (it != Systems().end() && it->second.get() == this) Systems().erase(it);  // deletes this
-  }
+  // The last canvas went during the dispatch.
+  if (--dispatching_ == 0 && closing_) Close();
 }
 
 const UiMesh& EventSystem::BuildMesh() {

@@ -4,7 +4,9 @@
 // into enter/exit, down, up, click and drag calls on handler components (found by interface on the
 // hit object or its nearest ancestor that handles the event). A pointer that went down keeps sending
 // drags and its up to what it pressed. Then the selected object gets the frame's keys. Phase 9: every
-// canvas is drawn over the 3D image through the render pipeline's overlay.
+// canvas is drawn over the 3D image through the render pipeline's overlay. The world owns it: made
+// with the first canvas, it is in the frame while there are canvases; when the last one goes the
+// interface's state (pointers, selection, overlay) goes with it, and the next canvas starts afresh.
 #pragma once
 
 #include <memory>
@@ -22,14 +24,36 @@ class Graphic;
 class RenderSystem;
 class UiRenderer;
 
+namespace detail {
+// The handlers of one event on one object, held by handle (a handler may add or remove components
+// or destroy the object); a few fit in place, so delivering an event allocates nothing.
+class HandlerRefs {
+ public:
+  void Add(Component* c) {
+    if (count_ < kInPlace) {
+      inPlace_[count_++].Reset(c);
+    } else {
+      more_.emplace_back(c);
+    }
+  }
+  size_t Size() const { return count_ + more_.size(); }
+  Component* At(size_t i) const { return i < kInPlace ? inPlace_[i].Get() : more_[i - kInPlace].Get(); }
+
+ private:
+  static constexpr size_t kInPlace = 8;
+  Ref<Component> inPlace_[kInPlace];
+  size_t count_ = 0;
+  std::vector<Ref<Component>> more_;
+};
+}  // namespace detail
+
 class EventSystem : public WorldSystem {
  public:
-  explicit EventSystem(World& world);
   ~EventSystem() override;
   EventSystem(const EventSystem&) = delete;
   EventSystem& operator=(const EventSystem&) = delete;
 
-  // The event system of a world (made when its first canvas is enabled, gone with the last).
+  // The event system of a world while it has an enabled canvas, or null.
   static EventSystem* Of(const World& world);
   static EventSystem* Current();
   static void Attach(World& world, Canvas& canvas);
@@ -49,7 +73,11 @@ class EventSystem : public WorldSystem {
   std::vector<Graphic*> RaycastAll(Vector2 screenPoint);
   Graphic* Raycast(Vector2 screenPoint);
 
-  // One pointer's state for this frame. OnInput feeds these from the input state; tests may too.
+  // One pointer's state for this frame. OnInput feeds these from the input state; tests may too. A
+  // pointer is hit-tested only when the frame needs what is under it (it hovers, is held, or a
+  // button went down or up), and then again only if it moved, a button changed, or something the
+  // test reads may have changed since (the world's objects and components, the interface's fields,
+  // the screen size).
   struct PointerSample {
     int id = -1;
     Vector2 position;
@@ -74,10 +102,25 @@ class EventSystem : public WorldSystem {
   static SceneObject* Execute(SceneObject* object, F&& fn);
 
  private:
+  friend class World;
+  explicit EventSystem(World& world);
+
+  // What a hit test's answer depends on besides the point.
+  struct HitKey {
+    uint64_t world = 0;
+    uint64_t interface = 0;
+    Vector2 screen;
+    bool operator==(const HitKey&) const = default;
+  };
   struct Pointer {
     PointerEventData data;
     bool pressed = false;
     bool seen = false;
+    // The last hit test: where, against what, and its answer.
+    bool tested = false;
+    Vector2 testedAt;
+    HitKey testedKey;
+    Ref<SceneObject> testedHit;
   };
   struct Item {
     Graphic* graphic;
@@ -87,13 +130,18 @@ class EventSystem : public WorldSystem {
     UiRect clip;
   };
   void CollectItems();
+  HitKey CurrentKey() const;
+  SceneObject* HitUnder(Pointer& p, const PointerSample& s);
   Pointer& PointerFor(int id);
   void UpdateHover(Pointer& p, SceneObject* hit);
   void EnsureOverlay();
+  // The last canvas went: the interface's state goes and the system leaves the frame.
+  void Close();
 
   World& world_;
   std::vector<Ref<Canvas>> canvases_;
   std::vector<Item> items_;
+  std::vector<Canvas*> roots_;  // kept between walks so a hit test allocates nothing
   std::vector<Pointer> pointers_;
   Ref<SceneObject> selected_;
   float dragThreshold_ = 10;
@@ -102,7 +150,8 @@ class EventSystem : public WorldSystem {
   RenderSystem* overlayHost_ = nullptr;
   int overlayId_ = 0;
   int dispatching_ = 0;
-  bool dead_ = false;
+  bool joined_ = true;
+  bool closing_ = false;  // the last canvas went during a dispatch: close when it is over
 };
 
 template <class H>
@@ -122,12 +171,12 @@ SceneObject* EventSystem::Execute(SceneObject* object, F&& fn) {
   if (!target) return nullptr;
   Ref<SceneObject> alive(target);
   // Handlers may add or remove components: walk handles, not the live list.
-  std::vector<Ref<Component>> handlers;
+  detail::HandlerRefs handlers;
   for (auto& c : target->Components())
-    if (c->IsActiveAndEnabled() && dynamic_cast<H*>(c.get())) handlers.emplace_back(c.get());
-  for (auto& h : handlers) {
+    if (c->IsActiveAndEnabled() && dynamic_cast<H*>(c.get())) handlers.Add(c.get());
+  for (size_t i = 0; i < handlers.Size(); ++i) {
     if (!alive || alive->Destroyed()) break;
-    if (Component* c = h.Get(); c && c->IsActiveAndEnabled()) fn(*dynamic_cast<H*>(c));
+    if (Component* c = handlers.At(i); c && c->IsActiveAndEnabled()) fn(*dynamic_cast<H*>(c));
   }
   return target;
 }

@@ -3,6 +3,7 @@
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/LayoutClock.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiMesh.h"
 
@@ -20,6 +21,11 @@ void Graphic::Populate(UiMesh& mesh, float alpha) {
   if (RectTransform* rt = GetRectTransform()) mesh.AddQuad(nullptr, rt->ScreenRect(), {0, 0, 1, 1}, DrawColor(alpha));
 }
 
+void Graphic::SetRaycastTarget(bool on) {
+  raycastTarget_ = on;
+  TouchInterface();
+}
+
 bool Graphic::HitTest(Vector2 p) const {
   RectTransform* rt = GetRectTransform();
   return rt && rt->ScreenRect().Contains(p);
@@ -28,6 +34,7 @@ bool Graphic::HitTest(Vector2 p) const {
 void Graphic::Visit(FieldVisitor& v) {
   v.Field("color", color_);
   v.Field("raycastTarget", raycastTarget_);
+  if (v.IsReading()) TouchInterface();
 }
 
 }  // namespace engine

@@ -16,7 +16,7 @@ class Graphic : public Component {
   engine::Color Color() const { return color_; }
   void SetColor(engine::Color c) { color_ = c; }
   bool RaycastTarget() const { return raycastTarget_; }
-  void SetRaycastTarget(bool on) { raycastTarget_ = on; }
+  void SetRaycastTarget(bool on);
   // Multiplies the colour when drawn; set by controls, not saved.
   engine::Color Tint() const { return tint_; }
   void SetTint(engine::Color c) { tint_ = c; }
@@ -24,7 +24,8 @@ class Graphic : public Component {
   RectTransform* GetRectTransform() const;
   // Adds the quads of this graphic; alpha is the combined alpha of its canvas groups.
   virtual void Populate(UiMesh& mesh, float alpha);
-  // Whether a screen point is on this graphic: its rectangle.
+  // Whether a screen point is on this graphic: its rectangle. An override that reads more must call
+  // TouchInterface() when that changes: the event system re-tests a still pointer only then.
   virtual bool HitTest(Vector2 screenPoint) const;
 
   void Visit(FieldVisitor& v) override;

@@ -80,6 +80,7 @@ void RectTransform::Set(Vector2& field, Vector2 v) {
   field = v;
   ++version_;
   ++gPass;
+  TouchInterface();
 }
 
 bool RectTransform::ParentFrame(Frame& out) const {
@@ -185,6 +186,7 @@ void RectTransform::Visit(FieldVisitor& v) {
   if (v.IsReading()) {
     ++version_;
     ++gPass;
+    TouchInterface();
   }
 }
 

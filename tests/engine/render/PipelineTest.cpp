@@ -155,7 +155,7 @@ TEST(Pipeline, OverlaysDrawAfterTheScaledImage) {
 TEST(Pipeline, WithoutATargetNothingIsDrawn) {
   World world;
   world.MakeCurrent();
-  RenderSystem system(world);
+  RenderSystem& system = world.System<RenderSystem>();
   world.CreateObject("Camera").AddComponent<Camera>();
   world.Frame(1.0f / 60);  // no GL context is needed: the system does nothing
   EXPECT_TRUE(system.GetPipeline().Profiler().Samples().empty());

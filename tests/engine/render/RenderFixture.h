@@ -17,7 +17,7 @@ namespace engine::test {
 
 struct RenderScene {
   World world;
-  RenderSystem system{world};
+  RenderSystem& system = world.System<RenderSystem>();
   Camera* camera = nullptr;
   const OffscreenContext& ctx;
 

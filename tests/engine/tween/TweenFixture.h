@@ -12,7 +12,7 @@ namespace engine::test {
 class TweenTest : public ::testing::Test {
  protected:
   World world;
-  TweenSystem tweens{world};
+  TweenSystem& tweens = world.System<TweenSystem>();
 
   // Runs frames of dt seconds (real time) until `seconds` have passed.
   void Run(float seconds, float dt = 0.01f) {

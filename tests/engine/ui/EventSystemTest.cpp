@@ -1,6 +1,8 @@
 // The event system over real canvases: which target a point hits (sort order, hierarchy, canvas
 // groups), clicks against drags, pointer capture, sliders and joysticks driven by drags, multi-touch.
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "UiFixture.h"
@@ -331,6 +333,213 @@ TEST_F(EventSystemTest, AScrollViewCoastsAndSpringsBack) {
   Frame("up", Px(540, 600));
   for (int i = 0; i < 90; ++i) Frame();
   EXPECT_NEAR(rt.AnchoredPosition().y, 0, 0.5f);
+}
+
+
+// A hit box that counts how often it is hit-tested.
+struct CountingArea : RaycastArea {
+  mutable int tests = 0;
+  bool HitTest(Vector2 p) const override {
+    ++tests;
+    return RaycastArea::HitTest(p);
+  }
+};
+
+TEST_F(EventSystemTest, AStillPointerIsNotHitTestedAgainUntilSomethingChanges) {
+  SceneObject& canvas = MakeCanvas("Canvas");
+  SceneObject& box = Box("Box", canvas, {540, 960}, {400, 400});
+  auto& area = box.AddComponent<CountingArea>();
+  auto& log = box.AddComponent<Recorder>();
+  const Vector2 p = Px(540, 960);
+
+  // A touch screen's resting pointer: nothing reads what is under it.
+  Frame("move", p);
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_EQ(area.tests, 0);
+  Tap(p);
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"enter", "down", "up", "click", "exit"}));
+  EXPECT_EQ(area.tests, 2) << "a press and a release test where they are";
+
+  // A mouse that hovers: tested when it moves, then not while it rests over an unchanged screen.
+  input.SetMousePresent(true);
+  log.calls.clear();
+  area.tests = 0;
+  Frame("move", p + Vector2(1, 0));
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_EQ(area.tests, 1);
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"enter"}));
+  Tap(p + Vector2(1, 0));
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"enter", "down", "up", "click"}));
+  EXPECT_EQ(area.tests, 3);
+  box.GetComponent<RectTransform>()->SetAnchoredPosition({540, 1500});
+  Frame();
+  EXPECT_EQ(log.calls.back(), "exit") << "the box moved away from under the resting mouse";
+}
+
+// What can change under a resting mouse, each checked against the hover it must produce in the very
+// next frame: a graphic moved, scaled, shown, enabled, made, raised, made a target, unblocked,
+// reparented or its canvas raised; the one under the pointer destroyed; the screen resized.
+TEST_F(EventSystemTest, AHoveringMouseFollowsEveryChangeUnderIt) {
+  input.SetMousePresent(true);
+  struct Setup {
+    SceneObject* canvas;
+    SceneObject* other;  // a second canvas, below the first
+    Ref<SceneObject> back;
+    Ref<SceneObject> top;  // not under the pointer until the change
+    Ref<SceneObject> made;
+  };
+  auto rect = [](const Ref<SceneObject>& o) { return o->GetComponent<RectTransform>(); };
+  auto area = [](const Ref<SceneObject>& o) { return o->GetComponent<RaycastArea>(); };
+  struct Case {
+    const char* name;
+    std::function<void(Setup&)> before;  // how the top box starts
+    std::function<void(Setup&)> change;
+    const char* nowUnder;
+  } cases[] = {
+      {"moved", [&](Setup& s) { rect(s.top)->SetAnchoredPosition({100, 100}); },
+       [&](Setup& s) { rect(s.top)->SetAnchoredPosition({540, 960}); }, "Top"},
+      {"scaled", [](Setup& s) { s.top->GetTransform().SetLocalScale({0, 0, 1}); },
+       [](Setup& s) { s.top->GetTransform().SetLocalScale({1, 1, 1}); }, "Top"},
+      {"shown", [](Setup& s) { s.top->SetActive(false); }, [](Setup& s) { s.top->SetActive(true); }, "Top"},
+      {"enabled", [&](Setup& s) { area(s.top)->SetEnabled(false); }, [&](Setup& s) { area(s.top)->SetEnabled(true); },
+       "Top"},
+      {"made", [](Setup& s) { Destroy(*s.top); },
+       [](Setup& s) {
+         SceneObject& o = s.canvas->GetWorld().CreateObject("Made", &s.canvas->GetTransform());
+         auto& rt = o.AddComponent<RectTransform>();
+         rt.SetAnchors({0, 0}, {0, 0});
+         rt.SetAnchoredPosition({540, 960});
+         rt.SetSizeDelta({200, 200});
+         o.AddComponent<RaycastArea>();
+         o.AddComponent<Recorder>();
+         s.made.Reset(&o);
+       },
+       "Made"},
+      {"raised", [](Setup& s) { s.top->GetTransform().SetSiblingIndex(0); },
+       [](Setup& s) { s.top->GetTransform().SetAsLastSibling(); }, "Top"},
+      {"a target", [&](Setup& s) { area(s.top)->SetRaycastTarget(false); },
+       [&](Setup& s) { area(s.top)->SetRaycastTarget(true); }, "Top"},
+      {"unblocked", [](Setup& s) { s.top->AddComponent<CanvasGroup>().SetBlocksRaycasts(false); },
+       [](Setup& s) { s.top->GetComponent<CanvasGroup>()->SetBlocksRaycasts(true); }, "Top"},
+      {"reparented", [](Setup& s) { s.top->GetTransform().SetParent(&s.other->GetTransform(), false); },
+       [](Setup& s) { s.top->GetTransform().SetParent(&s.canvas->GetTransform(), false); }, "Top"},
+      {"canvas raised", [](Setup& s) { s.top->GetTransform().SetParent(&s.other->GetTransform(), false); },
+       [](Setup& s) { s.other->GetComponent<Canvas>()->SetSortOrder(1); }, "Top"},
+      {"back destroyed", [](Setup& s) { Destroy(*s.top); }, [](Setup& s) { Destroy(*s.back); }, "-"},
+      {"screen resized", [&](Setup& s) { rect(s.top)->SetAnchoredPosition({270, 480}); },
+       [](Setup&) { Screen::SetSize(1080, 1920); }, "Top"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen::SetSize(540, 960);
+    Setup s{};
+    s.canvas = &MakeCanvas("Canvas");
+    s.other = &MakeCanvas("Other", -1);
+    s.back.Reset(&Box("Back", *s.canvas, {540, 960}, {1080, 1920}));
+    s.back->AddComponent<RaycastArea>();
+    s.back->AddComponent<Recorder>();
+    s.top.Reset(&Box("Top", *s.canvas, {540, 960}, {200, 200}));
+    s.top->AddComponent<RaycastArea>();
+    s.top->AddComponent<Recorder>();
+    c.before(s);
+    Frame("move", Px(540, 960) + Vector2(0.5f, 0.5f));
+    Frame();
+    ASSERT_EQ(s.back->GetComponent<Recorder>()->calls, (std::vector<std::string>{"enter"}));
+    c.change(s);
+    Frame();
+    std::string under = "-";
+    for (const Ref<SceneObject>& o : {s.top, s.made}) {
+      if (!o) continue;
+      const auto& calls = o->GetComponent<Recorder>()->calls;
+      if (calls.empty()) continue;
+      under = o->Name();
+      EXPECT_EQ(calls, (std::vector<std::string>{"enter"}));
+    }
+    EXPECT_EQ(under, c.nowUnder);
+    if (s.back) {
+      EXPECT_EQ(s.back->GetComponent<Recorder>()->calls, (std::vector<std::string>{"enter", "exit"}));
+    }
+    Destroy(*s.canvas);
+    Destroy(*s.other);
+    Frame();
+  }
+  Screen::SetSize(540, 960);
+}
+
+// A system ahead of the interface in phase 7 takes its last canvas away: the rest of the walk must
+// not call into an interface that is gone, and a canvas that comes back gets a working one.
+struct CanvasCloser : WorldSystem {
+  SceneObject* canvas = nullptr;
+  void OnAfterFrame() override {
+    if (canvas) canvas->SetActive(false);
+    canvas = nullptr;
+  }
+};
+
+TEST_F(EventSystemTest, TheLastCanvasTakenAwayInTheMiddleOfAPhase) {
+  CanvasCloser closer;
+  world.AddSystem(&closer);
+  SceneObject& canvas = MakeCanvas("Canvas");
+  SceneObject& box = Box("Box", canvas, {540, 960}, {400, 400});
+  box.AddComponent<RaycastArea>();
+  auto& log = box.AddComponent<Recorder>();
+  Tap(Px(540, 960));
+  closer.canvas = &canvas;
+  Frame();
+  EXPECT_EQ(EventSystem::Of(world), nullptr);
+  Frame();
+  canvas.SetActive(true);
+  ASSERT_NE(EventSystem::Of(world), nullptr);
+  Tap(Px(540, 960));
+  const std::vector<std::string> tap{"enter", "down", "up", "click", "exit"};
+  std::vector<std::string> twice = tap;
+  twice.insert(twice.end(), tap.begin(), tap.end());
+  EXPECT_EQ(log.calls, twice);
+  world.RemoveSystem(&closer);
+}
+
+
+// A click that takes a world's last canvas away while the interface is dispatching, then the world
+// goes: nothing of its interface may outlive it, and the next world starts with none of its own.
+TEST_F(EventSystemTest, AWorldWhoseLastCanvasWentInAClickLeavesNoInterfaceBehind) {
+  auto tap = [](World& w, Vector2 p) {
+    EventSystem* events = EventSystem::Of(w);
+    ASSERT_NE(events, nullptr);
+    EventSystem::PointerSample s;
+    s.position = p;
+    s.down = s.held = true;
+    events->ProcessPointer(s);
+    s.down = s.held = false;
+    s.up = true;
+    events->ProcessPointer(s);
+  };
+  auto screen = [](World& w, int& clicks, bool closeOnClick) {
+    SceneObject& canvas = w.CreateObject("Canvas");
+    canvas.AddComponent<RectTransform>();
+    canvas.AddComponent<Canvas>();
+    SceneObject& box = w.CreateObject("Box", &canvas.GetTransform());
+    auto& rt = box.AddComponent<RectTransform>();
+    rt.SetSizeDelta({400, 400});
+    box.AddComponent<RaycastArea>();
+    box.AddComponent<Button>().onClick.AddListener([&clicks, &canvas, closeOnClick] {
+      ++clicks;
+      if (closeOnClick) canvas.SetActive(false);
+    });
+  };
+  int clicks = 0;
+  auto first = std::make_unique<World>();
+  screen(*first, clicks, true);
+  tap(*first, Px(540, 960));
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(EventSystem::Of(*first), nullptr);
+  first.reset();
+  auto next = std::make_unique<World>();
+  EXPECT_EQ(EventSystem::Of(*next), nullptr);
+  screen(*next, clicks, false);
+  tap(*next, Px(540, 960));
+  EXPECT_EQ(clicks, 2);
+  next.reset();
+  world.MakeCurrent();
 }
 
 }  // namespace
