@@ -182,6 +182,11 @@ std::function<void(std::string_view)>& AdListener() {
   return listener;
 }
 
+std::function<void(const ScriptEntry&)>& FeedObserver() {
+  static std::function<void(const ScriptEntry&)> observer;
+  return observer;
+}
+
 const char* ActionName(PointerKind action) {
   return action == PointerKind::Down ? "down" : action == PointerKind::Move ? "move" : "up";
 }
@@ -253,6 +258,7 @@ void InputScript::Feed(int64_t frame, InputState& input, int screenWidth, int sc
   auto [first, last] = std::equal_range(entries_.begin(), entries_.end(), frame, ByFrame{});
   for (auto it = first; it != last; ++it) {
     const ScriptEntry& e = *it;
+    if ((e.kind == ScriptEntry::Kind::Clock || e.kind == ScriptEntry::Kind::Ad) && FeedObserver()) FeedObserver()(e);
     if (e.kind == ScriptEntry::Kind::Clock) {
       Clock::Jump(e.clockJump);
       trace::Write("input", "clock", trace::Args().Add(e.clockJump).Add(Clock::FormatIso8601(Clock::UtcNow())));
@@ -260,7 +266,7 @@ void InputScript::Feed(int64_t frame, InputState& input, int screenWidth, int sc
     }
     if (e.kind == ScriptEntry::Kind::Ad) {
       trace::Write("input", "ad", trace::Args().Add(e.ad));
-      if (AdListener()) AdListener()(e.ad);
+      NotifyAd(e.ad);
       continue;
     }
     if (e.kind == ScriptEntry::Kind::App) continue;
@@ -301,6 +307,14 @@ std::optional<bool> InputScript::FocusAt(int64_t frame) const {
 
 void InputScript::SetAdListener(std::function<void(std::string_view action)> listener) {
   AdListener() = std::move(listener);
+}
+
+void InputScript::NotifyAd(std::string_view action) {
+  if (AdListener()) AdListener()(action);
+}
+
+void InputScript::SetFeedObserver(std::function<void(const ScriptEntry& entry)> observer) {
+  FeedObserver() = std::move(observer);
 }
 
 }  // namespace engine

@@ -94,6 +94,9 @@ void GameManager::RegisterManagers(Skyrail::Gameplay::LevelManager& levelManager
   SpawnLevelObject();
   PreferenceStore::SetInt("CurrentLevel", currentLevel);
   PreferenceStore::SetInt("CurrentLevelCount", currentLevelCount);
+  // Each attempt starts here, after the last one's end: its counters and its credit are in the
+  // store now, and reach the disk before play goes on, whatever ends the process later.
+  PreferenceStore::Flush(PreferenceStore::FlushMode::Quick);
   engine::Time::SetTimeScale(1);
 }
 

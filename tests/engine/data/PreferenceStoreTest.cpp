@@ -128,8 +128,6 @@ TEST_F(PreferenceStoreTest, CorruptStoreIsSetAsideAndGameStartsFresh) {
   const Case cases[] = {
       {"{\"Money\":5,", "line 1, column 12"},
       {"[1,2]", "expected an object of keys"},
-      {"{\"Money\":5,\"Flags\":[1]}", "/Flags: expected an int, a float or a string"},
-      {"{\"Money\":true}", "/Money: expected an int, a float or a string"},
       {"{\"Money\":5,\n \"Volume\":1e999}", "line 2, column 11: number '1e999' is out of range"},
       {"{\"Money\":-1e400}", "line 1, column 10: number '-1e400' is out of range"},
   };
@@ -156,6 +154,48 @@ TEST_F(PreferenceStoreTest, CorruptStoreIsSetAsideAndGameStartsFresh) {
     ASSERT_TRUE(PreferenceStore::Flush());
     EXPECT_EQ(ReadText(file_), "{\"Money\":1}\n");
   }
+}
+
+TEST_F(PreferenceStoreTest, OneBadValueDropsOnlyItsKey) {
+  // Each value of another kind, or a float beyond the float range, costs only its own key: one
+  // warning names the key and the value, the rest is kept, and the file as it was is copied aside once.
+  const std::string text =
+      "{\"Money\":4000,\"A\":true,\"B\":null,\"C\":[4000],\"D\":1e308,\"E\":{\"x\":1},\"Name\":\"Ann\","
+      "\"Volume\":0.5,\"CurrentLevel\":7}";
+  WriteText(file_, text);
+  PreferenceStore::Load(file_.string());
+  EXPECT_EQ(PreferenceStore::GetInt("Money"), 4000);
+  EXPECT_EQ(PreferenceStore::GetInt("CurrentLevel"), 7);
+  EXPECT_EQ(PreferenceStore::GetString("Name"), "Ann");
+  EXPECT_EQ(PreferenceStore::GetFloat("Volume"), 0.5f);
+  const struct {
+    const char* key;
+    const char* shown;
+  } dropped[] = {{"A", "true"}, {"B", "null"}, {"C", "[4000]"}, {"D", "1e+308"}, {"E", "{\"x\":1}"}};
+  for (const auto& d : dropped) {
+    EXPECT_FALSE(PreferenceStore::HasKey(d.key)) << d.key;
+    const std::string said = file_.string() + ": /" + d.key + " holds " + d.shown + ", not an int";
+    EXPECT_EQ(std::count_if(warnings_.begin(), warnings_.end(),
+                            [&](const std::string& w) { return w.find(said) != std::string::npos; }),
+              1)
+        << said;
+  }
+  ASSERT_EQ(warnings_.size(), std::size(dropped) + 1);  // and the one naming the copy
+  std::vector<fs::path> files = Files();
+  std::sort(files.begin(), files.end());
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0], "prefs.json");
+  EXPECT_EQ(files[1].string().rfind("prefs.json.corrupt-", 0), 0u) << files[1];
+  EXPECT_EQ(ReadText(dir_ / files[1]), text);
+  EXPECT_NE(warnings_.back().find(files[1].string()), std::string::npos) << warnings_.back();
+
+  // The next flush writes the kept keys back, without the dropped ones; loading that is quiet.
+  ASSERT_TRUE(PreferenceStore::Flush());
+  EXPECT_EQ(ReadText(file_), "{\"CurrentLevel\":7,\"Money\":4000,\"Name\":\"Ann\",\"Volume\":0.5}\n");
+  warnings_.clear();
+  PreferenceStore::Load(file_.string());
+  EXPECT_TRUE(warnings_.empty());
+  EXPECT_EQ(Files().size(), 2u);
 }
 
 TEST_F(PreferenceStoreTest, AnIntBeyondTheIntRangeReadsAsItsLimit) {
