@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "engine/data/DataFile.h"
 #include "engine/data/JsonText.h"
 
 namespace engine::services {
@@ -50,14 +51,13 @@ void Reload() {
   RemoteReload reload;
   bool ok = true;
   if (s.watched.exists) {
-    std::ifstream in(s.watched.path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) {
-      errors.push_back(s.watched.path + ": cannot be read");
+    std::string text, why;
+    if (ReadDataFile(s.watched.path, text, &why) != DataFileRead::Ok) {
+      errors.push_back(s.watched.path + ": cannot be read" +
+                       (why.empty() ? std::string() : " (" + why.substr(std::min(why.size(), s.watched.path.size() + 1)) + ")"));
       ok = false;
     } else {
-      ok = RemoteValues::Parse(text.str(), s.watched.path, reload.values, errors);
+      ok = RemoteValues::Parse(text, s.watched.path, reload.values, errors);
     }
   }
   std::string report;
