@@ -25,14 +25,10 @@
 #include "engine/ui/UiTypes.h"
 #include "game/combat/CombatTypes.h"
 #include "game/core/CoreTypes.h"
-#include "game/core/DevKeys.h"
-#include "game/combat/Player.h"
 #include "game/player/PlayerTypes.h"
 #include "game/presentation/PresentationTypes.h"
-#include "game/core/Extensions.h"
-#include "game/player/PlayerController.h"
-#include "game/suits/HeroHandOff.h"
 #include "game/suits/SuitsTypes.h"
+#include "game/testscenes/TestScenesTypes.h"
 #include "game/marketing/MarketingTypes.h"
 
 void RegisterGameTypes() {
@@ -53,18 +49,7 @@ void RegisterGameTypes() {
   RegisterPresentationTypes();
   RegisterSuitsTypes();
   RegisterMarketingTypes();
-  // The start screen hands over to the hero's controller without the two subsystems knowing each other.
-  HeroHandOff::setState = [](engine::Component& c, std::string_view state) {
-    if (auto* controller = dynamic_cast<PlayerController*>(&c))
-      controller->SetState(Extensions::ToEnum<PlayerController::PlayerStates>(state));
-  };
-  HeroHandOff::rebind = [](engine::Component& c) {
-    if (auto* controller = dynamic_cast<PlayerController*>(&c)) controller->Rebind();
-  };
-  // The developer keys' slow-motion lock goes through the hero's own lock set.
-  DevKeys::slowMotion = [](StagePlayer& hero, bool on, const engine::RefTarget& holder) {
-    if (auto* player = dynamic_cast<Player*>(&hero)) on ? player->BeginTimeScale(holder) : player->EndTimeScale(holder);
-  };
+  RegisterTestScenesTypes();
 }
 
 bool CheckGameData(engine::AssetDatabase& database, std::vector<engine::DataError>& errors) {
