@@ -122,6 +122,7 @@ void InputState::Release(ButtonBits& b) {
 }
 
 void InputState::PointerEvent(PointerKind kind, float x, float y, int button) {
+  if (observer_) observer_->OnPointer(kind, x, y, button);
   pointer_ = {x, y};
   if (kind == PointerKind::Move || button < 0 || button >= kMouseButtons) return;
   if (kind == PointerKind::Down) {
@@ -139,6 +140,7 @@ Touch* InputState::FindTouch(int fingerId) {
 }
 
 void InputState::TouchEvent(int fingerId, TouchPhase phase, float x, float y) {
+  if (observer_) observer_->OnTouch(fingerId, phase, x, y);
   Vector2 position{x, y};
   Touch* touch = FindTouch(fingerId);
   if (phase == TouchPhase::Began) {
@@ -177,6 +179,11 @@ void InputState::TouchEvent(int fingerId, TouchPhase phase, float x, float y) {
 }
 
 void InputState::KeyEvent(Key key, bool down) {
+  if (observer_) observer_->OnKey(key, down);
+  SetKey(key, down);
+}
+
+void InputState::SetKey(Key key, bool down) {
   auto i = static_cast<size_t>(key);
   if (key == Key::None || i >= keyHeld_.size()) return;
   if (down && !keyHeld_[i]) {
@@ -191,24 +198,32 @@ void InputState::KeyEvent(Key key, bool down) {
 void InputState::GamepadAxisEvent(GamepadAxis axis, float value) {
   auto i = static_cast<size_t>(axis);
   if (i >= stick_.size()) return;
-  stick_[i] = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+  const float v = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+  if (observer_) observer_->OnGamepadAxis(axis, v);
+  stick_[i] = v;
 }
 
 void InputState::GamepadButtonEvent(GamepadButton button, bool down) {
   auto i = static_cast<size_t>(button);
   if (i >= pad_.size()) return;
+  if (observer_) observer_->OnGamepadButton(button, down);
   down ? Press(pad_[i]) : Release(pad_[i]);
 }
 
 void InputState::GamepadReleased() {
+  if (observer_) observer_->OnGamepadReleased();
+  LetGoOfPad();
+}
+
+void InputState::LetGoOfPad() {
   stick_.fill(0.0f);
   for (ButtonBits& b : pad_) Release(b);
 }
 
 void InputState::ReleaseAll() {
-  for (int k = 1; k < kKeyCount; ++k) KeyEvent(static_cast<Key>(k), false);
+  for (int k = 1; k < kKeyCount; ++k) SetKey(static_cast<Key>(k), false);
   for (ButtonBits& b : mouse_) Release(b);
-  GamepadReleased();
+  LetGoOfPad();
   for (Touch& t : touches_) {
     if (t.phase != TouchPhase::Ended) t.phase = TouchPhase::Canceled;
   }

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/KeyMap.h"
+#include "engine/platform/StopSignals.h"
 
 namespace engine {
 namespace {
@@ -71,6 +72,9 @@ bool SdlBackend::Create(const BackendConfig& config, std::string* error) {
     return fail(std::string("cannot start SDL video (is there a display?): ") + SDL_GetError());
   }
   sdlStarted_ = true;
+  // SDL turns SIGINT and SIGTERM into a quit event; a closed terminal (SIGHUP) would end the game
+  // where it stands. The same handler for all three, polled with the events.
+  CatchStopSignals();
   // Pads are a bonus: without the subsystem the game plays on with mouse and keys. Pads already
   // plugged in arrive as added-device events.
   padsStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
@@ -143,6 +147,7 @@ void SdlBackend::PollEvents(InputState& input, PlatformEvents& events) {
     textInputOn_ = input.TextInputWanted();
     if (textInputOn_) SDL_StartTextInput(); else SDL_StopTextInput();
   }
+  if (StopSignalled()) events.QuitRequested();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (event.type == SDL_WINDOWEVENT &&
@@ -354,7 +359,10 @@ void SdlBackend::Release() {
   pads_.clear();
   if (padsStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   padsStarted_ = false;
-  if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (sdlStarted_) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    ReleaseStopSignals();
+  }
   sdlStarted_ = false;
   fingers_.clear();
 }

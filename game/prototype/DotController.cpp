@@ -5,15 +5,12 @@
 #include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Shader.h"
-#include "game/prototype/PrototypeLimits.h"
 #include "game/prototype/PrototypeTrace.h"
 
 void DotController::Visit(engine::FieldVisitor& v) {
   v.Field("noiseTilingOffsetName", noiseTilingOffsetName);
   v.Field("noiseTiling", noiseTiling);
   v.Field("noiseTilingOffsetSpeed", noiseTilingOffsetSpeed);
-  prototype::CheckFinite(v, "noiseTiling", noiseTiling);
-  prototype::CheckFinite(v, "noiseTilingOffsetSpeed", noiseTilingOffsetSpeed);
   if (v.IsReading() && !Object().GetComponent<engine::ParticleSystem>())
     v.ReportError("", "a dot controller needs a ParticleSystem on its object, listed before it");
 }

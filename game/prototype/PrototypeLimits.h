@@ -1,15 +1,12 @@
 // The ranges the prototype's numbers are held to when they are read: a slip in the data is an
-// error naming the field instead of a beam of infinite length or a spring that runs backwards.
+// error naming the field instead of a beam a kilometre long or a spring that runs backwards.
 #pragma once
 
 #include <cmath>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "engine/core/FieldVisitor.h"
-#include "engine/core/Vector2.h"
-#include "engine/core/Vector4.h"
 
 namespace prototype {
 
@@ -22,22 +19,6 @@ inline void CheckRange(engine::FieldVisitor& v, std::string_view name, float val
     return s;
   };
   v.ReportError(name, "must be a number from " + text(low) + " to " + text(high));
-}
-
-inline void CheckFinite(engine::FieldVisitor& v, std::string_view name, std::initializer_list<float> values) {
-  if (!v.IsReading()) return;
-  for (float f : values) {
-    if (!std::isfinite(f)) {
-      v.ReportError(name, "must be finite numbers");
-      return;
-    }
-  }
-}
-inline void CheckFinite(engine::FieldVisitor& v, std::string_view name, const engine::Vector2& value) {
-  CheckFinite(v, name, {value.x, value.y});
-}
-inline void CheckFinite(engine::FieldVisitor& v, std::string_view name, const engine::Vector4& value) {
-  CheckFinite(v, name, {value.x, value.y, value.z, value.w});
 }
 
 // Seconds of damping and fades, and lengths in world units.

@@ -5,7 +5,6 @@
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
-#include "game/prototype/PrototypeLimits.h"
 #include "game/prototype/PrototypeTrace.h"
 
 namespace Assets::Gyrant {
@@ -17,10 +16,6 @@ void TextureUVAnimator::Visit(engine::FieldVisitor& v) {
   v.Field("tilingOffsetSpeed", tilingOffsetSpeed);
   v.Field("noiseTiling", noiseTiling);
   v.Field("noiseTilingOffsetSpeed", noiseTilingOffsetSpeed);
-  prototype::CheckFinite(v, "tilingOffsetBase", tilingOffsetBase);
-  prototype::CheckFinite(v, "tilingOffsetSpeed", tilingOffsetSpeed);
-  prototype::CheckFinite(v, "noiseTiling", noiseTiling);
-  prototype::CheckFinite(v, "noiseTilingOffsetSpeed", noiseTilingOffsetSpeed);
   if (v.IsReading() && !Object().GetComponent<engine::Renderer>())
     v.ReportError("", "a texture animator needs a renderer on its object, listed before it");
 }
