@@ -130,6 +130,7 @@ struct PhysicsWorldImpl {
   bool structureDirty = false;
   uint64_t gravityVersion = 0;
   uint64_t matrixVersion = 0;
+  uint64_t bodyBuilds = 0;
 
   ContactTracker contacts;
 

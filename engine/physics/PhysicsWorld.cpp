@@ -111,6 +111,19 @@ void PhysicsWorld::DropBulletWorldIfUnused() {
 int PhysicsWorld::BodyCount() const { return impl_ ? static_cast<int>(impl_->bodies.size()) : 0; }
 int PhysicsWorld::ColliderCount() const { return impl_ ? static_cast<int>(impl_->colliders.size()) : 0; }
 int PhysicsWorld::ContactPairCount() const { return impl_ ? impl_->contacts.PairCount() : 0; }
+int PhysicsWorld::BodiesInSimulation() const {
+  if (!impl_) return 0;
+  int n = 0;
+  for (const auto& b : impl_->bodies) n += b->inWorld;
+  return n;
+}
+int PhysicsWorld::CollidersInSimulation() const {
+  if (!impl_) return 0;
+  int n = 0;
+  for (const auto& c : impl_->colliders) n += c->inWorld;
+  return n;
+}
+uint64_t PhysicsWorld::BodyBuilds() const { return impl_ ? impl_->bodyBuilds : 0; }
 
 void PhysicsWorld::OnPhysicsWorldStep(float fixedDelta) {
   if (!impl_ || fixedDelta <= 0) return;
@@ -486,6 +499,7 @@ void PhysicsWorldImpl::RebuildBody(BodyState& b) {
   b.actor.layer = b.body->Object().Layer();
   ApplyBodyProperties(b);
   world.addRigidBody(&rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  ++bodyBuilds;
   // addRigidBody gives every body the world's gravity.
   if (!b.body->UseGravity()) rb.setGravity(btVector3(0, 0, 0));
   b.inWorld = true;
@@ -584,7 +598,9 @@ void PhysicsWorldImpl::SyncPoses(float dt) {
     s.seenStamp = stamp;
     RigidBody* attached = s.collider->AttachedRigidBody();
     BodyState* body = attached ? attached->state_ : nullptr;
-    if (body != s.body || t.LossyScale() != s.builtScale || s.actor.layer != s.Layer()) {
+    // Only a collider with its own actor (a static, a trigger on a body) has a layer of its own in
+    // Bullet; a solid one on a body filters by the body's layer, checked with the body below.
+    if (body != s.body || t.LossyScale() != s.builtScale || (s.actor.inWorld && s.actor.layer != s.Layer())) {
       MarkDirty(s, false);
       continue;
     }

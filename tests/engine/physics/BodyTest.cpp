@@ -252,3 +252,49 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace physics_test
+
+namespace physics_test {
+
+// Moving a body never rebuilds it in the simulation: a rebuild drops its contacts and costs a
+// broadphase re-add, and a hero moved every step would pay it every step.
+TEST_F(PhysicsTest, MovingBodiesAreNeverRebuilt) {
+  Box("Ground", {0, 0, 0}, {40, 1, 40});
+  // A rig as the hero's: a kinematic body on a layer of its own, with solid colliders on itself
+  // and on a child, and a trigger on another child.
+  SceneObject& hero = world.CreateObject("Hero");
+  hero.SetLayer(8);
+  hero.GetTransform().SetPosition({-5, 2, 0});
+  hero.AddComponent<BoxCollider>().SetSize({1, 2, 1});
+  auto& heroBody = hero.AddComponent<RigidBody>();
+  heroBody.SetIsKinematic(true);
+  for (int i = 0; i < 2; ++i) {
+    SceneObject& part = world.CreateObject(i ? "Sensor" : "Arm", &hero.GetTransform());
+    part.SetLayer(8);
+    part.GetTransform().SetLocalPosition({0.8f, 0.5f, 0});
+    auto& box = part.AddComponent<BoxCollider>();
+    box.SetSize({0.5f, 0.5f, 0.5f});
+    box.SetIsTrigger(i == 1);
+  }
+  SceneObject& ball = Ball("Ball", {3, 4, 0}, 0.5f);
+  ball.SetLayer(3);
+  Run(1);
+  PhysicsWorld* physics = PhysicsWorld::Of(world);
+  ASSERT_NE(physics, nullptr);
+  const uint64_t built = physics->BodyBuilds();
+  EXPECT_EQ(built, 2u);
+  EXPECT_EQ(physics->BodiesInSimulation(), 2);
+  for (int i = 1; i <= 40; ++i) {
+    // Moved by its transform, then by MovePosition, while the ball falls, lands and rests.
+    if (i <= 20) hero.GetTransform().SetPosition({-5 + 0.1f * i, 2, 0});
+    else heroBody.MovePosition({-3 + 0.1f * (i - 20), 2, 0});
+    Run(1);
+  }
+  EXPECT_LT(ball.GetTransform().Position().y, 1.1f);
+  EXPECT_EQ(physics->BodyBuilds(), built);
+  // What does change the body still rebuilds it.
+  heroBody.SetIsKinematic(false);
+  Run(1);
+  EXPECT_EQ(physics->BodyBuilds(), built + 1);
+}
+
+}  // namespace physics_test
