@@ -92,6 +92,11 @@ struct BodyState {
   bool enabled = false;
   bool dirty = true;
   bool inWorld = false;
+  // A kinematic body that can do nothing in the simulation (see UpdateAsleep) sleeps there: Bullet
+  // leaves it alone, and only its pose is kept, so that it wakes as if it had been simulated.
+  bool asleep = false;
+  bool velocityOwed = false;  // Bullet would have taken its kinematic velocity since it fell asleep
+  bool anchorsDynamic = false;
   std::unique_ptr<btRigidBody> rb;
   std::unique_ptr<btCompoundShape> compound;
   btEmptyShape empty;
@@ -131,6 +136,7 @@ struct PhysicsWorldImpl {
   uint64_t gravityVersion = 0;
   uint64_t matrixVersion = 0;
   uint64_t bodyBuilds = 0;
+  float lastStep = 0;
 
   ContactTracker contacts;
 
@@ -153,6 +159,8 @@ struct PhysicsWorldImpl {
   void SyncStructure();
   void SyncCollider(ColliderState& s);
   void RebuildBody(BodyState& b);
+  void UpdateAsleep();
+  void Wake(BodyState& b);
   void RebuildJoint(JointState& j);
   void RemoveJointConstraint(JointState& j);
   void AddActor(Actor& a);

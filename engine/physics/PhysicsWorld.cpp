@@ -117,6 +117,12 @@ int PhysicsWorld::BodiesInSimulation() const {
   for (const auto& b : impl_->bodies) n += b->inWorld;
   return n;
 }
+int PhysicsWorld::IdleBodies() const {
+  if (!impl_) return 0;
+  int n = 0;
+  for (const auto& b : impl_->bodies) n += b->asleep;
+  return n;
+}
 int PhysicsWorld::CollidersInSimulation() const {
   if (!impl_) return 0;
   int n = 0;
@@ -453,8 +459,47 @@ void PhysicsWorldImpl::ApplyBodyProperties(BodyState& b) {
   }
 }
 
+// A kinematic body with no collider in the simulation touches nothing and moves nothing, yet Bullet
+// would update its broadphase entry and take its velocity every step (the ragdoll bones of every
+// character, waiting for a death). It sleeps in place instead, its pose kept by SyncPoses, until it
+// gets a collider, turns dynamic, or anchors a joint to a dynamic body. It stays in Bullet's world,
+// so that waking it disturbs nothing there.
+void PhysicsWorldImpl::UpdateAsleep() {
+  for (auto& b : bodies) b->anchorsDynamic = false;
+  for (auto& j : joints) {
+    if (!j->enabled || !j->a || !j->b) continue;
+    if (j->b->enabled && !j->b->body->IsKinematic()) j->a->anchorsDynamic = true;
+    if (j->a->enabled && !j->a->body->IsKinematic()) j->b->anchorsDynamic = true;
+  }
+  for (auto& bp : bodies) {
+    BodyState& b = *bp;
+    bool idle = b.inWorld && b.body->IsKinematic() && !b.anchorsDynamic;
+    for (const ColliderState* m : b.members) idle = idle && !m->inWorld;
+    if (idle && !b.asleep) {
+      b.asleep = true;
+      b.velocityOwed = false;
+    } else if (!idle && b.asleep) {
+      Wake(b);
+      world.updateSingleAabb(b.rb.get());
+    }
+    // Joints and properties made here wake what they touch.
+    if (b.asleep && b.rb->getActivationState() != ISLAND_SLEEPING) b.rb->forceActivationState(ISLAND_SLEEPING);
+  }
+}
+
+// Back to what the simulation would have made of it: the kinematic velocity of its last step, and
+// the activation of a kinematic body.
+void PhysicsWorldImpl::Wake(BodyState& b) {
+  if (!b.asleep) return;
+  b.asleep = false;
+  if (b.velocityOwed) b.rb->saveKinematicState(lastStep);
+  b.velocityOwed = false;
+  b.rb->forceActivationState(DISABLE_DEACTIVATION);
+}
+
 void PhysicsWorldImpl::RebuildBody(BodyState& b) {
   b.dirty = false;
+  Wake(b);
   for (auto& j : joints)
     if (j->a == &b || j->b == &b) {
       RemoveJointConstraint(*j);
@@ -579,6 +624,7 @@ void PhysicsWorldImpl::SyncStructure() {
     if (b->dirty) RebuildBody(*b);
   for (auto& j : joints)
     if (j->dirty) RebuildJoint(*j);
+  UpdateAsleep();
   structureDirty = false;
 }
 
@@ -631,6 +677,25 @@ void PhysicsWorldImpl::SyncPoses(float dt) {
     }
     const Transform& t = body.GetTransform();
     uint64_t stamp = t.WorldStamp();
+    if (b.asleep) {
+      if (rb.getActivationState() != ISLAND_SLEEPING) rb.forceActivationState(ISLAND_SLEEPING);
+      if (b.movePosition || b.moveRotation) {
+        btTransform target = rb.getWorldTransform();
+        if (b.movePosition) target.setOrigin(ToBt(b.targetPosition));
+        if (b.moveRotation) target.setRotation(ToBt(b.targetRotation.Normalized()));
+        rb.setWorldTransform(target);
+        rb.saveKinematicState(dt);  // what the step would take from the move
+        b.velocityOwed = false;
+      } else {
+        if (stamp != b.seenStamp) {
+          rb.setWorldTransform(ObjectPose(t));
+          rb.setInterpolationWorldTransform(rb.getWorldTransform());
+        }
+        b.velocityOwed = true;
+      }
+      b.seenStamp = stamp;
+      continue;
+    }
     if (b.movePosition || b.moveRotation) {
       btTransform target = rb.getWorldTransform();
       if (b.movePosition) target.setOrigin(ToBt(b.targetPosition));
@@ -684,6 +749,7 @@ void PhysicsWorldImpl::WriteBack() {
 }
 
 void PhysicsWorldImpl::Step(float dt) {
+  lastStep = dt;
   SyncSettings();
   SyncStructure();
   SyncPoses(dt);

@@ -45,6 +45,9 @@ class PhysicsWorld : public WorldSystem {
   // Bodies and colliders handed to the simulation (a collider on a body counts once it is part of it).
   int BodiesInSimulation() const;
   int CollidersInSimulation() const;
+  // Of those, kinematic bodies that can do nothing there (no collider in the simulation, no joint to
+  // a dynamic body: ragdoll bones before a death), kept asleep in place until that changes.
+  int IdleBodies() const;
   // How often a body was (re)built into the simulation: when it joins, or its colliders, shape or
   // kind change; never because it moved.
   uint64_t BodyBuilds() const;

@@ -298,3 +298,89 @@ TEST_F(PhysicsTest, MovingBodiesAreNeverRebuilt) {
 }
 
 }  // namespace physics_test
+
+namespace physics_test {
+
+// A ragdoll as the characters carry one: bones with bodies, kinematic and without contacts, joined
+// in a chain under a root that the game moves. Idle bones cost the simulation nothing until the
+// ragdoll switches on; then they fall from where the root took them, jointed as they were made.
+TEST_F(PhysicsTest, IdleRagdollBonesWakeWhereTheirRootTookThem) {
+  Box("Ground", {0, 0, 0}, {60, 1, 60});
+  SceneObject& root = world.CreateObject("Character");
+  std::vector<SceneObject*> bones;
+  for (int i = 0; i < 3; ++i) {
+    SceneObject& bone = world.CreateObject("Bone" + std::to_string(i), i ? &bones.back()->GetTransform() : &root.GetTransform());
+    bone.GetTransform().SetLocalPosition(i ? Vector3{1, 0, 0} : Vector3{0, 5, 0});
+    auto& box = bone.AddComponent<BoxCollider>();
+    box.SetSize({0.9f, 0.2f, 0.2f});
+    box.SetEnabled(false);
+    bone.AddComponent<RigidBody>().SetIsKinematic(true);
+    if (i) {
+      auto& joint = bone.AddComponent<CharacterJoint>();
+      joint.SetAnchor({-0.5f, 0, 0});
+      joint.SetConnectedBody(bones.back()->GetComponent<RigidBody>());
+    }
+    bones.push_back(&bone);
+  }
+  Run(1);
+  PhysicsWorld* physics = PhysicsWorld::Of(world);
+  ASSERT_NE(physics, nullptr);
+  EXPECT_EQ(physics->IdleBodies(), 3);
+  for (int i = 1; i <= 30; ++i) {
+    root.GetTransform().SetPosition({0.5f * i, 0, 2});
+    Run(1);
+  }
+  EXPECT_EQ(physics->IdleBodies(), 3);
+  for (SceneObject* bone : bones) {
+    bone->GetComponent<RigidBody>()->SetIsKinematic(false);
+    bone->GetComponent<BoxCollider>()->SetEnabled(true);
+  }
+  bones[0]->GetTransform().SetParent(nullptr, true);
+  Run(1);
+  EXPECT_EQ(physics->IdleBodies(), 0);
+  EXPECT_NEAR(bones[0]->GetTransform().Position().x, 15, 0.05f);
+  EXPECT_NEAR(bones[0]->GetTransform().Position().z, 2, 0.05f);
+  Run(120);
+  for (size_t i = 1; i < bones.size(); ++i) {
+    Vector3 here = bones[i]->GetTransform().TransformPoint({-0.5f, 0, 0});
+    Vector3 there = bones[i - 1]->GetTransform().TransformPoint({0.5f, 0, 0});
+    EXPECT_LT(Vector3::Distance(here, there), 0.05f) << "joint " << i;
+  }
+  EXPECT_LT(bones[1]->GetTransform().Position().y, 1.0f);  // down on the ground
+  EXPECT_NEAR(bones[1]->GetTransform().Position().x, 16, 1.0f);
+}
+
+// A kinematic body that a dynamic one hangs from is simulated, colliders or not: it carries the
+// dynamic body along. A kinematic body moved by MovePosition while idle still ends where it was sent.
+TEST_F(PhysicsTest, KinematicAnchorsOfDynamicBodiesAreNotIdle) {
+  SceneObject& anchor = world.CreateObject("Anchor");
+  anchor.GetTransform().SetPosition({0, 10, 0});
+  auto& anchorBody = anchor.AddComponent<RigidBody>();
+  anchorBody.SetIsKinematic(true);
+  SceneObject& load = Box("Load", {0, 9, 0}, {0.5f, 0.5f, 0.5f});
+  load.AddComponent<RigidBody>();
+  auto& joint = load.AddComponent<FixedJoint>();
+  joint.SetAnchor({0, 1, 0});
+  joint.SetConnectedBody(&anchorBody);
+  SceneObject& mover = world.CreateObject("Mover");
+  auto& moverBody = mover.AddComponent<RigidBody>();
+  moverBody.SetIsKinematic(true);
+  Run(1);
+  PhysicsWorld* physics = PhysicsWorld::Of(world);
+  ASSERT_NE(physics, nullptr);
+  EXPECT_EQ(physics->IdleBodies(), 1);  // the mover alone
+  for (int i = 1; i <= 50; ++i) {
+    anchorBody.MovePosition({0.04f * i, 10, 0});
+    moverBody.MovePosition({0, 0, 0.1f * i});
+    Run(1);
+  }
+  EXPECT_NEAR(load.GetTransform().Position().x, 2, 0.1f);
+  EXPECT_NEAR(load.GetTransform().Position().y, 9, 0.1f);
+  EXPECT_NEAR(mover.GetTransform().Position().z, 5, 1e-4f);
+  // Once the load is let go, nothing needs the anchor any more.
+  load.GetComponent<FixedJoint>()->SetEnabled(false);
+  Run(1);
+  EXPECT_EQ(physics->IdleBodies(), 2);
+}
+
+}  // namespace physics_test
