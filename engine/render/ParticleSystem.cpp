@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/FieldVisitor.h"
+#include "engine/core/FrameStats.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -240,6 +241,7 @@ void ParticleSystem::OnDisable() {
 }
 
 void ParticleSystem::OnLateFrame() {
+  frame_stats::Scope scope(frame_stats::kParticles);
   const TimeState& t = Object().GetWorld().GetTime();
   Simulate(main_.useUnscaledTime ? t.unscaledDeltaTime : t.deltaTime);
 }
