@@ -92,10 +92,10 @@ struct BodyState {
   bool enabled = false;
   bool dirty = true;
   bool inWorld = false;
-  // A kinematic body that can do nothing in the simulation (see UpdateAsleep) sleeps there: Bullet
-  // leaves it alone, and only its pose is kept, so that it wakes as if it had been simulated.
+  // A kinematic body that can do nothing in the simulation sleeps there, left alone by Bullet, until
+  // it wakes where its transform is (see UpdateAsleep).
   bool asleep = false;
-  bool velocityOwed = false;  // Bullet would have taken its kinematic velocity since it fell asleep
+  bool velocityOwed = false;  // steps went by since it fell asleep: Bullet would have taken its velocity
   bool anchorsDynamic = false;
   std::unique_ptr<btRigidBody> rb;
   std::unique_ptr<btCompoundShape> compound;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/FrameStats.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/CharacterJoint.h"
@@ -133,6 +134,7 @@ uint64_t PhysicsWorld::BodyBuilds() const { return impl_ ? impl_->bodyBuilds : 0
 
 void PhysicsWorld::OnPhysicsWorldStep(float fixedDelta) {
   if (!impl_ || fixedDelta <= 0) return;
+  frame_stats::Scope sync(frame_stats::kPhysicsSync);
   ++stepping_;
   impl_->Step(fixedDelta);
   --stepping_;
@@ -461,9 +463,9 @@ void PhysicsWorldImpl::ApplyBodyProperties(BodyState& b) {
 
 // A kinematic body with no collider in the simulation touches nothing and moves nothing, yet Bullet
 // would update its broadphase entry and take its velocity every step (the ragdoll bones of every
-// character, waiting for a death). It sleeps in place instead, its pose kept by SyncPoses, until it
-// gets a collider, turns dynamic, or anchors a joint to a dynamic body. It stays in Bullet's world,
-// so that waking it disturbs nothing there.
+// character, waiting for a death). It sleeps instead, until it gets a collider, turns dynamic, or
+// anchors a joint to a dynamic body. It stays in Bullet's world, so that waking it changes nothing
+// in the order of Bullet's bodies and joints.
 void PhysicsWorldImpl::UpdateAsleep() {
   for (auto& b : bodies) b->anchorsDynamic = false;
   for (auto& j : joints) {
@@ -487,12 +489,19 @@ void PhysicsWorldImpl::UpdateAsleep() {
   }
 }
 
-// Back to what the simulation would have made of it: the kinematic velocity of its last step, and
-// the activation of a kinematic body.
+// Back to what the simulation would have made of it: the transform's pose, the velocity a kinematic
+// body standing there has, and the activation of a kinematic body.
 void PhysicsWorldImpl::Wake(BodyState& b) {
   if (!b.asleep) return;
   b.asleep = false;
-  if (b.velocityOwed) b.rb->saveKinematicState(lastStep);
+  btRigidBody& rb = *b.rb;
+  const Transform& t = b.body->GetTransform();
+  if (t.WorldStamp() != b.seenStamp) {
+    rb.setWorldTransform(ObjectPose(t));
+    rb.setInterpolationWorldTransform(rb.getWorldTransform());
+    b.seenStamp = t.WorldStamp();
+  }
+  if (b.velocityOwed) rb.saveKinematicState(lastStep);
   b.velocityOwed = false;
   b.rb->forceActivationState(DISABLE_DEACTIVATION);
 }
@@ -678,22 +687,21 @@ void PhysicsWorldImpl::SyncPoses(float dt) {
     const Transform& t = body.GetTransform();
     uint64_t stamp = t.WorldStamp();
     if (b.asleep) {
+      // Its pose is taken when it wakes (Wake), not every step: an animated bone moves every frame.
       if (rb.getActivationState() != ISLAND_SLEEPING) rb.forceActivationState(ISLAND_SLEEPING);
       if (b.movePosition || b.moveRotation) {
+        if (stamp != b.seenStamp) rb.setWorldTransform(ObjectPose(t));
         btTransform target = rb.getWorldTransform();
         if (b.movePosition) target.setOrigin(ToBt(b.targetPosition));
         if (b.moveRotation) target.setRotation(ToBt(b.targetRotation.Normalized()));
+        rb.setInterpolationWorldTransform(rb.getWorldTransform());
         rb.setWorldTransform(target);
         rb.saveKinematicState(dt);  // what the step would take from the move
+        b.seenStamp = stamp;
         b.velocityOwed = false;
       } else {
-        if (stamp != b.seenStamp) {
-          rb.setWorldTransform(ObjectPose(t));
-          rb.setInterpolationWorldTransform(rb.getWorldTransform());
-        }
         b.velocityOwed = true;
       }
-      b.seenStamp = stamp;
       continue;
     }
     if (b.movePosition || b.moveRotation) {
@@ -762,7 +770,10 @@ void PhysicsWorldImpl::Step(float dt) {
     if ((a0 && a0->trigger) || (a1 && a1->trigger)) m->clearManifold();
   }
   // One step of exactly dt: the world's own accumulator decides how many.
-  world.stepSimulation(dt, 0, dt);
+  {
+    frame_stats::Scope bullet(frame_stats::kBullet);
+    world.stepSimulation(dt, 0, dt);
+  }
   WriteBack();
   contacts.Collect(dispatcher);
   contacts.Deliver();
