@@ -35,6 +35,8 @@ struct CommandLineOptions {
   bool autoplay = false;  // the bot plays through the pointer
   std::string record;     // --record FILE: write a recording of the run
   std::string replay;     // --replay FILE: run a recording again
+  bool stats = false;       // --stats: frame statistics at the end (and --stats-every seconds)
+  double statsEvery = 0;
 };
 
 struct CommandLineOption {
