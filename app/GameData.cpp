@@ -31,6 +31,7 @@
 #include "game/suits/HeroHandOff.h"
 #include "game/suits/SuitsTypes.h"
 #include "game/marketing/MarketingTypes.h"
+#include "game/rendering/RenderingTypes.h"
 
 void RegisterGameTypes() {
   static bool done = false;
@@ -50,6 +51,7 @@ void RegisterGameTypes() {
   RegisterPresentationTypes();
   RegisterSuitsTypes();
   RegisterMarketingTypes();
+  RegisterRenderingTypes();
   // The start screen hands over to the hero's controller without the two subsystems knowing each other.
   HeroHandOff::setState = [](engine::Component& c, std::string_view state) {
     if (auto* controller = dynamic_cast<PlayerController*>(&c))

@@ -168,6 +168,9 @@ int main(int argc, char** argv) {
   config.offline = options.offline;
   config.dataPath = engine::DataFolder::Resolve();
   config.clockStart = options.clockStart;
+  // A window runs on the real clock; only the fixed-delta backends take a set delta.
+  if (options.delta && !options.headless && !options.offscreen) return Fail("--delta needs --headless or --offscreen");
+  if (options.delta) config.fixedRealDelta = static_cast<float>(*options.delta);
   Autoplay bot(world);
   if (options.autoplay) {
     config.inputSource = [&bot, &config](int64_t frame, engine::InputState& input) {
