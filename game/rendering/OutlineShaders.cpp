@@ -12,7 +12,9 @@ layout(location = 0) out vec4 o_Color;
 void main() { o_Color = vec4(_BaseColor.rgb, 1.0); }
 )";
 
-// Nine taps weighted 1-2-1 by 1-2-1; bilinear sampling between texels widens it for free.
+// Nine taps weighted 1-2-1 by 1-2-1; bilinear sampling between texels widens it for free. The taps
+// are _BlurSize texels apart in the coarser of the source and the target, so the pass that shrinks
+// the full-size mask blurs as much as the passes after it.
 const char* kBlurFragment = R"(#version 330 core
 in vec2 v_Uv;
 uniform sampler2D _MainTex;
@@ -20,7 +22,8 @@ uniform vec4 _MainTex_TexelSize;
 uniform float _BlurSize;
 layout(location = 0) out vec4 o_Color;
 void main() {
-  vec2 d = _MainTex_TexelSize.xy * _BlurSize;
+  vec2 target = abs(vec2(dFdx(v_Uv.x), dFdy(v_Uv.y)));
+  vec2 d = max(_MainTex_TexelSize.xy, target) * _BlurSize;
   vec4 c = texture(_MainTex, v_Uv) * 4.0;
   c += (texture(_MainTex, v_Uv + vec2(d.x, 0.0)) + texture(_MainTex, v_Uv - vec2(d.x, 0.0)) +
         texture(_MainTex, v_Uv + vec2(0.0, d.y)) + texture(_MainTex, v_Uv - vec2(0.0, d.y))) * 2.0;
