@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <filesystem>
+#include <unordered_set>
 
 #include "engine/anim/AnimTypes.h"
 #include "engine/audio/AudioTypes.h"
@@ -69,12 +70,12 @@ void RegisterGameTypes() {
 bool CheckGameData(engine::AssetDatabase& database, std::vector<engine::DataError>& errors) {
   std::vector<engine::DataError> found;
   const bool ok = CheckGameConfig(database, kGameConfigPath, found);
-  // --validate has listed the templates' own errors already: each message once.
-  for (engine::DataError& e : found) {
-    const bool listed = std::any_of(errors.begin(), errors.end(),
-                                    [&](const engine::DataError& o) { return o.Message() == e.Message(); });
-    if (!listed) errors.push_back(std::move(e));
-  }
+  // --validate has listed the templates' own errors already: each message once (a set, so a
+  // list of 100,000 broken entries is not compared pair by pair).
+  std::unordered_set<std::string> listed;
+  for (const engine::DataError& e : errors) listed.insert(e.Message());
+  for (engine::DataError& e : found)
+    if (listed.insert(e.Message()).second) errors.push_back(std::move(e));
   return ok;
 }
 
@@ -128,6 +129,7 @@ bool ReadRenderAsset(engine::AssetDatabase& database, std::string_view path, T& 
   if (!database.ReadFile(file, json, errors)) return false;
   engine::JsonReadOptions options;
   options.reportUnknownFields = true;
+  options.finiteOnly = true;
   engine::JsonReader reader(json, options);
   if (!reader.ReadObject(out)) {
     for (auto& e : reader.Errors()) errors.push_back({file, e.path, e.reason});

@@ -124,6 +124,17 @@ def read_results(path):
     return rows
 
 
+def later_sections(path):
+    """What follows the table from its first "## " heading on (other tools' figures), kept as it is."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+    except FileNotFoundError:
+        return ""
+    at = text.find("\n## ")
+    return "\n" + text[at + 1:] if at >= 0 else ""
+
+
 def merge(old_rows, new_rows, replace_programs, known_programs):
     run_programs = {r["Program"] for r in new_rows}
     merged = {}
@@ -184,7 +195,7 @@ def main():
 
     known = set(args.known_programs.split(",")) if args.known_programs is not None else None
     rows = merge(read_results(args.results), new_rows, args.replace_programs, known)
-    text = HEADER + f"Last run: {date} on {args.cores} cores.\n\n" + markdown_table(rows)
+    text = HEADER + f"Last run: {date} on {args.cores} cores.\n\n" + markdown_table(rows) + later_sections(args.results)
     with open(args.results, "w", encoding="utf-8") as f:
         f.write(text)
 

@@ -111,6 +111,7 @@ void InputState::Release(ButtonBits& b) {
 }
 
 void InputState::PointerEvent(PointerKind kind, float x, float y, int button) {
+  if (observer_) observer_->OnPointer(kind, x, y, button);
   pointer_ = {x, y};
   if (kind == PointerKind::Move || button < 0 || button >= kMouseButtons) return;
   if (kind == PointerKind::Down) {
@@ -128,6 +129,7 @@ Touch* InputState::FindTouch(int fingerId) {
 }
 
 void InputState::TouchEvent(int fingerId, TouchPhase phase, float x, float y) {
+  if (observer_) observer_->OnTouch(fingerId, phase, x, y);
   Vector2 position{x, y};
   Touch* touch = FindTouch(fingerId);
   if (phase == TouchPhase::Began) {
@@ -166,6 +168,11 @@ void InputState::TouchEvent(int fingerId, TouchPhase phase, float x, float y) {
 }
 
 void InputState::KeyEvent(Key key, bool down) {
+  if (observer_) observer_->OnKey(key, down);
+  SetKey(key, down);
+}
+
+void InputState::SetKey(Key key, bool down) {
   auto i = static_cast<size_t>(key);
   if (key == Key::None || i >= keyHeld_.size()) return;
   if (down && !keyHeld_[i]) {
@@ -178,7 +185,7 @@ void InputState::KeyEvent(Key key, bool down) {
 }
 
 void InputState::ReleaseAll() {
-  for (int k = 1; k < kKeyCount; ++k) KeyEvent(static_cast<Key>(k), false);
+  for (int k = 1; k < kKeyCount; ++k) SetKey(static_cast<Key>(k), false);
   for (ButtonBits& b : mouse_) Release(b);
   for (Touch& t : touches_) {
     if (t.phase != TouchPhase::Ended) t.phase = TouchPhase::Canceled;

@@ -25,6 +25,19 @@ struct Touch {
 
 enum class PointerKind : uint8_t { Down, Move, Up };
 
+// Hears every event written into an input state, before it acts (a recording of the run).
+// Releases made by ReleaseAll are not events: they follow from the focus or pause that caused them.
+class InputObserver {
+ public:
+  virtual ~InputObserver() = default;
+  virtual void OnPointer(PointerKind kind, float x, float y, int button) = 0;
+  virtual void OnTouch(int fingerId, TouchPhase phase, float x, float y) = 0;
+  virtual void OnKey(Key key, bool down) = 0;
+  virtual void OnText(std::string_view utf8) = 0;
+  virtual void OnMousePresent(bool present) = 0;
+  virtual void OnTextEventsPresent(bool present) = 0;
+};
+
 class InputState {
  public:
   static constexpr int kMouseButtons = 3;  // 0 primary, 1 secondary, 2 middle
@@ -47,9 +60,15 @@ class InputState {
   // Repeated downs of a held key are ignored, so backends may pass key repeat through.
   void KeyEvent(Key key, bool down);
   // Typed text (UTF-8) from a device that composes it (SDL text input); text fields read it.
-  void TextEvent(std::string_view utf8) { text_ += utf8; }
+  void TextEvent(std::string_view utf8) {
+    if (observer_) observer_->OnText(utf8);
+    text_ += utf8;
+  }
   // Set by backends that deliver text events; without them text fields type from key presses.
-  void SetTextEventsPresent(bool present) { textEventsPresent_ = present; }
+  void SetTextEventsPresent(bool present) {
+    if (observer_) observer_->OnTextEventsPresent(present);
+    textEventsPresent_ = present;
+  }
   bool TextEventsPresent() const { return textEventsPresent_; }
   // A focused text field wants typed text: a backend with an on-screen keyboard shows it meanwhile.
   void SetTextInputWanted(bool wanted) { textInputWanted_ = wanted; }
@@ -61,7 +80,12 @@ class InputState {
   void EndEvents(float realDelta);
   // With a mouse present, touches do not drive the primary pointer (a desktop backend gets
   // touch-made mouse events from the system already). Without one, the first touch is the pointer.
-  void SetMousePresent(bool present) { mousePresent_ = present; }
+  void SetMousePresent(bool present) {
+    if (observer_) observer_->OnMousePresent(present);
+    mousePresent_ = present;
+  }
+  // Null: nobody listens.
+  void SetObserver(InputObserver* observer) { observer_ = observer; }
   bool MousePresent() const { return mousePresent_; }
 
   // --- Reader side.
@@ -96,6 +120,7 @@ class InputState {
   static bool Flag(const std::array<bool, kKeyCount>& flags, Key key);
   static void Press(ButtonBits& b);
   static void Release(ButtonBits& b);
+  void SetKey(Key key, bool down);
   Touch* FindTouch(int fingerId);
   float RawAxis(int axisIndex) const;
 
@@ -110,6 +135,7 @@ class InputState {
   std::string text_;
   bool textInputWanted_ = false;
   bool textEventsPresent_ = false;
+  InputObserver* observer_ = nullptr;
 };
 
 }  // namespace engine

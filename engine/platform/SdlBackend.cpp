@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/KeyMap.h"
+#include "engine/platform/StopSignals.h"
 
 namespace engine {
 namespace {
@@ -52,6 +53,9 @@ bool SdlBackend::Create(const BackendConfig& config, std::string* error) {
     return fail(std::string("cannot start SDL video (is there a display?): ") + SDL_GetError());
   }
   sdlStarted_ = true;
+  // SDL turns SIGINT and SIGTERM into a quit event; a closed terminal (SIGHUP) would end the game
+  // where it stands. The same handler for all three, polled with the events.
+  CatchStopSignals();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -120,6 +124,7 @@ void SdlBackend::PollEvents(InputState& input, PlatformEvents& events) {
     textInputOn_ = input.TextInputWanted();
     if (textInputOn_) SDL_StartTextInput(); else SDL_StopTextInput();
   }
+  if (StopSignalled()) events.QuitRequested();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (event.type == SDL_WINDOWEVENT &&
@@ -292,7 +297,10 @@ void SdlBackend::Release() {
   context_ = nullptr;
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
-  if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (sdlStarted_) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    ReleaseStopSignals();
+  }
   sdlStarted_ = false;
   fingers_.clear();
 }

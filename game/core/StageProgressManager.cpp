@@ -1,5 +1,7 @@
 #include "game/core/StageProgressManager.h"
 
+#include <algorithm>
+
 #include "engine/data/SceneManager.h"
 #include "game/core/Counters.h"
 #include "game/core/GameHooks.h"
@@ -32,7 +34,8 @@ void StageProgressManager::UpdateMoneyOnLevelWin(int addedMoney) {
   ownedLevelMoney_ = true;
   int balance = 0;
   if (::PlayerAccount* account = Account()) {
-    balance = Counters::Add(account->Money().GetValue(), addedMoney);
+    // A negative reward (broken level data) takes the balance no lower than its range allows.
+    balance = std::max(::PlayerAccount::kMinMoney, Counters::Add(account->Money().GetValue(), addedMoney));
     account->Money().SetValue(balance);
   }
   if (::StageEventsManager* events = stageEventsManager ? stageEventsManager.Get() : GameManager::StageEventsManager()) {

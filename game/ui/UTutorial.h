@@ -33,4 +33,5 @@ class UTutorial : public engine::Component {
 
  private:
   static bool IsActive();
+  bool jumpPaused_ = false;  // the tap-to-jump overlay paused the game; the next tap resumes it
 };

@@ -70,18 +70,19 @@ def accounts(lines):
 
 
 def case_template_for_counter(binary, tmp):
-    # The counter modulo the number of templates in the level list; a fresh store starts at the first.
+    # The counter modulo the number of templates in the level list; a fresh store starts at the first,
+    # and so does a negative counter (levels won are never below 0).
     with open(os.path.join(ASSETS, "config", "LevelContainer.json"), encoding="utf-8") as f:
         listed = json.loads("".join(l for l in f if not l.lstrip().startswith("//")))["levels"]
     names = [entry["template"].rsplit("/", 1)[1] for entry in listed]
     at = lambda counter: names[counter % len(names)]
-    for counter, template in [(None, names[0]), (1, at(1)), (2, at(2)), (len(names) + 1, at(1)), (-1, names[-1]),
+    for counter, template in [(None, names[0]), (1, at(1)), (2, at(2)), (len(names) + 1, at(1)), (-1, names[0]),
                               ("x", names[0])]:
         data = f"data{counter}"
         prefs = [] if counter is None else [f"CurrentLevel:{'string' if counter == 'x' else 'int'}={counter}"]
         _, lines = play(binary, tmp, prefs=prefs, frames=5, data=data)
         check(spawned_levels(lines) == [f"templates/levels/{template}"], f"counter {counter}: {spawned_levels(lines)}")
-        check(pref_writes(lines, "CurrentLevel")[-1] == (0 if counter in (None, "x") else counter),
+        check(pref_writes(lines, "CurrentLevel")[-1] == (0 if counter in (None, "x", -1) else counter),
               f"counter {counter} written at registration")
         warned = [l for l in lines if l["kind"] == "log" and "'CurrentLevel' does not hold an int" in l["args"][0]]
         check(len(warned) == (counter == "x"), f"counter {counter}: a warning only for the wrong type")
@@ -365,11 +366,13 @@ def case_stored_numbers_beyond_the_int_range(binary, tmp):
     check(len(beyond) == 3 and all("prefs.json: /" in w for w in beyond)
           and [w.split(": /")[1].split(" ")[0] for w in beyond] == ["CurrentLevel", "CurrentLevelCount", "Money"],
           f"one warning per key, naming the file and key: {beyond}")
-    check(os.listdir(data) == ["prefs.json"], f"nothing set aside: {os.listdir(data)}")
+    kept = sorted(set(os.listdir(data)) - {"skyrail.lock"})
+    check(kept == ["prefs.json"], f"nothing set aside: {kept}")
     check(spawned_levels(lines) and pref_writes(lines, "CurrentLevel") == [INT_MAX], "the counter reads as the limit")
     with open(prefs) as f:
         stored = json.load(f)
-    check(stored["CurrentLevel"] == INT_MAX and stored["CurrentLevelCount"] == -INT_MAX - 1
+    # The attempt count read as the int limit is below 0, the least a count can be: it reads as 0.
+    check(stored["CurrentLevel"] == INT_MAX and stored["CurrentLevelCount"] == 0
           and stored["Money"] == INT_MAX and stored["IsEnabledAds"] == 0, f"kept, at the limits: {stored}")
 
 

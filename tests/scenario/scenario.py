@@ -1,6 +1,7 @@
 """What every scenario driver shares: running the binary, checks with the run's output, and the
 entry point that runs one named case in a fresh temporary folder."""
 import json
+import os
 import subprocess
 import sys
 import tempfile
@@ -60,6 +61,9 @@ def main(cases):
     """usage: DRIVER SKYRAIL CASE; cases maps a case name to fn(binary, tmp)."""
     binary, case = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory(prefix="skyrail-scenario-") as tmp:
+        # A run without --data-dir keeps its data here, not in the home folder: cases run side by
+        # side, and one game per data folder is the rule.
+        os.environ.setdefault("SKYRAIL_DATA_DIR", os.path.join(tmp, "default-data"))
         try:
             cases["case_" + case](binary, tmp)
         except AssertionError as e:

@@ -157,7 +157,7 @@ def case_sample_screen_picture(binary, tmp):
 
 
 BROKEN = [
-    ('"anchoredPosition": [0, -70]', '"anchoredPosition": ["NaN", -70]', "anchoredPosition: must be two finite numbers"),
+    ('"anchoredPosition": [0, -70]', '"anchoredPosition": ["NaN", -70]', "anchoredPosition/0: must be a finite number, not NaN"),
     ('"sprite": "ui/Rounded"', '"sprite": "ui/Roundd"', "sprite: no texture or sprite 'ui/Roundd'"),
     ('"font": "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"', '"font": "/no/such/Font.ttf"',
      "/no/such/Font.ttf: cannot open the font file"),
