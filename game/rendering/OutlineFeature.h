@@ -2,7 +2,8 @@
 // flat into a mask (OutlineRenderPass), the mask blurred at a reduced size (BlurPass), and the ring
 // where the blur spreads past the mask laid over the image (OutlinePass), all three at one point of
 // the frame in that order. Listed in the pipeline asset as {"type": "OutlineFeature", ...}; one
-// feature per outline colour.
+// feature per outline colour. The outline pass draws only over the screen rectangle of the
+// outlined objects widened by the ring's reach (the rest of the picture cannot change).
 #pragma once
 
 #include <memory>
@@ -60,6 +61,9 @@ class OutlineFeature : public engine::RendererFeature {
   // Skip the three passes for a camera that sees nothing on the layers (the picture is the same;
   // the cost is not).
   bool skipWhenEmpty = false;
+  // The outline pass drawn over the outlined objects' part of the picture only (not data: the
+  // picture is the same either way).
+  bool clipToObjects = true;
 
   engine::RenderTargetHandle renderTexture;
   std::unique_ptr<OutlineRenderPass> renderPass;
@@ -68,6 +72,8 @@ class OutlineFeature : public engine::RendererFeature {
   std::unique_ptr<OutlinePass> outlinePass;
 
   OutlineFeature();
+  // How far past the outlined objects the ring can reach, in camera-target pixels.
+  int RingReach() const;
   void Create() override;
   void AddPasses(engine::Pipeline& pipeline) override;
   void Visit(engine::FieldVisitor& v) override;

@@ -9,6 +9,10 @@ namespace Rendering::Outline {
 
 OutlinePass::OutlinePass(engine::Material* material_) : engine::RenderPass("OutlinePass"), material(material_) {}
 
+void OutlinePass::Configure(engine::RenderContext&, const engine::RenderTextureDescriptor&) {
+  if (hasRingRect_) ConfigureScissor(ringRect_);
+}
+
 void OutlinePass::Execute(engine::RenderContext& context) {
   if (!material) return;
   engine::CommandBuffer* cmd = engine::CommandBufferPool::Get("Outline");

@@ -20,7 +20,20 @@ class OutlinePass : public engine::RenderPass {
   std::string profilerTag = "Outline";
   engine::Material* material = nullptr;
 
+  // The part of the camera target the ring can reach this frame (the feature sets it per camera);
+  // without one the quad covers the whole target.
+  void SetRingRect(engine::PixelRect rect) {
+    ringRect_ = rect;
+    hasRingRect_ = true;
+  }
+  void ClearRingRect() { hasRingRect_ = false; }
+
+  void Configure(engine::RenderContext& context, const engine::RenderTextureDescriptor& cameraTarget) override;
   void Execute(engine::RenderContext& context) override;
+
+ private:
+  engine::PixelRect ringRect_;
+  bool hasRingRect_ = false;
 };
 
 }  // namespace Rendering::Outline

@@ -111,6 +111,31 @@ TEST(OutlineFeature, RingsTheOutlinedLayerOnlyAndWidensWithBlurAndDownSampling) 
   EXPECT_EQ(inside.Dominant(), 'b');
 }
 
+TEST(OutlineFeature, TheOutlinePassOverTheObjectsAloneDrawsTheSamePicture) {
+  SKYRAIL_REQUIRE_GL(ctx, kSize, kSize);
+  Scene scene(*ctx);
+  // A wide ring, and a box half out of the picture at the top.
+  auto f = MakeFeature(2, 3);
+  scene.plain->Object().SetLayer(kOutlined);
+  scene.plain->GetTransform().SetPosition({1.2f, 2.3f, 6});
+  scene.s.system.GetPipeline().AddFeature(f);
+  std::vector<Pixel> pictures[2];
+  for (bool clip : {false, true}) {
+    f->clipToObjects = clip;
+    scene.s.system.RenderFrame();
+    for (int y = 0; y < kSize; y += 2)
+      for (int x = 0; x < kSize; x += 2) pictures[clip].push_back(scene.s.At(x, y));
+  }
+  ASSERT_EQ(pictures[0].size(), pictures[1].size());
+  int greenRing = 0;
+  for (size_t i = 0; i < pictures[0].size(); ++i) {
+    const Pixel &a = pictures[0][i], &b = pictures[1][i];
+    ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << "pixel " << i;
+    greenRing += a.g > a.r + 12;
+  }
+  EXPECT_GT(greenRing, 20);
+}
+
 TEST(OutlineFeature, NothingOnTheLayersLeavesThePictureAsItWas) {
   SKYRAIL_REQUIRE_GL(ctx, kSize, kSize);
   Scene scene(*ctx);
