@@ -40,7 +40,7 @@ void RenderContext::Begin(Camera& camera, RenderTexture& target, const Matrix4x4
 
 void RenderContext::ExecuteCommandBuffer(const CommandBuffer& commands) {
   ProfileScope scope(Profiler(), commands.Name());
-  for (auto& command : commands.commands_) command(*this);
+  commands.Run(*this);
 }
 
 RenderTexture* RenderContext::GetTemporaryRT(int nameId, int width, int height, FilterMode filter, bool depth) {
