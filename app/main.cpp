@@ -319,7 +319,8 @@ int main(int argc, char** argv) {
         recording->WriteHeader(MakeHeader(options, recordedFiles, assets, scene, world, app, adsVisible, adsAutoClose));
       }
       // After the start, so their trace lines follow it.
-      services.emplace(world, engine::services::ServicesSetup{config.dataPath, options.services, adsVisible, adsAutoClose});
+      services.emplace(world, engine::services::ServicesSetup{config.dataPath, options.services, adsVisible, adsAutoClose,
+                                                              options.offline, replay != nullptr});
       // The scene loads once the application runs, so its trace lines follow the start.
       // A broken scene logs each problem with its file and place.
       // In a window the first scene's failure is shown like any later one, not a window that closes.
