@@ -2,7 +2,6 @@
 // over the platform backend until the frames are done or the game quits.
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,7 +18,6 @@
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/data/AssetDatabase.h"
-#include "engine/data/AssetValidator.h"
 #include "engine/data/DataFolder.h"
 #include "engine/data/LoadFailure.h"
 #include "engine/data/PreferenceStore.h"
@@ -83,26 +81,11 @@ std::string FirstLines(const std::vector<engine::DataError>& errors, size_t coun
 
 int Validate(const std::string& assets) {
   std::vector<engine::DataError> errors;
-  engine::AssetDatabase database(assets);
-  // Scenes and templates lean on the project's layers and tags: with project.json broken they
-  // would only echo its errors, so it is reported alone.
-  std::error_code ec;
-  if (std::filesystem::is_directory(assets, ec) && !database.LoadProject(errors)) {
-    for (const engine::DataError& e : errors) std::fprintf(stderr, "%s\n", e.Message().c_str());
-    return Fail(std::to_string(errors.size()) + " problem(s) in " + assets + "/project.json (the rest is checked once it loads)");
-  }
-  if (std::string fontError; !ApplyProjectFont(database.Project(), assets, &fontError))
-    errors.push_back({"project.json", "/font", fontError});
-  engine::AudioClip::SetAssetsRoot(assets);
-  // Image sprites are read from the asset root, as in a run.
-  engine::TextureLibrary::Instance().SetRoot(assets);
-  // Scenes name materials; they load through the same loaders, quietly: each material's own
-  // errors are listed once, from its file.
-  InstallRenderAssetLoaders(database, true);
-  ValidateRenderAssets(database, errors);
-  engine::ValidateAssets(assets, errors);
-  CheckGameData(database, errors);
+  const bool projectLoaded = ValidateGameAssets(assets, errors);
   for (const engine::DataError& e : errors) std::fprintf(stderr, "%s\n", e.Message().c_str());
+  if (!projectLoaded)
+    return Fail(std::to_string(errors.size()) + " problem(s) in " + assets +
+                "/project.json (the rest is checked once it loads)");
   if (!errors.empty()) return Fail(std::to_string(errors.size()) + " problem(s) in " + assets);
   std::printf("skyrail: every asset under %s is valid\n", assets.c_str());
   return 0;

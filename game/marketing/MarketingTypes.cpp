@@ -5,7 +5,6 @@
 #include "engine/core/TypeBuilder.h"
 #include "engine/core/World.h"
 #include "engine/services/Attribution.h"
-#include "game/core/GameHooks.h"
 #include "game/core/GameManager.h"
 #include "game/marketing/AdsLifecycle.h"
 #include "game/marketing/AdsManager.h"
@@ -28,20 +27,20 @@ void RegisterMarketingTypes() {
   engine::TypeBuilder<::AnalyticsManager>("AnalyticsManager").Base<engine::Component>();
   engine::TypeBuilder<AttributionKeySetter>("AttributionKeySetter").Base<engine::Component>();
 
-  // The game manager's first frame: the analytics module starts first.
-  GameHooks::initialiseAnalytics = [] { Module::MarketingSDK::AnalyticsManager::Initialize(); };
+  // The game manager's first frame: the analytics module starts first (its listener joins first).
+  GameManager::onFirstFrame.AddListener([] { Module::MarketingSDK::AnalyticsManager::Initialize(); });
   // A due rate-us request shows the panel over the result screen.
   RateUsController::show = [](int level) {
     if (engine::World* world = engine::World::Current()) RateUsPanel::Show(*world, level);
   };
 
-  // The game manager's first frame: the game's limiter, the adapter, no pause callback.
-  GameHooks::setUpAds = [](std::function<void()> onReady) {
+  // The game manager's first frame: the game's limiter, the adapter, no pause callback; the banner
+  // once the SDK is ready.
+  GameManager::onFirstFrame.AddListener([] {
     AdsManager::InitialData data;
     data.adsLimiter = std::make_shared<ConcreteAdsLimiter>();
     AdsManager::SetData(std::move(data), SdkAdsMediator::Instance());
     if (!SdkAdsMediator::Instance()) return;  // a scene without the adapter plays without ads
-    AdsManager::Initialize(std::move(onReady));
-  };
-  GameHooks::requestBanner = [] { AdsManager::AttemptShowAd(AdType::Banner, GameManager::Instance()); };
+    AdsManager::Initialize([] { AdsManager::AttemptShowAd(AdType::Banner, GameManager::Instance()); });
+  });
 }
