@@ -209,12 +209,14 @@ void AnalyticsUploader::Stop(double grace) {
     stop_ = true;
     flush_ = true;
     woken_ = true;
+    stopBy_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(grace));
     wake_.notify_all();
     if (grace > 0) {
       wake_.wait_for(lock, std::chrono::duration<double>(grace), [this] { return finished_; });
     }
+    abort_ = true;
+    woken_ = true;
   }
-  abort_ = true;
   wake_.notify_all();
   thread_.join();
 }
@@ -441,15 +443,18 @@ void AnalyticsUploader::Run() {
   bool toldCompaction = false;
   for (;;) {
     bool online, stopping;
+    Clock::time_point stopBy;
     {
       std::lock_guard lock(mutex_);
       online = online_;
       stopping = stop_;
+      stopBy = stopBy_;
     }
     const Clock::time_point now = Clock::now();
     if (stopping) {
-      // At the end: on only while uploads go through and something waits.
-      if (abort_ || !online || config_.url.empty() || failures_ > 0 || queue_.Pending() == 0 || !curl_) break;
+      // At the end: on only while something waits and its next try falls within the grace.
+      if (abort_ || !online || config_.url.empty() || queue_.Pending() == 0 || !curl_) break;
+      if (failures_ > 0 && retryAt_ > stopBy) break;
     }
     if (!curl_) {
       Post({UploadMessage::Kind::QueueProblem, 0, 0, 0, 0, 0, "libcurl cannot start; nothing is uploaded", ""});
@@ -474,7 +479,8 @@ void AnalyticsUploader::Run() {
     if (failures_ > 0 && queue_.Pending() > 0) until = std::min(until, retryAt_);
     if (filling_) until = std::min(until, fillBy_);
     std::unique_lock lock(mutex_);
-    wake_.wait_until(lock, until, [this] { return woken_ || stop_; });
+    // Stopping, only a retry is waited for: a wake-up then is no news.
+    wake_.wait_until(lock, until, [this, stopping] { return woken_ || (stop_ && !stopping); });
     woken_ = false;
   }
   if (curl_) curl_easy_cleanup(static_cast<CURL*>(curl_));

@@ -112,6 +112,7 @@ class AnalyticsUploader {
   bool flush_ = false;
   bool woken_ = false;
   bool finished_ = false;  // the thread has ended
+  std::chrono::steady_clock::time_point stopBy_{};  // the end of the grace
   bool online_ = true;
   std::vector<UploadMessage> messages_;
   std::string etag_;
