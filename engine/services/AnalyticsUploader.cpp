@@ -441,6 +441,7 @@ void AnalyticsUploader::Run() {
   const bool remote = !config_.remoteUrl.empty();
   nextRemote_ = Clock::now();
   bool toldCompaction = false;
+  int failuresAtStop = -1;
   for (;;) {
     bool online, stopping;
     Clock::time_point stopBy;
@@ -452,9 +453,11 @@ void AnalyticsUploader::Run() {
     }
     const Clock::time_point now = Clock::now();
     if (stopping) {
-      // At the end: on only while something waits and its next try falls within the grace.
+      // At the end: on only while something waits, uploads go through and a retry due within the
+      // grace has not failed again.
+      if (failuresAtStop < 0) failuresAtStop = failures_;
       if (abort_ || !online || config_.url.empty() || queue_.Pending() == 0 || !curl_) break;
-      if (failures_ > 0 && retryAt_ > stopBy) break;
+      if (failures_ > failuresAtStop || (failures_ > 0 && retryAt_ > stopBy)) break;
     }
     if (!curl_) {
       Post({UploadMessage::Kind::QueueProblem, 0, 0, 0, 0, 0, "libcurl cannot start; nothing is uploaded", ""});
