@@ -88,6 +88,9 @@ class Collector:
 def make_handler(collector):
     class Handler(BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
+        # The headers and the body go out as separate writes: without this each answer would wait
+        # for the client's delayed acknowledgement (40 ms).
+        disable_nagle_algorithm = True
 
         def log_message(self, fmt, *args):
             pass
