@@ -37,6 +37,7 @@
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/MessageScreen.h"
 #include "engine/render/TextureLibrary.h"
+#include "engine/services/Analytics.h"
 #include "engine/services/RunRecording.h"
 #include "engine/services/ServicesSystem.h"
 
@@ -131,6 +132,7 @@ engine::services::RecordingHeader MakeHeader(const CommandLineOptions& options, 
   h.prefsJson = files.prefsJson;
   h.servicesJson = files.servicesJson;
   h.services = options.services;
+  h.analyticsSession = engine::services::Analytics::SessionId();
   // No folders: a recording is sent to others, and the player's paths are none of their business.
   h.run = {{"mode", options.headless ? "headless" : options.offscreen ? "offscreen" : "window"},
            {"frames", options.frames},
@@ -295,6 +297,8 @@ int main(int argc, char** argv) {
         // A recording of fixed frames watched in a window keeps its fixed frames.
         if (replay->Header().fixedDelta > 0) world.GetTime().fixedRealDelta = replay->Header().fixedDelta;
         replay->Install([&world] { return StateDigest(world); });
+        // The recorded run's event ids, so the replay's trace is the same.
+        engine::services::Analytics::UseSession(replay->Header().analyticsSession);
       }
       if (recording) {
         recording->SetClockFollowsRealTime(!app.Backend().FixedDelta());

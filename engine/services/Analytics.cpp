@@ -240,11 +240,12 @@ std::string Analytics::EventLine(std::string_view id, std::string_view session, 
 }
 
 void Analytics::Configure(const AnalyticsSetup& setup) {
+  std::string session = S().session;
   Reset();
   State& s = S();
   s.setup = setup;
   s.configured = true;
-  s.session = NewSession();
+  s.session = session.empty() ? NewSession() : session;
   s.queue = std::make_unique<AnalyticsQueue>();
   AnalyticsQueue::Limits limits;
   limits.maxEvents = static_cast<size_t>(setup.settings.analyticsQueueCap);
@@ -258,13 +259,12 @@ void Analytics::Configure(const AnalyticsSetup& setup) {
   for (const std::string& w : warnings) LogWarning("analytics: " + w);
   if (!setup.replay && !setup.dataFolder.empty() && !setup.settings.remoteConfigUrl.empty())
     ApplyCache(setup.dataFolder + "/" + kRemoteCacheFile);
-  s.mode = setup.replay                              ? "replay"
-           : setup.dataFolder.empty()                ? "memory"
+  // A replay's line is the recorded run's: its trace is compared line by line.
+  s.mode = setup.dataFolder.empty()                ? "memory"
            : setup.offline                           ? "offline"
            : setup.settings.analyticsUrl.empty()     ? "queue only"
                                                      : "upload";
-  trace::Write("service", "Analytics.Queue",
-               trace::Args().Add(s.mode).Add(static_cast<long long>(s.queue->Pending())).Add(s.session));
+  trace::Write("service", "Analytics.Queue", trace::Args().Add(s.mode).Add(s.session));
 }
 
 void Analytics::Start() {
@@ -348,6 +348,9 @@ const std::string& Analytics::SessionId() {
   return S().session;
 }
 const std::string& Analytics::Mode() { return S().mode; }
+void Analytics::UseSession(std::string session) {
+  if (!session.empty()) S().session = std::move(session);
+}
 
 void Analytics::Reset() {
   State& s = S();

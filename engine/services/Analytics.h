@@ -56,8 +56,12 @@ class Analytics {
   static void Shutdown();
 
   static size_t Pending();
+  // The session's id: random, made at the first ask; a replay takes the recorded run's.
   static const std::string& SessionId();
-  static const std::string& Mode();  // "upload", "offline", "queue only", "replay", "memory"
+  static void UseSession(std::string session);
+  // "upload", "offline", "queue only" or "memory", as the run's settings make it (a replay's is the
+  // recorded run's, though it sends nothing).
+  static const std::string& Mode();
   // Tests: no queue, no thread, a fresh session.
   static void Reset();
 

@@ -111,6 +111,20 @@ def logs(lines, text):
     return [l for l in lines if l["kind"] == "log" and text in l["args"][0]]
 
 
+def waiting(tmp, data):
+    """The ids the queue file of `data` still holds: its events less the struck ones."""
+    ids = []
+    with open(os.path.join(tmp, data, "analytics_queue.jsonl"), encoding="utf-8") as f:
+        for line in f:
+            j = json.loads(line)
+            if "id" in j:
+                ids.append(j["id"])
+            for gone in j.get("ack", []) + j.get("drop", []):
+                if gone in ids:
+                    ids.remove(gone)
+    return ids
+
+
 def by_id(events):
     return {e["id"]: e for e in events}
 
@@ -211,10 +225,11 @@ def case_offline_then_online(binary, tmp):
     with Collector(tmp) as c:
         _, offline = lost_run(binary, tmp, "data", FAST + ",analytics_url=" + c.url, args=["--offline"])
         queued = [e[2] for e in sent(offline)]
-        check(len(queued) == 2 and named(offline, "Analytics.Queue")[0]["args"][0] == "offline", "queued offline")
+        check(len(queued) == 2 and named(offline, "Analytics.Queue")[0]["args"][0] == "offline" and
+              waiting(tmp, "data") == queued, "queued offline")
         check(c.stats()["batches"] == 0 and not c.events(), "nothing sent while offline")
         _, online = game(binary, tmp, "data", [], FAST + ",analytics_url=" + c.url, frames=30)
-        check(named(online, "Analytics.Queue")[0]["args"][1] == 2, "the queue kept them")
+        check(waiting(tmp, "data") == [], "nothing left waiting")
         check_once(c.events(), queued, "after the network returned")
 
 
@@ -222,8 +237,9 @@ def case_server_errors_back_off(binary, tmp):
     # Three 500s: the batch stays queued and is tried again after growing delays; the fourth try
     # delivers it, once.
     with Collector(tmp, "--faults", "500,500,500") as c:
+        # A long run: the back-off is wall time, and the frames run as fast as they can.
         _, lines = lost_run(binary, tmp, "data", FAST + ",analytics_batch_size=1000,analytics_url=" + c.url,
-)
+                            frames=12000)
         retries = [l["args"] for l in named(lines, "Analytics.Retry")]
         check([r[0] for r in retries[:3]] == [1, 2, 3] and all(r[1] == 500 for r in retries[:3]),
               f"three retries after 500s: {retries}")
@@ -247,8 +263,7 @@ def case_refused_batch_dropped(binary, tmp):
         check(events[0][2] not in got and events[1][2] in got, "the refused batch is gone, the next arrived")
         with open(os.path.join(tmp, "data", "analytics_queue.jsonl")) as f:
             check('"ack"' in f.read(), "the refused batch is struck off the queue")
-        _, again = game(binary, tmp, "data", [], FAST + ",analytics_url=" + c.url, frames=20)
-        check(named(again, "Analytics.Queue")[0]["args"][1] == 0, "nothing of it is sent again")
+        check(waiting(tmp, "data") == [], "nothing of it waits to be sent again")
 
 
 def tls_files(tmp):
@@ -316,8 +331,7 @@ def case_kill_during_play(binary, tmp):
         check(len(sent_ids) >= 50, f"the killed runs sent events: {len(sent_ids)}")
         print("collector:", c.stats())
         check_once(c.events(), sent_ids, "through 50 kills")
-        check(named(last, "Analytics.Uploaded")[-1]["args"][2] == 0 if named(last, "Analytics.Uploaded") else
-              named(last, "Analytics.Queue")[0]["args"][1] == 0, "the queue is empty at the end")
+        check(waiting(tmp, "data") == [], f"the queue is empty at the end: {waiting(tmp, 'data')[:3]}")
 
 
 def case_queue_cap(binary, tmp):
