@@ -30,6 +30,7 @@
 #include "game/suits/SuitsTypes.h"
 #include "game/testscenes/TestScenesTypes.h"
 #include "game/marketing/MarketingTypes.h"
+#include "game/prototype/PrototypeTypes.h"
 
 void RegisterGameTypes() {
   static bool done = false;
@@ -50,6 +51,7 @@ void RegisterGameTypes() {
   RegisterSuitsTypes();
   RegisterMarketingTypes();
   RegisterTestScenesTypes();
+  RegisterPrototypeTypes();
 }
 
 bool CheckGameData(engine::AssetDatabase& database, std::vector<engine::DataError>& errors) {
