@@ -37,6 +37,7 @@
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/MessageScreen.h"
 #include "engine/render/TextureLibrary.h"
+#include "engine/services/Analytics.h"
 #include "engine/services/RunRecording.h"
 #include "engine/services/ServicesSystem.h"
 
@@ -131,6 +132,7 @@ engine::services::RecordingHeader MakeHeader(const CommandLineOptions& options, 
   h.prefsJson = files.prefsJson;
   h.servicesJson = files.servicesJson;
   h.services = options.services;
+  h.analyticsSession = engine::services::Analytics::SessionId();
   // No folders: a recording is sent to others, and the player's paths are none of their business.
   h.run = {{"mode", options.headless ? "headless" : options.offscreen ? "offscreen" : "window"},
            {"frames", options.frames},
@@ -295,6 +297,8 @@ int main(int argc, char** argv) {
         // A recording of fixed frames watched in a window keeps its fixed frames.
         if (replay->Header().fixedDelta > 0) world.GetTime().fixedRealDelta = replay->Header().fixedDelta;
         replay->Install([&world] { return StateDigest(world); });
+        // The recorded run's event ids, so the replay's trace is the same.
+        engine::services::Analytics::UseSession(replay->Header().analyticsSession);
       }
       if (recording) {
         recording->SetClockFollowsRealTime(!app.Backend().FixedDelta());
@@ -302,7 +306,8 @@ int main(int argc, char** argv) {
         recording->WriteHeader(MakeHeader(options, recordedFiles, assets, scene, world, app, adsVisible, adsAutoClose));
       }
       // After the start, so their trace lines follow it.
-      services.emplace(world, engine::services::ServicesSetup{config.dataPath, options.services, adsVisible, adsAutoClose});
+      services.emplace(world, engine::services::ServicesSetup{config.dataPath, options.services, adsVisible, adsAutoClose,
+                                                              options.offline, replay != nullptr});
       // The scene loads once the application runs, so its trace lines follow the start.
       // A broken scene logs each problem with its file and place.
       // In a window the first scene's failure is shown like any later one, not a window that closes.
