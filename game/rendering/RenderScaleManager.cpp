@@ -8,6 +8,7 @@
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/data/PreferenceStore.h"
+#include "engine/data/RefField.h"
 #include "engine/render/RenderPipelineAsset.h"
 #include "engine/render/RenderSystem.h"
 #include "game/core/GameManager.h"
