@@ -56,9 +56,9 @@ class StatsPanel {
     }
     const float pad = static_cast<float>(size) * 0.4f;
     const float boxHeight = static_cast<float>(lines) * m.lineHeight + 2 * pad;
-    mesh_.AddQuad(nullptr, {0, static_cast<float>(height) - boxHeight, longest + 2 * pad, boxHeight}, {0, 0, 1, 1},
+    mesh_.AddQuad(nullptr, {0, 0, longest + 2 * pad, boxHeight}, {0, 0, 1, 1},
                   {0, 0, 0, 0.6f});
-    float x = pad, baseline = static_cast<float>(height) - pad - m.ascender;
+    float x = pad, baseline = boxHeight - pad - m.ascender;
     for (char c : text_) {
       if (c == '\n') {
         x = pad;
@@ -72,7 +72,6 @@ class StatsPanel {
                       g.uv, {1, 1, 1, 1});
       x += g.advance;
     }
-    (void)width;
     renderer_.Render(mesh_, width, height);
   }
 

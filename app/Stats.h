@@ -1,6 +1,6 @@
 // --stats: the frame statistics of a run (engine/core/FrameStats.h) printed on standard output at
 // its end, and every N seconds with --stats-every; in a debug build with a screen, the same figures
-// in a small panel in the top-left corner.
+// in a small panel in the bottom-left corner (the top-left one shows the render scale).
 #pragma once
 
 #include <chrono>
