@@ -173,6 +173,11 @@ void ParticleSystem::Simulate(float dt) {
   if (paused_ || dt <= 0.0f) return;
   dt *= std::max(main_.simulationSpeed, 0.0f);
   if (dt <= 0.0f) return;
+  // Most systems of a level wait for their moment with nothing alive: no gravity to work out.
+  if (!emitting_ && particles_.empty()) {
+    playing_ = false;
+    return;
+  }
 
   Vector3 g = Gravity();
   for (size_t i = 0; i < particles_.size();) {
