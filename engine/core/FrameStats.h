@@ -12,9 +12,9 @@ namespace engine::frame_stats {
 enum Part : int {
   kRest,         // whatever no scope claims: the platform, input, the bot, sound, services, destruction
   kBullet,       // Bullet's own step
-  kPhysicsSync,  // the engine's work around it: structure, poses, contacts
+  kPhysicsSync,  // the engine's work around it: structure, poses, write-back, collecting contacts
   kAnimation,    // animators and tweens
-  kGame,         // components' hooks, routines, delayed calls, contact callbacks
+  kGame,         // components' hooks, routines, delayed calls, the delivery of contacts to them
   kInterface,    // the event system's pointer work and drawing the canvases
   kParticles,    // particle simulation
   kRender,       // the pipeline's CPU work

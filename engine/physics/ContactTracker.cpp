@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/FrameStats.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/PhysicsInternal.h"
 
@@ -200,7 +199,6 @@ void ContactTracker::DeliverPair(ContactPair& p, int kind, bool sideA) {
   SceneObject* objects[2] = {&self->Object(), selfBody ? &selfBody->Object() : nullptr};
   if (objects[1] == objects[0]) objects[1] = nullptr;
   Ref<SceneObject> refs[2] = {Ref<SceneObject>(objects[0]), Ref<SceneObject>(objects[1])};
-  frame_stats::Scope game(frame_stats::kGame);
   for (auto& ref : refs) {
     SceneObject* o = ref.Get();
     if (!o) continue;

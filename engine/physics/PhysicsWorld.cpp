@@ -776,6 +776,8 @@ void PhysicsWorldImpl::Step(float dt) {
   }
   WriteBack();
   contacts.Collect(dispatcher);
+  // The callbacks are game code; one switch for the whole delivery keeps the clock reads off each pair.
+  frame_stats::Scope game(frame_stats::kGame);
   contacts.Deliver();
 }
 
