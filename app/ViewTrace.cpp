@@ -1,6 +1,7 @@
 #include "ViewTrace.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Trace.h"
@@ -16,11 +17,17 @@
 #include "game/combat/Enemy.h"
 #include "game/combat/EnemyReactZone.h"
 #include "game/combat/Player.h"
+#include "game/player/Health.h"
 
 namespace {
 
 // Interface pieces that lie wholly in this top fraction of the screen make the HUD's band.
 constexpr float kTopBand = 0.25f;
+// The ad banner's strip when no banner is drawn (headless runs): the stand-in overlay's 84
+// reference pixels on its 540 x 960 canvas, matched halfway between width and height.
+constexpr float kBannerReference = 84;
+// How long after a kill the killer is followed (frames).
+constexpr int kKillerFrames = 90;
 
 // The screen rectangle of what an object draws (its meshes, not its lines or particles), in pixels.
 struct ScreenBox {
@@ -57,24 +64,26 @@ bool Holds(const Enemy& enemy) {
   return zone && zone->isActivated && !enemy.IsDead();
 }
 
+engine::trace::Args& AddBox(engine::trace::Args& args, float x0, float y0, float x1, float y1) {
+  return args.Add(x0).Add(y0).Add(x1).Add(y1);
+}
+
 }  // namespace
 
-void ViewTrace::OnRender() {
-  if (!engine::trace::Enabled()) return;
-  if (!player_) player_.Reset(world_.FindObjectOfType<Player>());
-  const Player* player = player_.Get();
-  // Only while something holds the game in slow motion: the rest of the run costs nothing.
-  if (!player || player->TimeLocks() == 0) return;
-  const engine::Camera* camera = engine::Camera::Main();
-  if (!camera) return;
-  const std::vector<Enemy*> enemies = world_.FindObjectsOfType<Enemy>();
-  if (std::none_of(enemies.begin(), enemies.end(), [](const Enemy* e) { return Holds(*e); })) return;
+void ViewTrace::OnSceneUnloaded(engine::Scene&) {
+  holders_.clear();
+  killer_.Reset();
+  killerFrames_ = 0;
+  heroSeen_ = false;
+}
+
+engine::UiRect ViewTrace::View() const {
   const float width = static_cast<float>(engine::Screen::Width()), height = static_cast<float>(engine::Screen::Height());
-  // The view: the screen less the banner at the bottom and the HUD's band at the top.
-  float bottom = 0, top = height;
-  if (engine::services::AdNetwork::IsBannerVisible())
-    if (const engine::SceneObject* banner = world_.Find("AdOverlay/Banner"); banner && banner->ActiveInHierarchy())
-      if (const auto* rect = banner->GetComponent<engine::RectTransform>()) bottom = rect->ScreenRect().YMax();
+  float bottom = kBannerReference * std::sqrt(width / 540 * height / 960);
+  if (const engine::SceneObject* banner = world_.Find("AdOverlay/Banner"))
+    if (const auto* rect = banner->GetComponent<engine::RectTransform>(); rect && banner->ActiveInHierarchy())
+      bottom = rect->ScreenRect().YMax();
+  float top = height;
   for (const engine::Graphic* graphic : world_.FindObjectsOfType<engine::Graphic>()) {
     if (!graphic->Enabled() || graphic->Color().a <= 0 || dynamic_cast<const engine::RaycastArea*>(graphic)) continue;
     const engine::Canvas* canvas = graphic->GetComponentInParent<engine::Canvas>();
@@ -85,17 +94,57 @@ void ViewTrace::OnRender() {
     if (r.width <= 0 || r.height <= 0 || r.y < (1 - kTopBand) * height) continue;
     top = std::min(top, r.y);
   }
+  return {0, bottom, width, std::max(0.0f, top - bottom)};
+}
+
+void ViewTrace::OnRender() {
+  if (!engine::trace::Enabled()) return;
+  if (!player_ && !heroSeen_) {
+    player_.Reset(world_.FindObjectOfType<Player>());
+    heroSeen_ = player_.Get() != nullptr;
+  }
+  const Player* player = player_.Get();
+  const engine::Camera* camera = engine::Camera::Main();
+  if (!camera) return;
+  // A holder let go of a hero it killed: follow the killer for a while.
+  const auto* health = player ? player->Object().GetComponent<Skyrail::Gameplay::Health>() : nullptr;
+  const bool dead = heroSeen_ && (!health || health->CurrentHealth() <= 0);
+  for (const engine::Ref<Enemy>& ref : holders_) {
+    const Enemy* enemy = ref.Get();
+    if (dead && enemy && !Holds(*enemy) && !enemy->IsDead() && !killer_) {
+      killer_ = ref;
+      killerFrames_ = kKillerFrames;
+    }
+  }
+  holders_.clear();
+  if (const Enemy* killer = killer_.Get(); killer && killerFrames_ > 0) {
+    --killerFrames_;
+    const ScreenBox box = DrawnBox(*camera, killer->Object());
+    const engine::UiRect view = View();
+    engine::trace::Args args;
+    args.Add(killer->Object().Name());
+    AddBox(args, box.x0, box.y0, box.x1, box.y1);
+    AddBox(args, view.x, view.y, view.XMax(), view.YMax());
+    engine::trace::Write("view", "View.Killer", args);
+  }
+  // Only while something holds the game in slow motion: the rest of the run costs nothing.
+  if (!player || player->TimeLocks() == 0) return;
+  const std::vector<Enemy*> enemies = world_.FindObjectsOfType<Enemy>();
+  for (Enemy* enemy : enemies)
+    if (Holds(*enemy)) holders_.emplace_back(enemy);
+  if (holders_.empty()) return;
   const ScreenBox hero = DrawnBox(*camera, player->Object());
   if (hero.Empty()) return;
-  for (const Enemy* enemy : enemies) {
-    if (!Holds(*enemy)) continue;
+  const engine::UiRect view = View();
+  for (const engine::Ref<Enemy>& ref : holders_) {
+    const Enemy* enemy = ref.Get();
     const ScreenBox box = DrawnBox(*camera, enemy->Object());
     if (box.Empty()) continue;
-    engine::trace::Write("view", "View.Enemy",
-                         engine::trace::Args()
-                             .Add(enemy->Object().Name())
-                             .Add(box.x0).Add(box.y0).Add(box.x1).Add(box.y1)
-                             .Add(hero.x0).Add(hero.y0).Add(hero.x1).Add(hero.y1)
-                             .Add(0.0f).Add(bottom).Add(width).Add(top));
+    engine::trace::Args args;
+    args.Add(enemy->Object().Name());
+    AddBox(args, box.x0, box.y0, box.x1, box.y1);
+    AddBox(args, hero.x0, hero.y0, hero.x1, hero.y1);
+    AddBox(args, view.x, view.y, view.XMax(), view.YMax());
+    engine::trace::Write("view", "View.Enemy", args);
   }
 }

@@ -3,9 +3,10 @@
 
 Each picture is a sky gradient with a sun, soft clouds, two ranges of hills and, for some levels, a
 city skyline, in the level's own few colours. Every shape repeats across the width, so the picture
-tiles seamlessly as the background scrolls sideways. The background quad shows a tile 200 m wide and
-380 m tall, so the pixels are square there, and the part the camera sees (about 260 m of it) has
-about as many rows as a phone's screen: nothing is magnified into blurs. Heights below are given on
+tiles seamlessly as the background scrolls sideways. The background quad (templates/combat/
+Background) shows a tile 140 m wide and 300 m tall, so the pixels are square there, and the part the
+camera sees (about 270 m of it) has about as many rows as a phone's screen: nothing is magnified
+into blurs. Heights below are given on
 a 256-row scale (V) and drawn at the picture's rows. Pure function of this file (stdlib only).
 """
 import argparse

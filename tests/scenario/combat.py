@@ -91,8 +91,14 @@ def damage(lines, name):
     return [l for l in lines if l["kind"] == "damage" and l["name"] == name]
 
 
+def drain_rate():
+    return read_data(os.path.join(ASSETS, "config", "GameConfig.json"))["playerSettings"]["energyDecreasingSpeed"]
+
+
 def firing_frames(binary, tmp, assets=None):
-    lines = play(binary, tmp, FLIGHT + press(5, AIM_UP), frames=420, assets=assets)
+    # Long enough for the energy to run out in slow motion.
+    frames = int(FPS / drain_rate() / 0.4) + 120
+    lines = play(binary, tmp, FLIGHT + press(5, AIM_UP), frames=frames, assets=assets)
     changes = shooting(lines)
     check(len(changes) == 2 and changes[0][1] is True and changes[1][1] is False,
           f"firing starts once and stops once when the energy is gone: {changes}")
@@ -100,13 +106,15 @@ def firing_frames(binary, tmp, assets=None):
 
 
 def case_energy_drain(binary, tmp):
-    # Full energy is 1 and drains 0.5 per second of game time: 2 s of firing, 120 frames.
+    # Full energy is 1 and drains at the configured rate per second of game time: 1 / rate seconds
+    # of firing at normal speed.
     require_debug_build(binary, "the range's flight starts by a debug build's key")
+    seconds = 1 / drain_rate()
     normal = firing_frames(binary, tmp)
-    check(abs(normal - 2 * FPS) <= 2, f"energy lasts 2 s of firing at normal speed, not {normal} frames")
-    # At 0.4 of normal speed the same energy lasts 2 / 0.4 = 5 s of real time.
+    check(abs(normal - seconds * FPS) <= 2, f"energy lasts {seconds:.2f} s of firing at normal speed, not {normal} frames")
+    # At 0.4 of normal speed the same energy lasts 1 / 0.4 times as long in real time.
     slow = firing_frames(binary, tmp, assets_copy(tmp, scene_edit=slowed))
-    check(abs(slow - 5 * FPS) <= 3, f"slow motion stretches the energy to 5 s, not {slow} frames")
+    check(abs(slow - seconds / 0.4 * FPS) <= 3, f"slow motion stretches the energy to {seconds / 0.4:.2f} s, not {slow} frames")
 
 
 def case_hold_without_flight_and_release(binary, tmp):

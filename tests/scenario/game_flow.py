@@ -404,8 +404,8 @@ def key(frame, name):
 
 def case_taps(binary, tmp):
     # A press held over frames 5 to 8 gives one tap-down, a tap-hold in each of those four frames and
-    # one tap-up; a touch below the tap area (the joystick's place) gives nothing; after the end of
-    # the attempt the tap area no longer answers.
+    # one tap-up; a touch at the bottom of the screen (the play area reaches down to the banner) is a
+    # tap too; after the end of the attempt the tap area no longer answers.
     press = [{"frame": 5, "pointer": "down", "x": "0.5w", "y": "0.8h"},
              {"frame": 7, "pointer": "move", "x": "0.6w", "y": "0.7h"},
              {"frame": 9, "pointer": "up", "x": "0.6w", "y": "0.7h"},
@@ -414,8 +414,11 @@ def case_taps(binary, tmp):
     after_end = [{"frame": p["frame"] + 20, "pointer": p["pointer"], "x": p["x"], "y": p["y"]} for p in press[:3]]
     lines = play_script(binary, tmp, press + key(18, "W") + after_end, frames=40)
     taps = [(l["name"].split(".")[1], l["frame"]) for l in lines if l["name"].startswith("StageManager.OnTap")]
-    check([t for t, _ in taps] == ["OnTapDownEvent"] + ["OnTapHoldEvent"] * 4 + ["OnTapUpEvent"], f"one press: {taps}")
-    check(len({f for t, f in taps if t == "OnTapHoldEvent"}) == 4, f"one hold per frame: {taps}")
+    check([t for t, _ in taps] == ["OnTapDownEvent"] + ["OnTapHoldEvent"] * 4 + ["OnTapUpEvent"] +
+          ["OnTapDownEvent"] + ["OnTapHoldEvent"] * 2 + ["OnTapUpEvent"], f"two presses: {taps}")
+    check(len({f for t, f in taps if t == "OnTapHoldEvent"}) == 6, f"one hold per frame: {taps}")
+    downs = [f for t, f in taps if t == "OnTapDownEvent"]
+    check(downs[1] - downs[0] == 7, f"the low touch is a tap: {taps}")
 
 
 def case_aim(binary, tmp):
