@@ -2,7 +2,6 @@
 // over the platform backend until the frames are done or the game quits.
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,7 +19,6 @@
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/data/AssetDatabase.h"
-#include "engine/data/AssetValidator.h"
 #include "engine/data/DataFolder.h"
 #include "engine/data/LoadFailure.h"
 #include "engine/data/PreferenceStore.h"
@@ -40,6 +38,7 @@
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/MessageScreen.h"
 #include "engine/render/TextureLibrary.h"
+#include "engine/services/Analytics.h"
 #include "engine/services/RunRecording.h"
 #include "engine/services/ServicesSystem.h"
 
@@ -84,26 +83,11 @@ std::string FirstLines(const std::vector<engine::DataError>& errors, size_t coun
 
 int Validate(const std::string& assets) {
   std::vector<engine::DataError> errors;
-  engine::AssetDatabase database(assets);
-  // Scenes and templates lean on the project's layers and tags: with project.json broken they
-  // would only echo its errors, so it is reported alone.
-  std::error_code ec;
-  if (std::filesystem::is_directory(assets, ec) && !database.LoadProject(errors)) {
-    for (const engine::DataError& e : errors) std::fprintf(stderr, "%s\n", e.Message().c_str());
-    return Fail(std::to_string(errors.size()) + " problem(s) in " + assets + "/project.json (the rest is checked once it loads)");
-  }
-  if (std::string fontError; !ApplyProjectFont(database.Project(), assets, &fontError))
-    errors.push_back({"project.json", "/font", fontError});
-  engine::AudioClip::SetAssetsRoot(assets);
-  // Image sprites are read from the asset root, as in a run.
-  engine::TextureLibrary::Instance().SetRoot(assets);
-  // Scenes name materials; they load through the same loaders, quietly: each material's own
-  // errors are listed once, from its file.
-  InstallRenderAssetLoaders(database, true);
-  ValidateRenderAssets(database, errors);
-  engine::ValidateAssets(assets, errors);
-  CheckGameData(database, errors);
+  const bool projectLoaded = ValidateGameAssets(assets, errors);
   for (const engine::DataError& e : errors) std::fprintf(stderr, "%s\n", e.Message().c_str());
+  if (!projectLoaded)
+    return Fail(std::to_string(errors.size()) + " problem(s) in " + assets +
+                "/project.json (the rest is checked once it loads)");
   if (!errors.empty()) return Fail(std::to_string(errors.size()) + " problem(s) in " + assets);
   std::printf("skyrail: every asset under %s is valid\n", assets.c_str());
   return 0;
@@ -149,6 +133,7 @@ engine::services::RecordingHeader MakeHeader(const CommandLineOptions& options, 
   h.prefsJson = files.prefsJson;
   h.servicesJson = files.servicesJson;
   h.services = options.services;
+  h.analyticsSession = engine::services::Analytics::SessionId();
   // No folders: a recording is sent to others, and the player's paths are none of their business.
   h.run = {{"mode", options.headless ? "headless" : options.offscreen ? "offscreen" : "window"},
            {"frames", options.frames},
@@ -324,6 +309,8 @@ int main(int argc, char** argv) {
         // A recording of fixed frames watched in a window keeps its fixed frames.
         if (replay->Header().fixedDelta > 0) world.GetTime().fixedRealDelta = replay->Header().fixedDelta;
         replay->Install([&world] { return StateDigest(world); });
+        // The recorded run's event ids, so the replay's trace is the same.
+        engine::services::Analytics::UseSession(replay->Header().analyticsSession);
       }
       if (recording) {
         recording->SetClockFollowsRealTime(!app.Backend().FixedDelta());
@@ -331,7 +318,8 @@ int main(int argc, char** argv) {
         recording->WriteHeader(MakeHeader(options, recordedFiles, assets, scene, world, app, adsVisible, adsAutoClose));
       }
       // After the start, so their trace lines follow it.
-      services.emplace(world, engine::services::ServicesSetup{config.dataPath, options.services, adsVisible, adsAutoClose});
+      services.emplace(world, engine::services::ServicesSetup{config.dataPath, options.services, adsVisible, adsAutoClose,
+                                                              options.offline, replay != nullptr});
       // The scene loads once the application runs, so its trace lines follow the start.
       // A broken scene logs each problem with its file and place.
       // In a window the first scene's failure is shown like any later one, not a window that closes.

@@ -111,16 +111,11 @@ BENCHMARK(InstantiateFiveHundredObjects)->Unit(benchmark::kMillisecond)->UseReal
 void ValidateShippedAssets(benchmark::State& state) {
   RegisterGameTypes();
   logging::SetConsoleEnabled(false);
-  // ./benchmark runs from the repository root. As --validate does: the shared materials, then the rest.
-  AssetDatabase database("assets");
-  // Image sprites are read from the asset root, as in --validate.
-  engine::TextureLibrary::Instance().SetRoot("assets");
-  InstallRenderAssetLoaders(database);
+  // ./benchmark runs from the repository root; the validation is --validate's own, set up as a run.
   for (auto _ : state) {
     std::vector<DataError> errors;
     engine::MaterialLibrary::Instance().Clear();
-    ValidateRenderAssets(database, errors);
-    if (!ValidateAssets("assets", errors)) {
+    if (!ValidateGameAssets("assets", errors) || !errors.empty()) {
       state.SkipWithError(errors.empty() ? "validation failed" : errors.front().Message().c_str());
       break;
     }

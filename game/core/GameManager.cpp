@@ -9,7 +9,7 @@
 #include "engine/data/PreferenceStore.h"
 #include "game/core/AudioPlayer.h"
 #include "game/core/Counters.h"
-#include "game/core/GameHooks.h"
+#include "game/core/GameConfig.h"
 #include "game/core/Level.h"
 #include "game/core/LevelManager.h"
 #include "game/core/PlayerAccount.h"
@@ -76,12 +76,7 @@ void GameManager::OnCreate() {
 
 void GameManager::OnFirstFrame() {
   if (instance.Get() != this) return;
-  if (GameHooks::initialiseAnalytics) GameHooks::initialiseAnalytics();
-  if (GameHooks::setUpAds) {
-    GameHooks::setUpAds([] {
-      if (GameHooks::requestBanner) GameHooks::requestBanner();
-    });
-  }
+  onFirstFrame.Invoke();
 }
 
 void GameManager::OnDestroy() {

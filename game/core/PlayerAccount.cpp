@@ -1,6 +1,7 @@
 #include "game/core/PlayerAccount.h"
 
 #include "game/core/Counters.h"
+#include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
 
 void PlayerAccount::OnCreate() { Build(); }

@@ -4,7 +4,6 @@
 
 #include "engine/data/SceneManager.h"
 #include "game/core/Counters.h"
-#include "game/core/GameHooks.h"
 #include "game/core/GameManager.h"
 #include "game/core/PlayerAccount.h"
 #include "game/core/StageEventsManager.h"
@@ -42,7 +41,7 @@ void StageProgressManager::UpdateMoneyOnLevelWin(int addedMoney) {
     events->OnMoneyChangedEvent.Invoke(addedMoney);
   }
   onMoneyChange.Invoke(balance);
-  if (GameHooks::showLoadingScreen) GameHooks::showLoadingScreen();
+  onReload.Invoke();
   if (engine::SceneManager* scenes = engine::SceneManager::Current()) scenes->LoadSceneAsync("MainScene");
 }
 

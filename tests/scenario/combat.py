@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Combat on the CombatTest range: a fixed hero whose laser fires along +z while a finger is held
-to his right (J starts a flight, which allows shooting; Z stuns him: developer keys, so the cases
-that need them skip on a release build). Energy drains at its rate and
+to his right (J starts a flight, in which his controller allows shooting; Z stuns him: developer
+keys, so the cases that need them skip on a release build). Energy drains at its rate and
 slow motion stretches it; the beam's damage per real second is the same in slow motion; explosives
 in each other's blast each go off once; the running hero breaks what he touches; the stun stops
 firing and ends on time; an explosive without its effect template is a load error. On the play
@@ -200,11 +200,13 @@ def case_stun(binary, tmp):
     require_debug_build(binary, "the stun key is a debug build's")
     lines = play(binary, tmp, FLIGHT + press(5, AIM_UP) + key(20, "Z") + key(40, "Z"), frames=110)
     st = states(lines)
-    check([s for _, s in st] == ["Stun", "Fly"], f"one stun, then back: {st}")
-    check(abs(st[1][0] - st[0][0] - FPS) <= 1, f"the stun lasts its second and is not extended: {st}")
+    check([s for _, s in st] == ["Fly", "Shoot", "Stun", "Shoot"], f"one stun, then back to firing: {st}")
+    stun, back = st[2][0], st[3][0]
+    # The state checks the time before adding the frame, and 60 float frames sum to just under 1 s.
+    check(60 <= back - stun <= 62, f"the stun lasts its second and is not extended: {st}")
     changes = shooting(lines)
     check([v for _, v in changes] == [True, False, True], f"the stun stops firing and the held finger resumes: {changes}")
-    check(changes[1][0] == st[0][0] and changes[2][0] - st[1][0] <= 1, f"firing follows the stun: {changes} {st}")
+    check(changes[1][0] == stun and changes[2][0] - back <= 1, f"firing follows the stun: {changes} {st}")
 
 
 def case_touched_by_hero(binary, tmp):
@@ -295,6 +297,26 @@ def case_pictures(binary, tmp):
     check(count(shots[18], 95, 150, 450, 505, yellow) == 0, "and only there")
     fire = lambda r, g, b: r > 200 and g > 150 and b < 200 and r - b > 40
     check(count(shots[50], 270, 480, 420, 540, fire) > 2000, "fire over the barrels and the box when the chain goes off")
+
+
+def case_bad_energy_bar(binary, tmp):
+    # The bar's warning past its limits (a fraction over 1, a blink shorter than 0.05 s) is an error
+    # naming the field; at its limits it is good data.
+    for field, bad, message in (("warnBelow", 1.01, "must be from 0 to 1"), ("warnPeriod", 0.04, "must be from 0.05 to 5 seconds")):
+        for value, good in ((bad, False), ({"warnBelow": 1, "warnPeriod": 0.05}[field], True)):
+            copy = os.path.join(tmp, f"{field}{value}")
+            shutil.copytree(ASSETS, copy)
+            path = os.path.join(copy, "templates", "combat", "EnergyBar.json")
+            bar = read_data(path)
+            index = next(i for i, c in enumerate(bar["components"]) if c["type"] == "EnergyBar")
+            bar["components"][index][field] = value
+            write_data(path, bar)
+            r = run(binary, ["--validate", "--assets", copy], tmp)
+            if good:
+                check(r.returncode == 0, f"{field} {value} is good data", r)
+            else:
+                check(r.returncode == 2 and f"templates/combat/EnergyBar.json: /components/{index}/{field}: {message}" in r.stderr,
+                      f"{field} {value} is refused, naming the field", r)
 
 
 def case_bad_explosive(binary, tmp):

@@ -17,7 +17,7 @@ import subprocess
 import time
 
 from pictures import read_png
-from scenario import check, main, read_trace, run
+from scenario import check, key, main, read_trace, run
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 FRAME = 1.0 / 60.0
@@ -28,8 +28,8 @@ def play(binary, tmp, keys=(), prefs=(), frames=30, scene="MainScene", data="dat
     trace lines)."""
     script = [{"frame": 3, "pointer": "down", "x": "0.5w", "y": "0.5h"},
               {"frame": 4, "pointer": "up", "x": "0.5w", "y": "0.5h"}]
-    for frame, key in keys:
-        script += [{"frame": frame, "key": key, "state": "down"}, {"frame": frame + 1, "key": key, "state": "up"}]
+    for frame, name in keys:
+        script += key(frame, name)
     script_path = os.path.join(tmp, "keys.json")
     with open(script_path, "w") as f:
         json.dump(script, f)
@@ -102,10 +102,18 @@ def case_loader_first(binary, tmp):
 
 def case_flush_on_stop(binary, tmp):
     # Stopping an endless run with SIGTERM quits cleanly, and the quit flushes the store.
-    p = subprocess.Popen([binary, "--headless", "--data-dir", "data", "--set-pref", "Money:int=7"], cwd=tmp,
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    p = subprocess.Popen([binary, "--headless", "--data-dir", "data", "--set-pref", "Money:int=7",
+                          "--trace", "t.jsonl"], cwd=tmp, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     prefs = os.path.join(tmp, "data", "prefs.json")
-    time.sleep(1.0)
+    # The stop comes once the run is under way (a slow start, as under the sanitizers, must not see
+    # the signal before it can take it), and some frames later.
+    trace = os.path.join(tmp, "t.jsonl")
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline and p.poll() is None:
+        if os.path.exists(trace) and any('"Application.Start"' in line for line in open(trace, encoding="utf-8")):
+            break
+        time.sleep(0.05)
+    time.sleep(0.5)
     p.send_signal(signal.SIGTERM)
     out, err = p.communicate(timeout=30)
     check(p.returncode == 0, f"a clean end: exit {p.returncode}, {err!r}")
@@ -366,7 +374,7 @@ def case_stored_numbers_beyond_the_int_range(binary, tmp):
     check(len(beyond) == 3 and all("prefs.json: /" in w for w in beyond)
           and [w.split(": /")[1].split(" ")[0] for w in beyond] == ["CurrentLevel", "CurrentLevelCount", "Money"],
           f"one warning per key, naming the file and key: {beyond}")
-    kept = sorted(set(os.listdir(data)) - {"skyrail.lock"})
+    kept = sorted(set(os.listdir(data)) - {"skyrail.lock", "analytics_queue.jsonl"})
     check(kept == ["prefs.json"], f"nothing set aside: {kept}")
     check(spawned_levels(lines) and pref_writes(lines, "CurrentLevel") == [INT_MAX], "the counter reads as the limit")
     with open(prefs) as f:
@@ -396,10 +404,6 @@ def play_script(binary, tmp, script, frames, data="data"):
                      "--scene", "MainScene"], tmp)
     check(r.returncode == 0, "the run ends normally", r)
     return read_trace(os.path.join(tmp, "t.jsonl"))
-
-
-def key(frame, name):
-    return [{"frame": frame, "key": name, "state": "down"}, {"frame": frame + 1, "key": name, "state": "up"}]
 
 
 def case_taps(binary, tmp):
@@ -516,7 +520,26 @@ BROKEN_CONFIG = [
      "templates/levels/Level01.json: /components/0/monye: unknown field"),
     ("config/GameConfig.json", '{"type": "GameConfig"}', "config/GameConfig.json: /levelContainerAsset: names no level list"),
     ("config/GameConfig.json", '{"type": "GameConfig", "levelContainerAsset": {"asset": "config/Gone"}}', "config/Gone"),
+    # Framing values past their limits (100 m, 20 m) would leave the level out of the picture.
+    ("config/GameConfig.json", '{"type": "GameConfig", "cameraSettings": {"flightViewWidth": 100.5}, '
+     '"levelContainerAsset": {"asset": "config/LevelContainer"}}',
+     "config/GameConfig.json: /cameraSettings/flightViewWidth: must be from 0 to 100"),
+    ("config/GameConfig.json", '{"type": "GameConfig", "cameraSettings": {"flightLookAhead": -20.5}, '
+     '"levelContainerAsset": {"asset": "config/LevelContainer"}}',
+     "config/GameConfig.json: /cameraSettings/flightLookAhead: must be from -20 to 20"),
 ]
+
+
+def case_config_at_the_limits(binary, tmp):
+    # The framing values at their limits are good data, and the game plays with them.
+    copy = os.path.join(tmp, "assets")
+    shutil.copytree(ASSETS, copy)
+    with open(os.path.join(copy, "config", "GameConfig.json"), "w") as f:
+        f.write('{"type": "GameConfig", "cameraSettings": {"flightViewWidth": 100, "flightLookAhead": -20, '
+                '"flightBlendTime": 10, "causeViewTime": 10, "causeViewMargin": 20}, '
+                '"levelContainerAsset": {"asset": "config/LevelContainer"}}')
+    r = run(binary, ["--headless", "--autoplay", "--frames", "600", "--data-dir", "data", "--assets", copy], tmp)
+    check(r.returncode == 0, "the framing's limits are accepted", r)
 
 
 def case_bad_config(binary, tmp):

@@ -170,6 +170,8 @@ def case_touch_low_fires(binary, tmp):
     check(low, "the bot touches targets low on the screen")
     starts = [l["frame"] for l in probe if l["name"] == "Player.OnShootingStartedEvent" and l["args"] == [True]]
     check(all(any(f <= s <= f + 1 for s in starts) for f in low), f"each low touch fires: {low} {starts}")
+    hits = [l["frame"] for l in probe if l["kind"] == "damage"]
+    check(all(any(f <= h <= f + 10 for h in hits) for f in low), f"and burns what it touches: {low} {hits[:20]}")
     # A scripted finger at the bottom of the screen, ahead of the hero.
     script = [{"frame": 30, "pointer": "down", "x": "0.5w", "y": "0.6h"},
               {"frame": 31, "pointer": "up", "x": "0.5w", "y": "0.6h"},
