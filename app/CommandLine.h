@@ -41,6 +41,7 @@ struct CommandLineOptions {
   bool botWithoutTaps = false;
   bool botHold = false;
   std::vector<std::string> botOptions;
+  std::optional<double> delta;  // --delta SECONDS: the fixed frame delta of headless and offscreen runs
   std::string record;     // --record FILE: write a recording of the run
   std::string replay;     // --replay FILE: run a recording again
 };

@@ -248,6 +248,9 @@ int main(int argc, char** argv) {
   InstallRenderAssetLoaders(database);
   // After the loaders: the level templates are built aside, and their materials must resolve.
   if (!CheckGameData(database, dataErrors)) return Fail(Lines(dataErrors));
+  bool pipelineOk = true;
+  engine::RenderPipelineAsset* pipelineAsset = LoadRenderPipeline(database, dataErrors, &pipelineOk);
+  if (!pipelineOk) return Fail(Lines(dataErrors));
 
   engine::ApplicationConfig config;
   config.backend.width = options.offscreen ? options.offscreenWidth : options.windowWidth;
@@ -258,6 +261,15 @@ int main(int argc, char** argv) {
   config.offline = options.offline;
   config.dataPath = engine::DataFolder::Resolve();
   config.clockStart = options.clockStart;
+  // A window runs on the real clock; only the fixed-delta backends take a set delta.
+  if (options.delta && !options.headless && !options.offscreen) return Fail("--delta needs --headless or --offscreen");
+  if (options.delta && replay) return Fail("--delta and --replay exclude each other (a replay runs at its recorded delta)");
+  if (options.delta) config.fixedRealDelta = static_cast<float>(*options.delta);
+  // A recording keeps one fixed delta for the whole run: a script that changes it could not be replayed.
+  if (recording && script &&
+      std::any_of(script->Entries().begin(), script->Entries().end(),
+                  [](const engine::ScriptEntry& e) { return e.kind == engine::ScriptEntry::Kind::Delta; }))
+    return Fail(options.script + ": delta entries cannot be recorded (--record keeps one frame delta; use --delta)");
   // A recorded run's date clock is virtual everywhere, so that its replay can follow it.
   if (recording && !config.clockStart) config.clockStart = engine::Clock::SystemUtcNow();
   config.recorder = recording.get();
@@ -283,6 +295,7 @@ int main(int argc, char** argv) {
     engine::RenderSystem& render = world.System<engine::RenderSystem>();
     ViewTrace view(world);
     if (engine::trace::Enabled()) world.AddSystem(&view);
+    render.GetPipeline().SetAsset(pipelineAsset);
     engine::AudioSystem audio(world);
     world.System<engine::TweenSystem>();
     std::optional<engine::services::ServicesSystem> services;

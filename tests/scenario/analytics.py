@@ -304,6 +304,14 @@ def case_https_with_a_test_authority(binary, tmp):
         check(not named(trusted, "Analytics.Retry"), "no failure once trusted")
 
 
+def first_event(trace):
+    try:
+        with open(trace, encoding="utf-8", errors="replace") as f:
+            return '"AnalyticsHandler.' in f.read()
+    except OSError:
+        return False
+
+
 def case_kill_during_play(binary, tmp):
     # 50 kill -9s at random moments of the bot's play, each run starting from the last one's data:
     # no event that was queued is lost and none reaches the collector twice.
@@ -316,7 +324,12 @@ def case_kill_during_play(binary, tmp):
             trace = os.path.join(tmp, f"t{n}.jsonl")
             p = subprocess.Popen([binary, "--headless", "--autoplay", "--data-dir", data, "--trace", trace,
                                   "--services", services], cwd=tmp, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            time.sleep(rng.uniform(0.3, 1.6))
+            # The kill lands a random while after the run's first event, however slow the build
+            # (a sanitizer build under load can take a second to reach play).
+            started = time.monotonic()
+            while time.monotonic() - started < 30 and p.poll() is None and not first_event(trace):
+                time.sleep(0.02)
+            time.sleep(rng.uniform(0.0, 1.3))
             p.send_signal(signal.SIGKILL)
             p.wait()
             with open(trace, encoding="utf-8", errors="replace") as f:
