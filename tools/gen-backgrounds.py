@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""Paints the levels' background pictures into assets/textures/bg/LevelNN.png (RGB, 512 x 1024).
+"""Paints the levels' background pictures into assets/textures/bg/LevelNN.png (RGB, 1024 x 1024).
 
 Each picture is a sky gradient with a sun, soft clouds, two ranges of hills and, for some levels, a
 city skyline, in the level's own few colours. Every shape repeats across the width, so the picture
 tiles seamlessly as the background scrolls sideways. The background quad (templates/combat/
-Background) shows a tile 140 m wide and 300 m tall, so the pixels are square there, and the part the
+Background) shows a tile 280 m wide and 300 m tall, so the pixels are square there, and the part the
 camera sees (about 270 m of it) has about as many rows as a phone's screen: nothing is magnified
-into blurs. Heights below are given on
+into blurs. A tile is wider than the widest view, so the sun never shows twice. Heights below are given on
 a 256-row scale (V) and drawn at the picture's rows. Pure function of this file (stdlib only).
 """
 import argparse
@@ -16,7 +16,7 @@ import struct
 import sys
 import zlib
 
-W, H = 512, 1024
+W, H = 1024, 1024
 # Heights and vertical places are written on a 256-row scale.
 V = H / 256
 
@@ -82,13 +82,13 @@ def paint(look):
     bottom, top = look["sky"]
     sun, sx, sy, sr = look["sun"]
     seed = look["seed"]
-    far = [V * ridge(x, [(2, 14), (5, 7), (11, 3)], 92, seed) for x in range(W)]
-    near = [V * ridge(x, [(3, 10), (7, 5), (13, 2)], 52, seed + 10) for x in range(W)]
-    buildings = skyline(seed * 97, 10, V * look["city"][2], V * look["city"][3]) if look["city"] else []
+    far = [V * ridge(x, [(4, 14), (10, 7), (22, 3)], 92, seed) for x in range(W)]
+    near = [V * ridge(x, [(6, 10), (14, 5), (26, 2)], 52, seed + 10) for x in range(W)]
+    buildings = skyline(seed * 97, 20, V * look["city"][2], V * look["city"][3]) if look["city"] else []
     sy *= V
     rng = Rng(seed * 7919)
     puffs = []
-    for _ in range(4):
+    for _ in range(8):
         cx, cy = rng.next() * W, V * (165 + rng.next() * 55)
         for _ in range(4):
             # Flat and wide, as clouds are: the pixels are square in the picture's place.

@@ -318,13 +318,15 @@ def case_tank_shoots(binary, tmp):
 
 
 def case_background_lag(binary, tmp):
-    # The picture's offset is the hero's z × 3 / 1000 of the frame before.
+    # The picture's offset is the hero's z × speedPerPlayerMovement / 1000 of the frame before.
+    speed = read_data(os.path.join(ASSETS, "config", "GameConfig.json"))["bgSettings"]["speedPerPlayerMovement"]
+    check(speed > 0, "the shipped background drifts")
     lines = play(binary, tmp, assets_copy(tmp, without("Soldier1", "Tank1", "Airship1")), frames=400)
     rows = [l["args"] for l in lines if l["name"] == "BGController.Offset"]
     check(len(rows) > 300, "the background follows the hero every frame")
     check(rows[0][0] == 0, "nothing shown before the first frame's position")
     for before, now in zip(rows, rows[1:]):
-        check(abs(now[0] - before[1] * 3 / 1000) < 1e-5, f"one frame behind: {before} then {now}")
+        check(abs(now[0] - before[1] * speed / 1000) < 1e-5, f"one frame behind: {before} then {now}")
     check(rows[-1][1] > 30, "the hero has come a long way")
 
 

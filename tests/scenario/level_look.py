@@ -204,5 +204,29 @@ def case_background_sharp(binary, tmp):
         check(period <= 8, f"{size}: a stripe pair every {period:.1f} pixels: the picture is magnified into blurs")
 
 
+def case_background_once(binary, tmp):
+    # The level's picture replaced by a ramp across its width (red = column): behind the first flight
+    # of the outpost, a row of sky covers less than one tile of the picture, so its sun and clouds
+    # show once even on the widest screen (a 512-wide tile showed two suns at 768x1024).
+    copy = os.path.join(tmp, "assets")
+    shutil.copytree(ASSETS, copy)
+    picture = os.path.join(copy, "textures", "bg", "Level04.png")
+    width, height, _ = read_png(picture)
+    write_png(picture, width, height, lambda x, y: (x * 256 // width, 0, 255))
+    for size in ("540x960", "768x1024", "1080x2400"):
+        w, h = (int(v) for v in size.split("x"))
+        shot = os.path.join(tmp, f"ramp{size}.png")
+        r = run(binary, ["--offscreen", size, "--autoplay", "--frames", "300", "--set-pref", "CurrentLevel:int=3",
+                         "--assets", copy, "--data-dir", os.path.join(tmp, size), "--screenshot", f"{shot}@300"], tmp)
+        check(r.returncode == 0, f"{size}: the picture is made", r)
+        _, _, rows = read_png(shot)
+        row = rows[int(0.2 * h)]
+        # The ramp's advance across the row, its wrap from the tile's end to its start left out.
+        steps = [row[x + 1][0] - row[x][0] for x in range(w - 1)]
+        check(all(row[x][2] > 200 for x in range(0, w, 8)), f"{size}: the row is sky: {row[::w // 8]}")
+        advance = sum(d for d in steps if abs(d) < 64)
+        check(0 < advance < 240, f"{size}: a row of sky spans {advance / 256:.2f} of the picture's width")
+
+
 if __name__ == "__main__":
     raise SystemExit(main(globals()))
