@@ -35,6 +35,7 @@
 #include "engine/platform/SdlBackend.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Gl.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/MessageScreen.h"
@@ -302,6 +303,8 @@ int main(int argc, char** argv) {
     std::optional<engine::services::ServicesSystem> services;
     // Sound only where a person listens: not headless, not offscreen.
     audio.SetHeadless(options.headless || options.offscreen);
+    // Nothing draws headless: particles keep their lives, not their paths.
+    engine::ParticleSystem::SetUnseen(options.headless);
     engine::Camera::SetScreenSize(config.backend.width, config.backend.height);
     engine::GlContext* gl = nullptr;
     engine::Application app(MakeBackend(options, gl, replay ? &replay->Header() : nullptr), config);
