@@ -154,6 +154,9 @@ int main(int argc, char** argv) {
     std::printf("skyrail %s build\n", engine::Application::IsDebugBuild() ? "debug" : "release");
     return 0;
   }
+  // Ordinary lines ("Rebind", the arms' placements, the ad stand-in's start) are for the log file
+  // and the trace; a newcomer's terminal shows warnings and errors only.
+  engine::logging::SetVerbose(options.verbose);
   RegisterGameTypes();
   const std::string assets = options.assetsDir.empty() ? SKYRAIL_ASSETS_DIR : options.assetsDir;
   if (options.validate) return Validate(assets);
@@ -203,6 +206,8 @@ int main(int argc, char** argv) {
     options.dataDir = replayFolder;
   }
   if (!options.dataDir.empty()) engine::DataFolder::SetOverride(options.dataDir);
+  if (std::string logError; !engine::logging::OpenFile(engine::DataFolder::Path() + "/skyrail.log", &logError))
+    engine::LogWarning(logError + "; the log goes to the terminal only");
   // The save and service settings as the run found them, before anything reads or writes them.
   RecordedFiles recordedFiles;
   std::unique_ptr<engine::services::RunRecording> recording;
@@ -281,7 +286,8 @@ int main(int argc, char** argv) {
     }
     if (!app.Start(world, &error)) {
       status = 2;
-      if (!options.offscreen && !options.headless) error += " (no display? try --offscreen WxH or --headless)";
+      if (!options.offscreen && !options.headless && error.find("--offscreen") == std::string::npos)
+        error += " (no display? try --offscreen WxH or --headless)";
     } else {
       // The ads are drawn wherever pictures are made, and end by themselves where nobody is there
       // to close them; a replay has them as the recorded run had.
@@ -328,6 +334,7 @@ int main(int argc, char** argv) {
     error = status == 0 ? traceError : error + "\n" + traceError;
     status = 2;
   }
+  engine::logging::CloseFile();
   if (status != 0) return Fail(error);
   return 0;
 }

@@ -1,6 +1,8 @@
 #include "engine/core/Log.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/Trace.h"
@@ -16,16 +18,24 @@ std::vector<ListenerEntry>& Listeners() {
   return listeners;
 }
 bool consoleEnabled = true;
+bool verbose = true;
+FILE* logFile = nullptr;
 int nextId = 1;
 int depth = 0;  // a listener that logs must not recurse forever
 }  // namespace
 
 void LogMessage(LogType type, std::string_view message) {
-  if (consoleEnabled) {
+  const char* prefix = type == LogType::Log ? "" : type == LogType::Warning ? "warning: " : "error: ";
+  if (consoleEnabled && (type != LogType::Log || verbose)) {
     FILE* sink = type == LogType::Log ? stdout : stderr;
-    const char* prefix = type == LogType::Log ? "" : type == LogType::Warning ? "warning: " : "error: ";
     std::fprintf(sink, "%s%.*s\n", prefix, static_cast<int>(message.size()), message.data());
     std::fflush(sink);
+  }
+  if (logFile) {
+    // A full disk ends the file, never the game: the terminal and the trace still have the line.
+    if (std::fprintf(logFile, "%s%.*s\n", prefix, static_cast<int>(message.size()), message.data()) < 0 ||
+        std::fflush(logFile) != 0)
+      logging::CloseFile();
   }
   static const char* kLevels[] = {"log", "warning", "error"};
   if (trace::Enabled()) {
@@ -60,6 +70,18 @@ void RemoveListener(int id) {
 }
 void SetConsoleEnabled(bool enabled) { consoleEnabled = enabled; }
 bool ConsoleEnabled() { return consoleEnabled; }
+void SetVerbose(bool on) { verbose = on; }
+bool Verbose() { return verbose; }
+bool OpenFile(const std::string& path, std::string* error) {
+  CloseFile();
+  logFile = std::fopen(path.c_str(), "w");
+  if (!logFile && error) *error = "cannot write the log file '" + path + "': " + std::strerror(errno);
+  return logFile != nullptr;
+}
+void CloseFile() {
+  if (logFile) std::fclose(logFile);
+  logFile = nullptr;
+}
 }  // namespace logging
 
 }  // namespace engine
