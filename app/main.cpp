@@ -36,10 +36,13 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/render/TextureLibrary.h"
+#include "engine/services/RemoteValues.h"
 #include "engine/services/RunRecording.h"
 #include "engine/services/ServicesSystem.h"
 
 namespace {
+
+constexpr const char* kShippedRemoteValues = "remote_values.json";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "skyrail: %s\n", message.c_str());
@@ -91,8 +94,18 @@ int Validate(const std::string& assets) {
   ValidateRenderAssets(database, errors);
   engine::ValidateAssets(assets, errors);
   CheckGameData(database, errors);
+  std::vector<std::string> shippedErrors;
+  if (std::string shipped; !engine::services::RemoteValues::LoadShipped(assets + "/" + kShippedRemoteValues, &shipped)) {
+    for (size_t start = 0; start < shipped.size();) {
+      size_t end = std::min(shipped.find('\n', start), shipped.size());
+      shippedErrors.push_back(shipped.substr(start, end - start));
+      start = end + 1;
+    }
+  }
   for (const engine::DataError& e : errors) std::fprintf(stderr, "%s\n", e.Message().c_str());
-  if (!errors.empty()) return Fail(std::to_string(errors.size()) + " problem(s) in " + assets);
+  for (const std::string& e : shippedErrors) std::fprintf(stderr, "%s\n", e.c_str());
+  if (const size_t problems = errors.size() + shippedErrors.size(); problems > 0)
+    return Fail(std::to_string(problems) + " problem(s) in " + assets);
   std::printf("skyrail: every asset under %s is valid\n", assets.c_str());
   return 0;
 }
@@ -245,6 +258,8 @@ int main(int argc, char** argv) {
   InstallRenderAssetLoaders(database);
   // After the loaders: the level templates are built aside, and their materials must resolve.
   if (!CheckGameData(database, dataErrors)) return Fail(Lines(dataErrors));
+  // The ads' pacing as shipped, under whatever the remote values file of the data folder says.
+  if (!engine::services::RemoteValues::LoadShipped(assets + "/" + kShippedRemoteValues, &error)) return Fail(error);
 
   engine::ApplicationConfig config;
   config.backend.width = options.offscreen ? options.offscreenWidth : options.windowWidth;

@@ -6,6 +6,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "game/marketing/AdsManager.h"
 #include "game/suits/HeroHandOff.h"
 #include "game/suits/Store.h"
 #include "game/ui/LoadingCanvas.h"
@@ -60,6 +61,8 @@ void TutorialCanvas::StoreStateHandler(bool state) {
 void TutorialCanvas::StartRun() {
   started_ = true;
   engine::trace::Write("event", "TutorialCanvas.StartRun");
+  // The break between two runs, in which the ads are paced, ends here.
+  Module::MarketingSDK::AdsManager::OnRunStarted();
   pulse_.Kill();
   if (canvas) canvas->SetEnabled(false);
   SetHeroState("Run");

@@ -10,7 +10,10 @@
 #include "game/core/StageProgressManager.h"
 #include "game/ui/LoadingCanvas.h"
 
-void UWin::Visit(engine::FieldVisitor& v) { v.Field("skipButtonObj", skipButtonObj); }
+void UWin::Visit(engine::FieldVisitor& v) {
+  v.Field("skipButtonObj", skipButtonObj);
+  v.Field("interstitialOnOpening", interstitialOnOpening);
+}
 
 void UWin::OnLevelEnd(bool isVictory) {
   if (!isVictory) return;
@@ -21,7 +24,7 @@ void UWin::OnLevelEnd(bool isVictory) {
     if (skip) skip->SetActive(true);
     engine::trace::Write("event", "UWin.ShowSkip");
   });
-  AttemptInterstitial();
+  if (interstitialOnOpening) AttemptInterstitial();
 }
 
 void UWin::OnWinButtonClick() {
