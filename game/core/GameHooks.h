@@ -14,4 +14,7 @@ struct GameHooks {
   static inline std::function<void()> requestBanner;
   // Before a reload of the play scene.
   static inline std::function<void()> showLoadingScreen;
+  // A won level's reward was credited: the interface shows it arrive, then reloads the play scene
+  // (empty: the loading screen and the reload at once).
+  static inline std::function<void()> reloadAfterCredit;
 };

@@ -39,6 +39,10 @@ void StageProgressManager::UpdateMoneyOnLevelWin(int addedMoney) {
     events->OnMoneyChangedEvent.Invoke(addedMoney);
   }
   onMoneyChange.Invoke(balance);
+  if (GameHooks::reloadAfterCredit) {
+    GameHooks::reloadAfterCredit();
+    return;
+  }
   if (GameHooks::showLoadingScreen) GameHooks::showLoadingScreen();
   if (engine::SceneManager* scenes = engine::SceneManager::Current()) scenes->LoadSceneAsync("MainScene");
 }

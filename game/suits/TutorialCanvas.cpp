@@ -6,6 +6,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "game/core/GameCues.h"
 #include "game/marketing/AdsManager.h"
 #include "game/suits/HeroHandOff.h"
 #include "game/suits/Store.h"
@@ -40,6 +41,7 @@ void TutorialCanvas::OnFirstFrame() {
 
 engine::Routine TutorialCanvas::Begin() {
   SetHeroState("Idle");
+  GameCues::Raise("Music", "Menu");
   if (store) store->onState.AddListener(this, &TutorialCanvas::StoreStateHandler);
   for (int i = 0; i < frameDelay; ++i) co_await engine::NextFrame{};
   if (LoadingCanvas* loading = LoadingCanvas::Instance()) loading->Hide();
@@ -63,6 +65,7 @@ void TutorialCanvas::StartRun() {
   engine::trace::Write("event", "TutorialCanvas.StartRun");
   // The break between two runs, in which the ads are paced, ends here.
   Module::MarketingSDK::AdsManager::OnRunStarted();
+  GameCues::Raise("Music", "Level");
   pulse_.Kill();
   if (canvas) canvas->SetEnabled(false);
   SetHeroState("Run");

@@ -3,6 +3,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Trace.h"
 #include "game/core/AudioPlayer.h"
+#include "game/core/GameCues.h"
 #include "game/core/GameManager.h"
 
 void ULose::Visit(engine::FieldVisitor& v) {
@@ -15,6 +16,7 @@ bool ULose::AsksForAds() const { return GameManager::currentLose >= interstitial
 void ULose::OnLevelEnd(bool isVictory) {
   if (isVictory) return;
   if (resultRootObj) resultRootObj->SetActive(true);
+  GameCues::Raise("Music", "Results");
   if (AsksForAds()) AttemptInterstitial();
 }
 

@@ -8,7 +8,9 @@
 #include "game/core/GameManager.h"
 #include "game/core/Level.h"
 #include "game/core/StageProgressManager.h"
+#include "game/core/GameCues.h"
 #include "game/ui/LoadingCanvas.h"
+#include "game/ui/UMoneyBar.h"
 
 void UWin::Visit(engine::FieldVisitor& v) {
   v.Field("skipButtonObj", skipButtonObj);
@@ -18,6 +20,7 @@ void UWin::Visit(engine::FieldVisitor& v) {
 void UWin::OnLevelEnd(bool isVictory) {
   if (!isVictory) return;
   if (resultRootObj) resultRootObj->SetActive(true);
+  GameCues::Raise("Music", "Results");
   if (skipButtonObj) skipButtonObj->SetActive(false);
   engine::Ref<engine::SceneObject> skip = skipButtonObj;
   Extensions::Invoke(*this, 1.0f, [skip] {
@@ -33,8 +36,9 @@ void UWin::OnWinButtonClick() {
 }
 
 void UWin::OnWinButtonClickDelayed() {
-  AttemptInterstitial();
-  if (Skyrail::UI::LoadingCanvas* loading = Skyrail::UI::LoadingCanvas::Instance()) loading->Show();
+  // Leaving asks for an interstitial once the reward has flown into the bar (the player sees it
+  // arrive first); the reload follows under it.
+  UMoneyBar::OnRewardLanded().AddListener(*this, [this] { AttemptInterstitial(); });
   const ::Level* level = GameManager::level();
   const int money = level ? level->money : 0;
   engine::trace::Write("event", "UWin.CreditMoney", engine::trace::Args().Add(money));

@@ -12,13 +12,16 @@
 #include "game/ui/UHandHint.h"
 #include "game/ui/UHideWhileShown.h"
 #include "game/ui/UInGame.h"
+#include "game/ui/UKillConfirm.h"
 #include "game/ui/ULevelNumber.h"
 #include "game/ui/ULose.h"
 #include "game/ui/UMoneyBar.h"
+#include "game/ui/UProgressBar.h"
 #include "game/ui/URVPointer.h"
 #include "game/ui/URVTimer.h"
 #include "game/ui/URewardButton.h"
 #include "game/ui/URotatedLayout.h"
+#include "game/ui/USoundToggle.h"
 #include "game/ui/UTutorial.h"
 #include "game/ui/UWin.h"
 
@@ -39,6 +42,8 @@ void RegisterUiScreenTypes() {
   GameHooks::showLoadingScreen = [] {
     if (LoadingCanvas* loading = LoadingCanvas::Instance()) loading->Show();
   };
+  // The credited reward flies into the money bar before the next level's scene takes the screen.
+  GameHooks::reloadAfterCredit = [] { UMoneyBar::ReloadWhenLanded(); };
   TypeBuilder<Orvik::Runtime::InterfaceSystem::NonDrawingGraphic>("NonDrawingGraphic").Base<engine::Graphic>();
 
   // The in-level interface.
@@ -63,6 +68,9 @@ void RegisterUiScreenTypes() {
       .Base<engine::Component>()
       .Expose("OnButtonClick", &UButtonAnimation::OnButtonClick);
   TypeBuilder<UHandHint>("UHandHint").Base<engine::Component>();
+  TypeBuilder<UProgressBar>("UProgressBar").Base<engine::Component>();
+  TypeBuilder<UKillConfirm>("UKillConfirm").Base<engine::Component>();
+  TypeBuilder<USoundToggle>("USoundToggle").Base<engine::Component>().Expose("Toggle", &USoundToggle::Toggle);
   TypeBuilder<UHideWhileShown>("UHideWhileShown").Base<engine::Component>();
   TypeBuilder<URotatedLayout>("URotatedLayout").Base<engine::Component>();
 
