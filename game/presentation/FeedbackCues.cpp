@@ -1,5 +1,7 @@
 #include "game/presentation/FeedbackCues.h"
 
+#include <algorithm>
+
 #include "engine/audio/AudioClip.h"
 #include "engine/core/FieldVisitor.h"
 
@@ -12,7 +14,7 @@ void CheckClip(engine::FieldVisitor& v, std::string_view field, const std::strin
 
 void FeedbackCues::Cue::Visit(engine::FieldVisitor& v) {
   v.Field("name", name);
-  v.Field("subject", subject);
+  v.Field("subjects", subjects);
   v.Field("clips", clips);
   v.Field("volume", volume);
   v.Field("pitch", pitch);
@@ -47,11 +49,13 @@ void FeedbackCues::Music::Visit(engine::FieldVisitor& v) {
 void FeedbackCues::Visit(engine::FieldVisitor& v) {
   v.Field("cues", cues);
   v.Field("music", music);
+  v.Field("masterVolume", masterVolume);
   v.Field("musicFade", musicFade);
   v.Field("slowMotionPitch", slowMotionPitch);
   v.Field("slowMotionDuck", slowMotionDuck);
   v.Field("slowMotionRamp", slowMotionRamp);
   if (!v.IsReading()) return;
+  if (!(masterVolume >= -80 && masterVolume <= 0)) v.ReportError("masterVolume", "must be between -80 and 0 dB");
   if (!(musicFade >= 0 && musicFade <= 10)) v.ReportError("musicFade", "must be between 0 and 10 seconds");
   if (!(slowMotionPitch >= 0.1f && slowMotionPitch <= 3)) v.ReportError("slowMotionPitch", "must be between 0.1 and 3");
   if (!(slowMotionDuck >= -80 && slowMotionDuck <= 0)) v.ReportError("slowMotionDuck", "must be between -80 and 0 dB");
@@ -60,6 +64,8 @@ void FeedbackCues::Visit(engine::FieldVisitor& v) {
 
 const FeedbackCues::Cue* FeedbackCues::Find(std::string_view name, std::string_view subject) const {
   for (const Cue& cue : cues)
-    if (cue.name == name && (cue.subject.empty() || cue.subject == subject)) return &cue;
+    if (cue.name == name &&
+        (cue.subjects.empty() || std::find(cue.subjects.begin(), cue.subjects.end(), subject) != cue.subjects.end()))
+      return &cue;
   return nullptr;
 }

@@ -17,12 +17,14 @@ class FeedbackCues : public engine::Asset {
  public:
   struct Cue {
     std::string name;     // the cue raised by the game ("Jump", "Destroyed")
-    std::string subject;  // empty: any; else only this subject ("Block")
+    // Empty: any subject; else only these ("Block"). Kinds in one entry share its interval, so a
+    // barrel and a box of TNT going off together sound once.
+    std::vector<std::string> subjects;
     std::vector<std::string> clips;  // one at random per play; none: silent
     float volume = 1;
     float pitch = 1;
     float pitchSpread = 0;  // a play's pitch is pitch × (1 ± spread)
-    float minInterval = 0;  // real seconds before the cue sounds again (a chain of blocks in one frame)
+    float minInterval = 0;  // real seconds before the cue's sound plays again (a chain in one frame)
     float shake = 0;        // metres the camera shakes, 0: none (never on menus)
     float shakeTime = 0.3f; // real seconds
     engine::TemplateRef effect;  // spawned at the cue's place
@@ -37,6 +39,7 @@ class FeedbackCues : public engine::Asset {
 
   std::vector<Cue> cues;
   std::vector<Music> music;
+  float masterVolume = 0;            // decibels on everything: headroom for moments that stack
   float musicFade = 0.8f;            // real seconds of a cross-fade between screens
   float slowMotionPitch = 0.8f;      // the effects' pitch while the game runs slowly in a level
   float slowMotionDuck = -9.0f;      // decibels on the music meanwhile

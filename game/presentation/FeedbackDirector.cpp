@@ -24,8 +24,11 @@ void FeedbackDirector::Visit(engine::FieldVisitor& v) { v.Field("cues", cues); }
 void FeedbackDirector::ApplyStoredVolumes() {
   engine::AudioSystem* audio = engine::AudioSystem::Current();
   if (!audio) return;
-  for (const char* parameter : {"MusicVolume", "SfxVolume"})
-    audio->Mixer().SetFloat(parameter, engine::PreferenceStore::GetFloat(parameter, 0.0f));
+  for (const char* parameter : {"MusicVolume", "SfxVolume"}) {
+    const float decibels = engine::PreferenceStore::GetFloat(parameter, 0.0f);
+    audio->Mixer().SetFloat(parameter, decibels);
+    engine::trace::Write("feedback", "Feedback.Volume", engine::trace::Args().Add(parameter).Add(decibels));
+  }
 }
 
 void FeedbackDirector::OnCreate() {
@@ -45,6 +48,8 @@ void FeedbackDirector::OnCreate() {
     }
   }
   ApplyStoredVolumes();
+  if (const FeedbackCues* c = cues.Get())
+    if (engine::AudioSystem* audio = engine::AudioSystem::Current()) audio->Mixer().SetFloat("MasterVolume", c->masterVolume);
   listener_ = GameCues::OnCue().AddListener(*this, [this](const GameCue& cue) { OnCue(cue); });
 }
 
@@ -80,12 +85,14 @@ void FeedbackDirector::OnCue(const GameCue& cue) {
   const FeedbackCues::Cue* entry = table->Find(cue.name, cue.subject);
   if (!entry) return;
   const size_t index = static_cast<size_t>(entry - table->cues.data());
+  // The interval holds the sound back only: every piece still breaks and shakes.
   const double now = engine::Time::UnscaledTime();
+  bool sound = true;
   if (index < lastPlayed_.size()) {
-    if (now - lastPlayed_[index] < entry->minInterval) return;
-    lastPlayed_[index] = now;
+    sound = now - lastPlayed_[index] >= entry->minInterval;
+    if (sound) lastPlayed_[index] = now;
   }
-  if (engine::AudioSource* sfx = sfx_.Get(); sfx && !entry->clips.empty()) {
+  if (engine::AudioSource* sfx = sfx_.Get(); sfx && sound && !entry->clips.empty()) {
     const std::string& clip = entry->clips[std::min(entry->clips.size() - 1,
                                                     static_cast<size_t>(NextUnit() * entry->clips.size()))];
     sfx->pitch = entry->pitch * (1 + entry->pitchSpread * (2 * NextUnit() - 1));
@@ -113,7 +120,10 @@ void FeedbackDirector::OnFrame() {
   }
   const float duckTarget = slow ? engine::AudioMixer::DecibelsToGain(table->slowMotionDuck) : 1.0f;
   const float duckStep = table->slowMotionRamp > 0 ? dt / table->slowMotionRamp : 1.0f;
+  const float before = duck_;
   duck_ = duck_ < duckTarget ? std::min(duckTarget, duck_ + duckStep) : std::max(duckTarget, duck_ - duckStep);
+  if (duck_ != before && duck_ == duckTarget)
+    engine::trace::Write("feedback", "Feedback.Duck", engine::trace::Args().Add(engine::AudioMixer::GainToDecibels(duck_)));
   const float fadeStep = table->musicFade > 0 ? dt / table->musicFade : 1.0f;
   for (Track& track : tracks_) {
     engine::AudioSource* source = track.source.Get();

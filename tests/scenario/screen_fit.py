@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Faults of the screens' pictures, by pixels of offscreen runs at the phone sizes that showed them:
+the win screen's "LEVEL COMPLETE!" inside the screen on tall phones, the start screen's buttons
+clear of the ad banner's strip, and the tap tutorial's "TAP TO JUMP" above the hero, not over him.
+
+usage: screen_fit.py SKYRAIL CASE
+"""
+import json
+import os
+
+from pictures import read_png
+from scenario import Skip, check, main, run
+from screens import short_level_copy
+
+NO_ADS = ["--services", "interstitial_fill=0,rewarded_fill=0"]
+START = [{"frame": 10, "pointer": "down", "x": "0.5w", "y": "0.5h"}, {"frame": 11, "pointer": "up", "x": "0.5w", "y": "0.5h"}]
+
+
+def shoot(binary, tmp, size, frame, script=(), assets=None, extra=(), name="shot"):
+    args = ["--offscreen", size, "--frames", str(frame + 1), "--data-dir", os.path.join(tmp, f"data-{name}-{size}"),
+            "--screenshot", f"{name}-{size}.png@{frame}", *extra]
+    if script:
+        with open(os.path.join(tmp, f"{name}.json"), "w") as f:
+            json.dump(list(script), f)
+        args += ["--script", f"{name}.json"]
+    if assets:
+        args += ["--assets", assets]
+    r = run(binary, args, tmp, timeout=110)
+    if r.returncode != 0 and "EGL" in r.stderr:
+        raise Skip("no EGL here")
+    check(r.returncode == 0, f"{size}: the picture is written", r)
+    return read_png(os.path.join(tmp, f"{name}-{size}.png"))
+
+
+def case_title_inside_tall_phones(binary, tmp):
+    # The win screen of a short level (won about nine seconds in), after its skip control shows:
+    # the title's gold letters keep clear of both edges.
+    assets = short_level_copy(tmp, tap=False)
+    for size in ("720x1600", "1080x2400"):
+        width, height, rows = shoot(binary, tmp, size, 620, START, assets, NO_ADS, name="win")
+        gold = [(x, y) for y in range(int(0.11 * height), int(0.21 * height)) for x, p in enumerate(rows[y])
+                if p[0] > 220 and 170 < p[1] < 235 and p[2] < 130]
+        check(len(gold) > width, f"{size}: the title is there ({len(gold)} gold pixels)")
+        xs = [x for x, _ in gold]
+        margin = width // 100
+        check(min(xs) > margin and max(xs) < width - 1 - margin,
+              f"{size}: inside the screen: gold from x {min(xs)} to {max(xs)} of {width}")
+
+
+def case_start_buttons_above_banner(binary, tmp):
+    # The start screen once the banner shows: below the store button and both sound switches the
+    # banner's strip begins only after a gap, at every screen shape.
+    for size in ("540x960", "720x1600", "768x1024", "1080x2400"):
+        width, height, rows = shoot(binary, tmp, size, 75, name="start")
+
+        def banner(p):
+            return abs(p[0] - 41) < 12 and abs(p[1] - 46) < 12 and abs(p[2] - 66) < 12
+
+        # Its edge, found beside its label.
+        edge = width // 40
+        check(banner(rows[height - 2][edge]), f"{size}: the banner is up")
+        top = height - 1
+        while top > 0 and banner(rows[top - 1][edge]):
+            top -= 1
+        for name, x in (("store", width // 2), ("music switch", int(width * 0.09)), ("sound switch", int(width * 0.91))):
+            yellow = [y for y in range(top) if rows[y][x][0] > 230 and 180 < rows[y][x][1] < 230 and rows[y][x][2] < 110]
+            check(yellow, f"{size}: the {name} is there")
+            gap = top - 1 - max(yellow)
+            check(gap >= max(4, height // 200), f"{size}: the {name} ends {gap} px above the banner")
+
+
+def case_tap_text_above_hero(binary, tmp):
+    # The first level's tap tutorial (the game waits, dimmed, for the tap): the text's white rows
+    # all lie above the hero's head.
+    assets = short_level_copy(tmp, tap=True)
+    for size in ("540x960", "720x1600"):
+        width, height, rows = shoot(binary, tmp, size, 70, START, assets, name="tap")
+        white = [y for y in range(height) if sum(1 for p in rows[y] if min(p) >= 245) >= width // 20]
+        # The text is the topmost band of white rows (the hand below the hero is white too).
+        text = white[:1]
+        while white and text[-1] + 1 in white:
+            text.append(text[-1] + 1)
+        # The hero's blue suit, below the HUD (whose progress marker is blue as well).
+        hero = [y for y in range(int(0.13 * height), height) for p in rows[y][: width * 3 // 4]
+                if p[2] > 100 and p[2] > 3.5 * p[0] and p[2] > 2 * p[1]]
+        check(text and hero, f"{size}: the text and the hero are on screen")
+        check(max(text) < min(hero) - height // 100, f"{size}: text rows {min(text)}..{max(text)}, hero from row {min(hero)}")
+
+
+if __name__ == "__main__":
+    raise SystemExit(main(globals()))
