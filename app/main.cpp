@@ -1,7 +1,7 @@
 // skyrail: reads the command line, checks every input before anything runs, then runs the world
 // over the platform backend until the frames are done or the game quits.
+#include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,8 +18,8 @@
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/data/AssetDatabase.h"
-#include "engine/data/AssetValidator.h"
 #include "engine/data/DataFolder.h"
+#include "engine/data/LoadFailure.h"
 #include "engine/data/PreferenceStore.h"
 #include "engine/data/SceneManager.h"
 #include "engine/audio/AudioClip.h"
@@ -35,6 +35,7 @@
 #include "engine/render/Gl.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/MessageScreen.h"
 #include "engine/render/TextureLibrary.h"
 #include "engine/services/RemoteValues.h"
 #include "engine/services/RunRecording.h"
@@ -73,41 +74,31 @@ std::string Lines(const std::vector<engine::DataError>& errors) {
   return out;
 }
 
+// What fits on a screen: the first `count` problems and how many more there are.
+std::string FirstLines(const std::vector<engine::DataError>& errors, size_t count) {
+  std::vector<engine::DataError> shown(errors.begin(), errors.begin() + std::min(count, errors.size()));
+  std::string text = Lines(shown);
+  if (errors.size() > count) text += "\n(and " + std::to_string(errors.size() - count) + " more)";
+  return text;
+}
+
 int Validate(const std::string& assets) {
   std::vector<engine::DataError> errors;
-  engine::AssetDatabase database(assets);
-  // Scenes and templates lean on the project's layers and tags: with project.json broken they
-  // would only echo its errors, so it is reported alone.
-  std::error_code ec;
-  if (std::filesystem::is_directory(assets, ec) && !database.LoadProject(errors)) {
-    for (const engine::DataError& e : errors) std::fprintf(stderr, "%s\n", e.Message().c_str());
-    return Fail(std::to_string(errors.size()) + " problem(s) in " + assets + "/project.json (the rest is checked once it loads)");
-  }
-  if (std::string fontError; !ApplyProjectFont(database.Project(), assets, &fontError))
-    errors.push_back({"project.json", "/font", fontError});
-  engine::AudioClip::SetAssetsRoot(assets);
-  // Image sprites are read from the asset root, as in a run.
-  engine::TextureLibrary::Instance().SetRoot(assets);
-  // Scenes name materials; they load through the same loaders, quietly: each material's own
-  // errors are listed once, from its file.
-  InstallRenderAssetLoaders(database, true);
-  ValidateRenderAssets(database, errors);
-  engine::ValidateAssets(assets, errors);
-  CheckGameData(database, errors);
-  std::vector<std::string> shippedErrors;
-  if (std::string shipped; !engine::services::RemoteValues::LoadShipped(assets + "/" + kShippedRemoteValues, &shipped)) {
-    for (size_t start = 0; start < shipped.size();) {
-      size_t end = std::min(shipped.find('\n', start), shipped.size());
-      shippedErrors.push_back(shipped.substr(start, end - start));
-      start = end + 1;
-    }
-  }
+  const bool projectLoaded = ValidateGameAssets(assets, errors);
   for (const engine::DataError& e : errors) std::fprintf(stderr, "%s\n", e.Message().c_str());
-  for (const std::string& e : shippedErrors) std::fprintf(stderr, "%s\n", e.c_str());
-  if (const size_t problems = errors.size() + shippedErrors.size(); problems > 0)
-    return Fail(std::to_string(problems) + " problem(s) in " + assets);
+  if (!projectLoaded)
+    return Fail(std::to_string(errors.size()) + " problem(s) in " + assets +
+                "/project.json (the rest is checked once it loads)");
+  if (!errors.empty()) return Fail(std::to_string(errors.size()) + " problem(s) in " + assets);
   std::printf("skyrail: every asset under %s is valid\n", assets.c_str());
   return 0;
+}
+
+// The player hears of it once, on screen where there is one.
+void TellSaveFailure(engine::World& world, bool onScreen) {
+  const std::string text = "Progress cannot be saved: " + engine::PreferenceStore::LastSaveError();
+  engine::trace::Write("event", "SaveFailureNotice.Show", engine::trace::Args().Add(text));
+  if (onScreen) engine::MessageScreen::ShowNotice(world, text);
 }
 
 // A recording's check of the run: where the shared random numbers stand and how many scene objects
@@ -219,6 +210,8 @@ int main(int argc, char** argv) {
     options.dataDir = replayFolder;
   }
   if (!options.dataDir.empty()) engine::DataFolder::SetOverride(options.dataDir);
+  // Two games on one data folder would interleave their saves.
+  if (!engine::DataFolder::Lock(&error)) return Fail(error);
   if (std::string logError; !engine::logging::OpenFile(engine::DataFolder::Path() + "/skyrail.log", &logError))
     engine::LogWarning(logError + "; the log goes to the terminal only");
   // The save and service settings as the run found them, before anything reads or writes them.
@@ -323,11 +316,35 @@ int main(int argc, char** argv) {
       services.emplace(world, engine::services::ServicesSetup{config.dataPath, options.services, adsVisible, adsAutoClose});
       // The scene loads once the application runs, so its trace lines follow the start.
       // A broken scene logs each problem with its file and place.
-      if (scenes.LoadScene(scene)) {
-        while (app.Step()) audio.SetPaused(engine::Application::IsPaused());
-      } else {
+      // In a window the first scene's failure is shown like any later one, not a window that closes.
+      const bool opened = scenes.LoadScene(scene);
+      if (opened || !options.headless) {
+        bool toldSaveFailure = false;
+        bool shownLoadFailure = false;
+        while (app.Step()) {
+          audio.SetPaused(engine::Application::IsPaused());
+          // A load the game needed failed: it cannot go on. Headless, the run ends here; in a
+          // window (or offscreen) the player sees why until the window closes (or the frames end).
+          if (engine::load_failure::Happened() && !shownLoadFailure) {
+            shownLoadFailure = true;
+            if (options.headless) break;
+            engine::MessageScreen::ShowError(world, "The game's data cannot be loaded",
+                                             FirstLines(engine::load_failure::Errors(), 12));
+          }
+          // Once per run: every later save fails the same way, and the end of the run says so.
+          if (!toldSaveFailure && engine::PreferenceStore::FailedSaves() > 0) {
+            toldSaveFailure = true;
+            TellSaveFailure(world, !options.headless);
+          }
+        }
+      }
+      if (!opened) {
         status = 2;
         error = "cannot open scene '" + scene + "'";
+      }
+      if (engine::load_failure::Happened() && status == 0) {
+        status = 2;
+        error = "the game's data cannot be loaded:\n" + Lines(engine::load_failure::Errors());
       }
       const bool framesDone = config.frames >= 0 && app.FramesRun() >= config.frames;
       if (gl && gl->ScreenshotFailures() > 0 && status == 0) {
@@ -339,6 +356,17 @@ int main(int argc, char** argv) {
       if (replay && status == 0 && !replay->Finish(app.FramesRun(), &error)) status = 2;
     }
     render.ClearTarget();
+  }
+  // A script that moved the clock past the end of its range did not run as written.
+  if (engine::Clock::RefusedJumps() > 0 && status == 0) {
+    status = 2;
+    error = options.script + ": a clock jump passed the end of the clock's range (" +
+            engine::Clock::FormatIso8601(engine::Clock::MaxTicks) + "); see the log";
+  }
+  // A run whose progress did not reach the disk did not end well, whatever else it did.
+  if (const std::string& saveError = engine::PreferenceStore::LastSaveError(); !saveError.empty() && status == 0) {
+    status = 2;
+    error = "progress could not be saved: " + saveError;
   }
   if (replayFolderTemporary) {
     std::error_code ec;

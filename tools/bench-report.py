@@ -3,6 +3,8 @@
 
 A benchmark declares a target with state.SetLabel("target<=100us") (units ns, us, µs, ms, s) or a
 counter named target_ns; the report compares the wall time per iteration with it (ok / OVER).
+A benchmark that stopped with an error is recorded as such, named on stderr, and makes the exit
+status 1 (after RESULTS.md is written).
 """
 import argparse
 import datetime
@@ -199,6 +201,12 @@ def main():
     with open(args.results, "w", encoding="utf-8") as f:
         f.write(text)
 
+    # An error is a benchmark that measured nothing: it must not pass for a figure.
+    for r in new_rows:
+        if r["Status"].startswith("error"):
+            print(f"bench-report: {r['Program']}/{r['Benchmark']}: {r['Status']}", file=sys.stderr)
+    return 1 if errors else 0
+
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

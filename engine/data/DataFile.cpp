@@ -34,7 +34,8 @@ DataFileRead ReadDataFile(const std::string& path, std::string& text, std::strin
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer, for ever.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    if (errno == ENOENT) return DataFileRead::Missing;
+    // ENOTDIR: a part of the path is a file, so there is no such file either.
+    if (errno == ENOENT || errno == ENOTDIR) return DataFileRead::Missing;
     return refuse(std::string("cannot be opened: ") + std::strerror(errno));
   }
   struct Closer {

@@ -9,6 +9,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Trace.h"
+#include "engine/data/DataFile.h"
 #include "engine/data/JsonText.h"
 
 namespace engine {
@@ -203,23 +204,15 @@ float ScriptCoordinate::Resolve(int screenWidth, int screenHeight) const {
 }
 
 std::optional<InputScript> InputScript::Load(const std::string& path, std::string* error) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    if (error) *error = path + ": is a directory, not a script file";
-    return std::nullopt;
+  // Only a regular file, opened without blocking: a FIFO here would hang the start for ever.
+  std::string text, why;
+  switch (ReadDataFile(path, text, &why)) {
+    case DataFileRead::Ok: return Parse(text, path, error);
+    case DataFileRead::Missing: why = path + " cannot read the script file"; break;
+    case DataFileRead::Refused: break;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = path + ": cannot read the script file";
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    if (error) *error = path + ": cannot read the script file";
-    return std::nullopt;
-  }
-  return Parse(text.str(), path, error);
+  if (error) *error = path + ": " + why.substr(std::min(why.size(), path.size() + 1));
+  return std::nullopt;
 }
 
 std::optional<InputScript> InputScript::Parse(std::string_view text, std::string_view fileName, std::string* error) {
@@ -238,9 +231,12 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
 
   InputScript script;
   script.entries_.reserve(root.size());
+  double jumped = 0;  // repeated jumps must not add up past the clock's range either
   for (size_t i = 0; i < root.size(); ++i) {
     try {
       script.entries_.push_back(ParseEntry(root[i], i));
+      jumped += script.entries_.back().clockJump;
+      if (jumped > Clock::MaxSeconds) Fail(i, "clock", "the script's clock jumps add up to more than the clock's whole range (year 1 to 9999)");
     } catch (const EntryError& e) {
       return report("entry " + std::to_string(i + 1) + " (" + e.pointer + "): " + e.reason);
     }

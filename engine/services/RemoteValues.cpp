@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "engine/data/DataFile.h"
 #include "engine/data/JsonText.h"
 
 namespace engine::services {
@@ -51,14 +52,13 @@ void Reload() {
   RemoteReload reload;
   bool ok = true;
   if (s.watched.exists) {
-    std::ifstream in(s.watched.path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) {
-      errors.push_back(s.watched.path + ": cannot be read");
+    std::string text, why;
+    if (ReadDataFile(s.watched.path, text, &why) != DataFileRead::Ok) {
+      errors.push_back(s.watched.path + ": cannot be read" +
+                       (why.empty() ? std::string() : " (" + why.substr(std::min(why.size(), s.watched.path.size() + 1)) + ")"));
       ok = false;
     } else {
-      ok = RemoteValues::Parse(text.str(), s.watched.path, reload.values, errors);
+      ok = RemoteValues::Parse(text, s.watched.path, reload.values, errors);
     }
   }
   std::string report;
@@ -95,7 +95,8 @@ std::string RemoteValues::GetValue(std::string_view key, std::string_view defaul
   return std::string(defaultValue);
 }
 
-bool RemoteValues::LoadShipped(const std::string& path, std::string* error) {
+bool RemoteValues::LoadShipped(const std::string& path, std::string* error, std::string_view shownAs) {
+  const std::string name = shownAs.empty() ? path : std::string(shownAs);
   S().shipped.clear();
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return true;
@@ -105,10 +106,10 @@ bool RemoteValues::LoadShipped(const std::string& path, std::string* error) {
   if (in.is_open()) {
     text << in.rdbuf();
   } else {
-    errors.push_back(path + ": cannot be read");
+    errors.push_back(name + ": cannot be read");
   }
   Values values;
-  if (errors.empty() && Parse(text.str(), path, values, errors) && errors.empty()) {
+  if (errors.empty() && Parse(text.str(), name, values, errors) && errors.empty()) {
     S().shipped = std::move(values);
     return true;
   }

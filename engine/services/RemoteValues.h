@@ -31,9 +31,9 @@ class RemoteValues {
   // The service's value, else the shipped one, else `defaultValue`.
   static std::string GetValue(std::string_view key, std::string_view defaultValue);
   // Reads the shipped values from `path` (a missing file ships none). False with "file: place:
-  // reason" in *error when it does not parse or holds anything but key to text: game data is
-  // never half taken.
-  static bool LoadShipped(const std::string& path, std::string* error);
+  // reason" lines in *error (the file named as `shownAs` when given) when it does not parse or holds
+  // anything but key to text: game data is never half taken.
+  static bool LoadShipped(const std::string& path, std::string* error, std::string_view shownAs = {});
   static const std::map<std::string, std::string, std::less<>>& Shipped();
   // Replaces every value, then raises OnUpdated.
   static void SetAll(std::map<std::string, std::string, std::less<>> values);

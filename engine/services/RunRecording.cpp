@@ -17,7 +17,10 @@
 namespace engine::services {
 
 struct RunReplay::Op {
-  enum class Kind : uint8_t { Pointer, Touch, Key, Text, Mouse, TextEvents, Focus, Pause, Quit, Resize, Clock, Ad, Wait, Delta };
+  enum class Kind : uint8_t {
+    Pointer, Touch, Key, Text, Mouse, TextEvents, Focus, Pause, Quit, Resize, Clock, Ad, Wait, Delta,
+    PadAxis, PadButton, PadReleased
+  };
   Kind kind = Kind::Wait;
   int64_t frame = 0;
   int line = 0;
@@ -37,6 +40,10 @@ namespace {
 constexpr std::string_view kPlatforms[] = {"Headless", "Linux", "Windows", "MacOS", "Android", "IPhone"};
 constexpr std::string_view kPhases[] = {"began", "moved", "stationary", "ended", "canceled"};
 constexpr std::string_view kSources[] = {"device", "script", "bot"};
+constexpr std::string_view kPadAxes[] = {"LeftX", "LeftY"};
+constexpr std::string_view kPadButtons[] = {"A", "B", "X", "Y", "Back", "Start"};
+static_assert(std::size(kPadAxes) == static_cast<size_t>(GamepadAxis::Count));
+static_assert(std::size(kPadButtons) == static_cast<size_t>(GamepadButton::Count));
 constexpr int kMaxSide = 16384;
 // Past any frame a run can reach (--frames allows 1e9).
 constexpr int64_t kMaxFrame = 1'000'000'000'000;
@@ -348,6 +355,21 @@ void RunRecording::OnKey(Key key, bool down) {
 
 void RunRecording::OnText(std::string_view utf8) { Line(Event("text", std::string(utf8))); }
 
+// Pads are the window's devices only: no script or bot writes them.
+void RunRecording::OnGamepadAxis(GamepadAxis axis, float value) {
+  Json line = Event("pad_axis", std::string(kPadAxes[static_cast<size_t>(axis)]));
+  line["value"] = value;
+  Line(std::move(line));
+}
+
+void RunRecording::OnGamepadButton(GamepadButton button, bool down) {
+  Json line = Event("pad_button", std::string(kPadButtons[static_cast<size_t>(button)]));
+  line["down"] = down;
+  Line(std::move(line));
+}
+
+void RunRecording::OnGamepadReleased() { Line(Event("pad_released", true)); }
+
 void RunRecording::OnMousePresent(bool present) {
   if (present == mousePresent_) return;
   mousePresent_ = present;
@@ -509,7 +531,7 @@ std::unique_ptr<RunReplay> RunReplay::Load(const std::string& path, std::string_
       }
       static constexpr std::string_view kKinds[] = {"pointer", "touch", "key", "text", "mouse", "text_events", "focus",
                                                     "pause", "quit", "resize", "clock", "ad", "wait", "dt", "answer", "remote",
-                                                    "check"};
+                                                    "check", "pad_axis", "pad_button", "pad_released"};
       std::string_view kind;
       for (std::string_view k : kKinds) {
         if (!j.contains(k)) continue;
@@ -601,6 +623,20 @@ std::unique_ptr<RunReplay> RunReplay::Load(const std::string& path, std::string_
         op.key = *key;
         op.flag = Bool(j, "down");
         by();
+      } else if (kind == "pad_axis") {
+        OnlyFields(j, {"f", "pad_axis", "value"});
+        op.kind = K::PadAxis;
+        op.a = static_cast<int>(OneOf(j, "pad_axis", kPadAxes));
+        op.x = Float(j, "value");
+      } else if (kind == "pad_button") {
+        OnlyFields(j, {"f", "pad_button", "down"});
+        op.kind = K::PadButton;
+        op.a = static_cast<int>(OneOf(j, "pad_button", kPadButtons));
+        op.flag = Bool(j, "down");
+      } else if (kind == "pad_released") {
+        OnlyFields(j, {"f", "pad_released"});
+        op.kind = K::PadReleased;
+        if (!Bool(j, kind)) Bad(kind, "must be true");
       } else if (kind == "text") {
         OnlyFields(j, {"f", "text"});
         op.kind = K::Text;
@@ -730,6 +766,9 @@ void RunReplay::Apply(const Op& op, InputState& input, PlatformEvents& events) {
       InputScript::NotifyAd(op.text);
       break;
     case K::Delta: delta_ = op.x; break;
+    case K::PadAxis: input.GamepadAxisEvent(static_cast<GamepadAxis>(op.a), op.x); break;
+    case K::PadButton: input.GamepadButtonEvent(static_cast<GamepadButton>(op.a), op.flag); break;
+    case K::PadReleased: input.GamepadReleased(); break;
     case K::Wait: break;
   }
 }

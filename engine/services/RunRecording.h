@@ -85,6 +85,9 @@ class RunRecording : public RunRecorder {
   void OnText(std::string_view utf8) override;
   void OnMousePresent(bool present) override;
   void OnTextEventsPresent(bool present) override;
+  void OnGamepadAxis(GamepadAxis axis, float value) override;
+  void OnGamepadButton(GamepadButton button, bool down) override;
+  void OnGamepadReleased() override;
   void OnFocus(bool focused) override;
   void OnPause(bool paused) override;
   void OnQuit() override;

@@ -1,8 +1,10 @@
 #include "game/core/StageProgressManager.h"
 
+#include <algorithm>
+
+#include "engine/core/FieldVisitor.h"
 #include "engine/data/SceneManager.h"
 #include "game/core/Counters.h"
-#include "game/core/GameHooks.h"
 #include "game/core/GameManager.h"
 #include "game/core/PlayerAccount.h"
 #include "game/core/StageEventsManager.h"
@@ -32,19 +34,35 @@ void StageProgressManager::UpdateMoneyOnLevelWin(int addedMoney) {
   ownedLevelMoney_ = true;
   int balance = 0;
   if (::PlayerAccount* account = Account()) {
-    balance = Counters::Add(account->Money().GetValue(), addedMoney);
+    // A negative reward (broken level data) takes the balance no lower than its range allows.
+    balance = std::max(::PlayerAccount::kMinMoney, Counters::Add(account->Money().GetValue(), addedMoney));
     account->Money().SetValue(balance);
   }
   if (::StageEventsManager* events = stageEventsManager ? stageEventsManager.Get() : GameManager::StageEventsManager()) {
     events->OnMoneyChangedEvent.Invoke(addedMoney);
   }
   onMoneyChange.Invoke(balance);
-  if (GameHooks::reloadAfterCredit) {
-    GameHooks::reloadAfterCredit();
+  // The credit is made; the reload waits a moment of real time, so the reward is seen arriving.
+  if (reloadDelay > 0) {
+    StartRoutine(ReloadLater());
     return;
   }
-  if (GameHooks::showLoadingScreen) GameHooks::showLoadingScreen();
+  Reload();
+}
+
+void StageProgressManager::Reload() {
+  onReload.Invoke();
   if (engine::SceneManager* scenes = engine::SceneManager::Current()) scenes->LoadSceneAsync("MainScene");
+}
+
+engine::Routine StageProgressManager::ReloadLater() {
+  co_await engine::RealSeconds{reloadDelay};
+  Reload();
+}
+
+void StageProgressManager::Visit(engine::FieldVisitor& v) {
+  v.Field("reloadDelay", reloadDelay);
+  if (v.IsReading() && !(reloadDelay >= 0 && reloadDelay <= 5)) v.ReportError("reloadDelay", "must be between 0 and 5 seconds");
 }
 
 bool StageProgressManager::ConsumeMoney(int payment) {

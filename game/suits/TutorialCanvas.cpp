@@ -8,7 +8,7 @@
 #include "engine/ui/Graphic.h"
 #include "game/core/GameCues.h"
 #include "game/marketing/AdsManager.h"
-#include "game/suits/HeroHandOff.h"
+#include "game/player/PlayerController.h"
 #include "game/suits/Store.h"
 #include "game/ui/LoadingCanvas.h"
 
@@ -40,7 +40,7 @@ void TutorialCanvas::OnFirstFrame() {
 }
 
 engine::Routine TutorialCanvas::Begin() {
-  SetHeroState("Idle");
+  if (::PlayerController* hero = playerController.Get()) hero->SetState(PlayerController::PlayerStates::Idle);
   GameCues::Raise("Music", "Menu");
   if (store) store->onState.AddListener(this, &TutorialCanvas::StoreStateHandler);
   for (int i = 0; i < frameDelay; ++i) co_await engine::NextFrame{};
@@ -68,13 +68,11 @@ void TutorialCanvas::StartRun() {
   GameCues::Raise("Music", "Level");
   pulse_.Kill();
   if (canvas) canvas->SetEnabled(false);
-  SetHeroState("Run");
-  if (playerController && HeroHandOff::rebind) HeroHandOff::rebind(*playerController);
+  if (::PlayerController* hero = playerController.Get()) {
+    hero->SetState(PlayerController::PlayerStates::Run);
+    hero->Rebind();
+  }
   if (tapImage) tapImage->SetRaycastTarget(true);
-}
-
-void TutorialCanvas::SetHeroState(std::string_view state) {
-  if (playerController && HeroHandOff::setState) HeroHandOff::setState(*playerController, state);
 }
 
 }  // namespace Skyrail::UI

@@ -1,5 +1,6 @@
 #include "game/ui/ULose.h"
 
+#include "engine/core/FieldVisitor.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Trace.h"
 #include "game/core/AudioPlayer.h"

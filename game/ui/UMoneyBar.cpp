@@ -7,13 +7,11 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/data/Instantiate.h"
-#include "engine/data/SceneManager.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "game/core/AudioPlayer.h"
 #include "game/core/Extensions.h"
-#include "game/core/GameHooks.h"
 #include "game/core/GameManager.h"
 #include "game/core/Level.h"
 #include "game/core/PlayerAccount.h"
@@ -36,46 +34,7 @@ void UMoneyBar::Visit(engine::FieldVisitor& v) {
   v.Field("targetTransform", targetTransform);
 }
 
-engine::Event<>& UMoneyBar::OnRewardLanded() {
-  static engine::Event<>& event = *new engine::Event<>();
-  return event;
-}
-
-void UMoneyBar::OnDestroy() {
-  if (instance_.Get() == this) instance_.Reset(nullptr);
-}
-
-void UMoneyBar::Reload() {
-  OnRewardLanded().Invoke();
-  if (GameHooks::showLoadingScreen) GameHooks::showLoadingScreen();
-  if (engine::SceneManager* scenes = engine::SceneManager::Current()) scenes->LoadSceneAsync("MainScene");
-}
-
-void UMoneyBar::ReloadWhenLanded() {
-  UMoneyBar* bar = instance_.Get();
-  if (!bar || !bar->flying_) {
-    Reload();
-    return;
-  }
-  bar->reloadPending_ = true;
-  bar->StartRoutine(bar->ReloadAfterLanding());
-}
-
-engine::Routine UMoneyBar::ReloadAfterLanding() {
-  // Real time: the flight's own clock is the game's, which a pause could stop.
-  float waited = 0;
-  while (flying_ && waited < kMaxWait) {
-    waited += engine::Time::UnscaledDeltaTime();
-    co_await engine::NextFrame{};
-  }
-  co_await engine::RealSeconds{kSettle};
-  if (!reloadPending_) co_return;
-  reloadPending_ = false;
-  Reload();
-}
-
 void UMoneyBar::OnFirstFrame() {
-  instance_.Reset(this);
   stageManager.Reset(GameManager::StageManager());
   playerAccount.Reset(GameManager::PlayerAccount());
   if (stageManager) stageManager->OnLevelEndUIEvent.AddListener(this, &UMoneyBar::OnLevelEnd);
@@ -114,11 +73,6 @@ void UMoneyBar::OnLevelEnd(bool isVictory) {
 engine::Routine UMoneyBar::ProcessMoneyEffect() {
   if (!levelMoneyTextObj || !targetTransform) co_return;
   engine::trace::Write("event", "UMoneyBar.PlayMoneyEffect");
-  flying_ = true;
-  struct Landed {
-    bool& flag;
-    ~Landed() { flag = false; }
-  } landed{flying_};
   if (AudioPlayer* sound = GameManager::audioPlayer()) sound->Play("sounds/coin");
   auto* source = levelMoneyTextObj->GetComponent<engine::RectTransform>();
   engine::SceneObject* copy = engine::Instantiate(*levelMoneyTextObj, &GetTransform());

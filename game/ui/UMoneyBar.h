@@ -1,10 +1,9 @@
 // The money bar: the account's balance, the level's reward (shown on a win), and the flying copy
-// of the reward label that lands on the bar's icon when the reward is credited. The next level's
-// scene waits for the landing (ReloadWhenLanded), so the player sees the money arrive.
+// of the reward label that lands on the bar's icon when the reward is credited (the play scene's
+// reload waits for it: StageProgressManager::reloadDelay).
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 
@@ -36,23 +35,6 @@ class UMoneyBar : public engine::Component {
   engine::Routine ProcessMoneyEffect();
   void OnLevelEnd(bool isVictory);
 
-  // Raised once the reward has landed and settled, just before the play scene reloads.
-  static engine::Event<>& OnRewardLanded();
-  // The credit's reload: once the flying reward has landed (at the latest after `kMaxWait` of real
-  // time), or at once when nothing flies. The loading screen shows with it.
-  static void ReloadWhenLanded();
-  static constexpr float kSettle = 0.3f;   // real seconds the landed reward is looked at
-  static constexpr float kMaxWait = 2.0f;
-
   void Visit(engine::FieldVisitor& v) override;
   void OnFirstFrame() override;
-  void OnDestroy() override;
-
- private:
-  static void Reload();
-  engine::Routine ReloadAfterLanding();
-
-  bool flying_ = false;
-  bool reloadPending_ = false;
-  static inline engine::Ref<UMoneyBar> instance_;
 };

@@ -5,7 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "game/core/GameSettings.h"
+#include "game/core/settings/TutorialSettings.h"
 
 namespace engine {
 class SceneObject;

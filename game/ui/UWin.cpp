@@ -10,7 +10,6 @@
 #include "game/core/StageProgressManager.h"
 #include "game/core/GameCues.h"
 #include "game/ui/LoadingCanvas.h"
-#include "game/ui/UMoneyBar.h"
 
 void UWin::Visit(engine::FieldVisitor& v) {
   v.Field("skipButtonObj", skipButtonObj);
@@ -38,7 +37,7 @@ void UWin::OnWinButtonClick() {
 void UWin::OnWinButtonClickDelayed() {
   // Leaving asks for an interstitial once the reward has flown into the bar (the player sees it
   // arrive first); the reload follows under it.
-  UMoneyBar::OnRewardLanded().AddListener(*this, [this] { AttemptInterstitial(); });
+  ::StageProgressManager::onReload.AddListener(*this, [this] { AttemptInterstitial(); });
   const ::Level* level = GameManager::level();
   const int money = level ? level->money : 0;
   engine::trace::Write("event", "UWin.CreditMoney", engine::trace::Args().Add(money));

@@ -15,7 +15,7 @@ import signal
 import subprocess
 import time
 
-from scenario import Skip, check, main, read_trace, run
+from scenario import Skip, check, main, read_trace, run, window
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 # Screen points (540x960, y from the bottom).
@@ -144,8 +144,10 @@ def case_human_attempt(binary, tmp):
     deadline = time.time() + 60
     while time.time() < deadline and process.poll() is None:
         if os.path.exists(trace) and os.path.getsize(trace) > 20000:
-            with open(remote, "w") as f:
+            # Replaced whole, as a download lands: the game polls the file and must not catch it half written.
+            with open(remote + ".part", "w") as f:
                 json.dump({"inters_cd": "45", "inters_level": "1", "fresh": True}, f)
+            os.replace(remote + ".part", remote)
             break
         time.sleep(0.002)
     _, err = process.communicate(timeout=120)
@@ -175,14 +177,14 @@ def case_window_run(binary, tmp):
     with open(os.path.join(tmp, "s.json"), "w") as f:
         json.dump(tap(40, STORE_BUTTON) + tap(70, STORE_CLOSE) + tap(100, ("0.5w", "0.6h"), 30), f)
     rec = os.path.join(tmp, "w.rec")
-    r = run("xvfb-run", ["-a", binary, "--frames", "180", "--script", "s.json", "--data-dir", "data",
+    r = run("xvfb-run", ["-a", *window(binary), "--frames", "180", "--script", "s.json", "--data-dir", "data",
                          "--trace", "t.jsonl", "--record", rec], tmp)
     check(r.returncode == 0, "the recorded window run ends normally", r)
     tape = recording(rec)
     deltas = [l["dt"] for l in tape if "dt" in l]
     check(tape[0]["fixed_delta"] == 0 and len(deltas) == 180, f"a window's frame times are measured: {len(deltas)}")
     # Watched in a window again, the trace is the recorded one.
-    r = run("xvfb-run", ["-a", binary, "--replay", rec, "--trace", "w.jsonl", "--data-dir", "again"], tmp)
+    r = run("xvfb-run", ["-a", *window(binary), "--replay", rec, "--trace", "w.jsonl", "--data-dir", "again"], tmp)
     check(r.returncode == 0, "the watched replay ends normally", r)
     own = [os.path.join(tmp, "data"), "data", "again"]
     check_same_trace(os.path.join(tmp, "t.jsonl"), os.path.join(tmp, "w.jsonl"), own)
