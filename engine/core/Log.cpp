@@ -1,5 +1,9 @@
 #include "engine/core/Log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -74,9 +78,30 @@ void SetVerbose(bool on) { verbose = on; }
 bool Verbose() { return verbose; }
 bool OpenFile(const std::string& path, std::string* error) {
   CloseFile();
-  logFile = std::fopen(path.c_str(), "w");
-  if (!logFile && error) *error = "cannot write the log file '" + path + "': " + std::strerror(errno);
-  return logFile != nullptr;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "cannot write the log file '" + path + "': " + why;
+    return false;
+  };
+  // Never through a link, never into a pipe or a device someone left in its place (a pipe without
+  // a reader would block the start).
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd < 0) return fail(errno == ELOOP ? "it is a symbolic link" : std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail("it is not a regular file");
+  }
+  if (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    const std::string why = std::strerror(errno);
+    ::close(fd);
+    return fail(why);
+  }
+  logFile = ::fdopen(fd, "w");
+  if (!logFile) {
+    ::close(fd);
+    return fail(std::strerror(errno));
+  }
+  return true;
 }
 void CloseFile() {
   if (logFile) std::fclose(logFile);

@@ -30,6 +30,9 @@ void UWin::OnLevelEnd(bool isVictory) {
 }
 
 void UWin::OnWinButtonClick() {
+  // The reload waits a moment after the credit: a second press meanwhile leaves nothing again.
+  if (leaving_) return;
+  leaving_ = true;
   if (AudioPlayer* sound = GameManager::audioPlayer()) sound->Play("sounds/click");
   Invoke("OnWinButtonClickDelayed", 0.14f);
 }

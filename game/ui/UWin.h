@@ -18,4 +18,7 @@ class UWin : public UResult {
   void OnWinButtonClickDelayed();
 
   void Visit(engine::FieldVisitor& v) override;
+
+ private:
+  bool leaving_ = false;
 };

@@ -50,4 +50,15 @@ TEST(LogTest, AFileThatCannotBeOpenedIsReportedAndTheTerminalCarriesOn) {
   ::testing::internal::CaptureStderr();
   LogWarning("still heard");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "warning: still heard\n");
+  // A link planted in its place is not followed (the file it names keeps its text).
+  const std::string victim = ::testing::TempDir() + "/skyrail-log-victim.txt";
+  const std::string link = ::testing::TempDir() + "/skyrail-log-link.log";
+  { std::ofstream(victim) << "keep me"; }
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(victim, link);
+  EXPECT_FALSE(logging::OpenFile(link, &error));
+  EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+  EXPECT_EQ(ReadAll(victim), "keep me");
+  std::filesystem::remove(link);
+  std::filesystem::remove(victim);
 }
