@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Faults of the screens' pictures, by pixels of offscreen runs at the phone sizes that showed them:
-the win screen's "LEVEL COMPLETE!" inside the screen on tall phones, the start screen's buttons
-clear of the ad banner's strip, and the tap tutorial's "TAP TO JUMP" above the hero, not over him.
+the win screen's "LEVEL COMPLETE!" inside the screen on tall phones and the reward's line between
+it and the dial, the energy bar between the HUD's top row and its progress bar, the start screen's
+buttons clear of the ad banner's strip, and the tap tutorial's "TAP TO JUMP" above the hero, not over
+him.
 
 usage: screen_fit.py SKYRAIL CASE
 """
@@ -45,6 +47,52 @@ def case_title_inside_tall_phones(binary, tmp):
         margin = width // 100
         check(min(xs) > margin and max(xs) < width - 1 - margin,
               f"{size}: inside the screen: gold from x {min(xs)} to {max(xs)} of {width}")
+
+
+def case_reward_line_between_title_and_dial(binary, tmp):
+    # The win screen on a phone and on a tablet's shape: down the middle third, the title's gold,
+    # then the reward's bright green, then the dial's green zone, each clear of the next.
+    assets = short_level_copy(tmp, tap=False)
+    for size in ("540x960", "768x1024"):
+        width, height, rows = shoot(binary, tmp, size, 620, START, assets, NO_ADS, name="win")
+        middle = range(width // 3, 2 * width // 3)
+
+        def band(test, top=0, bottom=height // 2):
+            return [y for y in range(top, bottom) if any(test(rows[y][x]) for x in middle)]
+        gold = band(lambda p: p[0] > 240 and 195 < p[1] < 230 and p[2] < 100)
+        # The title is the topmost run of gold rows (the dial's yellow zones match too).
+        gold = [y for i, y in enumerate(gold) if y - i == gold[0]] if gold else gold
+        reward = band(lambda p: p[1] > 240 and 90 < p[0] < 140 and 100 < p[2] < 150)
+        dial = band(lambda p: 190 < p[1] < 215 and 60 < p[0] < 80 and 80 < p[2] < 100)
+        check(gold and reward and dial, f"{size}: title, reward and dial are there")
+        gap = max(2, height // 200)
+        check(max(gold) + gap < min(reward) and max(reward) + gap < min(dial),
+              f"{size}: title rows to {max(gold)}, reward {min(reward)}..{max(reward)}, dial from {min(dial)}")
+
+
+def case_energy_bar_between_hud_rows(binary, tmp):
+    # In the first flight: the energy bar's fill starts below the level's panel (its left part, a
+    # column of its own) and sky shows between the fill and the progress bar.
+    for size in ("720x1600", "768x1024"):
+        width, height, rows = shoot(binary, tmp, size, 500, extra=["--autoplay"], name="flight")
+
+        def column(at):
+            return [rows[y][int(at * width)] for y in range(height // 5)]
+
+        def sky(p):
+            return p[2] > 170 and p[2] > p[0] + 60 and p[1] > 120
+
+        panel = column(0.1)
+        top = next(y for y, p in enumerate(panel) if not sky(p))
+        bottom = next(y for y in range(top, len(panel)) if sky(panel[y])) - 1
+        bar = column(0.3)
+        fill = [y for y, p in enumerate(bar) if p[0] > 200 and p[1] > 170 and p[2] < 100]
+        check(fill, f"{size}: the energy bar shows")
+        check(fill[0] > bottom + 2, f"{size}: the bar's fill from row {fill[0]}, the panel to row {bottom}")
+        progress = next((y for y in range(fill[-1] + 1, len(bar)) if not sky(bar[y]) and min(bar[y]) > 170), None)
+        check(progress is not None, f"{size}: the progress bar is under it")
+        between = [y for y in range(fill[-1] + 1, progress) if sky(bar[y])]
+        check(between, f"{size}: sky between the bar (to row {fill[-1]}) and the progress bar (row {progress})")
 
 
 def case_start_buttons_above_banner(binary, tmp):
