@@ -69,18 +69,21 @@ def case_breaks_and_shakes(binary, tmp):
 
 
 def case_kill_mark(binary, tmp):
-    # The fourth level by the bot: the soldier's death brings the HUD's KILL mark at his place on
-    # screen and the kill's burst, and his aim line goes out with him.
-    lines = play(binary, tmp, 1500, ["--autoplay", "--set-pref", "CurrentLevel:int=3"])
+    # The fifth level by the bot: each soldier's death brings the HUD's KILL mark at his place on
+    # screen and the kill's burst, and his aim line goes out with him, also once he had the hero in
+    # his sights.
+    lines = play(binary, tmp, 1100, ["--autoplay", "--set-pref", "CurrentLevel:int=4"])
     died = frames(lines, "EnemySmall.DestroyThis")
     check(died, "the bot kills the soldier")
     marks = [l for l in lines if l["name"] == "UKillConfirm.Show"]
     check([l["frame"] for l in marks] == died and all(l["args"][0] == "EnemySmall" for l in marks), f"a mark each: {marks}")
     check(all(0 <= l["args"][1] <= 540 and 0 <= l["args"][2] <= 960 for l in marks), f"on screen: {marks}")
     check(spawned(lines, "KillConfirm") == died, "and the kill's burst")
+    dead = [l["args"][0] for l in lines if l["name"] == "EnemySmall.DestroyThis"]
     focused = {l["args"][0] for l in lines if l["name"] == "EnemyReactZone.GetFocus"}
+    check(focused & set(dead), f"a soldier who was aiming dies: {focused} {dead}")
     off = [l["args"][0] for l in lines if l["name"] == "AimingLine.Off"]
-    check(sorted(off) == sorted(n for n in focused if n.startswith("Soldier")), f"the aim lines go out: {off} {focused}")
+    check(sorted(off) == sorted(dead), f"the aim lines go out: {off} {dead}")
     check(frames(lines, "AimingLine.Off") == died, "as the soldiers die")
 
 

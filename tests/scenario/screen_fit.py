@@ -11,7 +11,7 @@ import json
 import os
 
 from pictures import read_png
-from scenario import Skip, check, main, run
+from scenario import Skip, check, main, read_trace, run
 from screens import short_level_copy
 
 NO_ADS = ["--services", "interstitial_fill=0,rewarded_fill=0"]
@@ -71,10 +71,15 @@ def case_reward_line_between_title_and_dial(binary, tmp):
 
 
 def case_energy_bar_between_hud_rows(binary, tmp):
-    # In the first flight: the energy bar's fill starts below the level's panel (its left part, a
-    # column of its own) and sky shows between the fill and the progress bar.
+    # A second into the bot's first flight: the energy bar's fill starts below the level's panel
+    # (its left part, a column of its own) and sky shows between the fill and the progress bar.
+    r = run(binary, ["--headless", "--frames", "900", "--autoplay", "--data-dir", "data-trace", "--trace", "flight.jsonl"], tmp)
+    check(r.returncode == 0, "the bot's run", r)
+    jumps = [l["frame"] for l in read_trace(os.path.join(tmp, "flight.jsonl"))
+             if l["name"] == "StageEventsManager.OnJumpStartedEvent" and l["args"] == [True]]
+    check(jumps, "the bot takes off")
     for size in ("720x1600", "768x1024"):
-        width, height, rows = shoot(binary, tmp, size, 500, extra=["--autoplay"], name="flight")
+        width, height, rows = shoot(binary, tmp, size, jumps[0] + 60, extra=["--autoplay"], name="flight")
 
         def column(at):
             return [rows[y][int(at * width)] for y in range(height // 5)]
@@ -86,13 +91,18 @@ def case_energy_bar_between_hud_rows(binary, tmp):
         top = next(y for y, p in enumerate(panel) if not sky(p))
         bottom = next(y for y in range(top, len(panel)) if sky(panel[y])) - 1
         bar = column(0.3)
-        fill = [y for y, p in enumerate(bar) if p[0] > 200 and p[1] > 170 and p[2] < 100]
+        # Red, yellow or green, as full as it is.
+        fill = [y for y, p in enumerate(bar) if (p[0] > 180 or p[1] > 180) and p[2] < 130]
         check(fill, f"{size}: the energy bar shows")
         check(fill[0] > bottom + 2, f"{size}: the bar's fill from row {fill[0]}, the panel to row {bottom}")
-        progress = next((y for y in range(fill[-1] + 1, len(bar)) if not sky(bar[y]) and min(bar[y]) > 170), None)
-        check(progress is not None, f"{size}: the progress bar is under it")
-        between = [y for y in range(fill[-1] + 1, progress) if sky(bar[y])]
-        check(between, f"{size}: sky between the bar (to row {fill[-1]}) and the progress bar (row {progress})")
+        # Rows below the fill across the middle: the bar's rim, then sky, then the progress track.
+        def wide(y):
+            span = range(int(0.35 * width), int(0.65 * width))
+            return sum(1 for x in span if not sky(rows[y][x])) * 2 >= len(span)
+
+        gap = next((y for y in range(fill[-1] + 1, height // 5) if not wide(y)), None)
+        progress = next((y for y in range(gap, height // 5) if wide(y)), None) if gap else None
+        check(progress is not None, f"{size}: sky between the bar (to row {fill[-1]}) and the progress bar (from row {gap})")
 
 
 def case_start_buttons_above_banner(binary, tmp):
