@@ -14,6 +14,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/core/Log.h"
 #include "engine/data/AssetValidator.h"
+#include "engine/data/DataCheckCache.h"
 #include "engine/data/JsonReader.h"
 #include "engine/render/EffectTypes.h"
 #include "engine/render/MaterialLibrary.h"
@@ -64,6 +65,16 @@ bool CheckGameData(engine::AssetDatabase& database, std::vector<engine::DataErro
   for (engine::DataError& e : found)
     if (listed.insert(e.Message()).second) errors.push_back(std::move(e));
   return ok;
+}
+
+bool CheckGameDataRemembered(engine::AssetDatabase& database, const std::string& build,
+                             std::vector<engine::DataError>& errors) {
+  engine::DataCheckCache cache(database.Root(), build, engine::DataCheckCache::RecordBesideExecutable(database.Root()));
+  cache.Scan();
+  if (cache.Passed()) return true;
+  if (!CheckGameData(database, errors)) return false;
+  cache.Remember();
+  return true;
 }
 
 void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World& world) {

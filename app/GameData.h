@@ -13,6 +13,10 @@ void RegisterGameTypes();
 inline constexpr const char* kGameConfigPath = "config/GameConfig";
 // The game's own start-up data: its configuration and level list (each problem with file and field).
 bool CheckGameData(engine::AssetDatabase& database, std::vector<engine::DataError>& errors);
+// The same check at a start: skipped when the record beside the executable says that this build
+// (`build`) passed it on this very data (engine/data/DataCheckCache.h); a check that passes is recorded.
+bool CheckGameDataRemembered(engine::AssetDatabase& database, const std::string& build,
+                             std::vector<engine::DataError>& errors);
 void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World& world);
 // Loads the interface's default font when project.json names one ("font", relative to the assets
 // folder unless absolute). False with the file and the reason in `error` when it cannot be read.

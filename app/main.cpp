@@ -241,8 +241,9 @@ int main(int argc, char** argv) {
   engine::TextureLibrary::Instance().SetRoot(assets);
   engine::AudioClip::SetAssetsRoot(assets);
   InstallRenderAssetLoaders(database);
-  // After the loaders: the level templates are built aside, and their materials must resolve.
-  if (!CheckGameData(database, dataErrors)) return Fail(Lines(dataErrors));
+  // After the loaders: the level templates are built aside, and their materials must resolve. Data
+  // this build has checked before, unchanged since, is not checked again.
+  if (!CheckGameDataRemembered(database, BuildBehaviour(), dataErrors)) return Fail(Lines(dataErrors));
 
   engine::ApplicationConfig config;
   config.backend.width = options.offscreen ? options.offscreenWidth : options.windowWidth;
