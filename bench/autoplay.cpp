@@ -3,7 +3,8 @@
 // start of the next), against 300 ms, that is 10,000 simulated frames per second of wall time; the
 // counter sim_fps gives the rate. Memory: the peak resident set of the child process, reported as
 // manual time in which 1 ms stands for 1 MB (the report compares times only), headless against 60 MB
-// and offscreen at 540x960 against 150 MB.
+// and offscreen at 540x960 against 150 MB over two rounds of the level list (what is loaded on
+// first use stays: the long run is what counts); the counter frames says how long that was.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -101,8 +103,36 @@ void PeakResidentMegabytesHeadless(benchmark::State& state) {
 }
 BENCHMARK(PeakResidentMegabytesHeadless)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The frame at which the bot has ended every level of the list twice: a headless run of the same
+// bot (its play does not depend on the pictures) with a trace, counting the level ends.
+int TwoRoundsOfLevels() {
+  const std::filesystem::path trace = std::filesystem::temp_directory_path() / ("skyrail-bench-rounds-" + std::to_string(getpid()));
+  // The list's entries: every template reference in the level container.
+  std::ifstream list(std::string(SKYRAIL_BENCH_ASSETS) + "/config/LevelContainer.json");
+  const std::string text((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
+  int levels = 0;
+  for (size_t at = text.find("\"template\""); at != std::string::npos; at = text.find("\"template\"", at + 1)) levels += 2;
+  ChildRun run = RunSkyrail({"--headless", "--autoplay", "--frames", "200000", "--trace", trace.string()});
+  std::ifstream in(trace);
+  std::string line;
+  int ends = 0, frame = 0;
+  while (run.ok && ends < levels && std::getline(in, line)) {
+    if (line.find("\"name\":\"StageManager.OnLevelEndEvent\"") == std::string::npos) continue;
+    ++ends;
+    frame = std::atoi(line.c_str() + line.find("\"frame\":") + 8);
+  }
+  std::filesystem::remove(trace);
+  return levels > 0 && ends == levels ? frame + 60 : 0;
+}
+
 void PeakResidentMegabytesOffscreen(benchmark::State& state) {
-  PeakMegabytes(state, {"--offscreen", "540x960", "--autoplay", "--frames", "1200"}, "target<=150ms");
+  const int frames = TwoRoundsOfLevels();
+  if (frames <= 0) {
+    state.SkipWithError("the bot did not end two rounds of the levels headless");
+    return;
+  }
+  PeakMegabytes(state, {"--offscreen", "540x960", "--autoplay", "--frames", std::to_string(frames)}, "target<=150ms");
+  state.counters["frames"] = frames;
 }
 BENCHMARK(PeakResidentMegabytesOffscreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
