@@ -3,9 +3,16 @@
 // the fixed step).
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "engine/core/World.h"
 #include "engine/data/AssetDatabase.h"
 #include "engine/data/ProjectSettings.h"
+
+namespace engine {
+class Texture;
+}
 
 // Every registered type of the engine modules (and, as it grows, the game). Safe to call twice.
 void RegisterGameTypes();
@@ -29,8 +36,10 @@ bool ApplyProjectFont(const engine::ProjectSettings& settings, const std::string
 // does not exist is a data error of the material.
 void InstallRenderAssetLoaders(engine::AssetDatabase& database, bool quiet = false);
 // Every image file (each decoded once, as the game decodes it), materials/*.json and textures/*.json
-// under the asset root, for --validate.
-void ValidateRenderAssets(engine::AssetDatabase& database, std::vector<engine::DataError>& errors);
+// under the asset root, for --validate. The library keeps a texture only while something holds it:
+// `decoded` holds the images, so that the sprites and materials checked after this find them.
+void ValidateRenderAssets(engine::AssetDatabase& database, std::vector<engine::DataError>& errors,
+                          std::vector<std::shared_ptr<engine::Texture>>* decoded = nullptr);
 
 // What --validate checks, set up as a run is (the project, its font, the image, sound and material
 // roots): every problem goes to errors. False when project.json itself does not load; the rest is

@@ -224,6 +224,8 @@ int main(int argc, char** argv) {
     }
   }
   if (options.seed) engine::Random::InitState(*options.seed);
+  // The driver loads while the data does.
+  if (options.offscreen) engine::EglBackend::StartLoadingDriver();
 
   engine::AssetDatabase database(assets);
   std::vector<engine::DataError> dataErrors;

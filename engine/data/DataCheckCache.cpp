@@ -31,6 +31,7 @@ void DataCheckCache::Scan() {
   const fs::path root = fs::weakly_canonical(root_, ec);
   if (ec || !fs::is_directory(root, ec)) return;
   root_ = root.string();
+  const size_t prefix = root.generic_string().size() + 1;  // the walk's paths start with the root
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   // A file's times move in clock ticks (milliseconds on some file systems, a second or two on
@@ -45,7 +46,7 @@ void DataCheckCache::Scan() {
     }
     if (!S_ISREG(st.st_mode)) continue;
     Entry e;
-    e.path = fs::relative(it->path(), root, ec).generic_string();
+    e.path = it->path().generic_string().substr(prefix);
     e.size = static_cast<uint64_t>(st.st_size);
     e.mtime = Nanoseconds(st.st_mtim);
     e.ctime = Nanoseconds(st.st_ctim);
