@@ -32,6 +32,7 @@
 #include "game/testscenes/TestScenesTypes.h"
 #include "game/marketing/MarketingTypes.h"
 #include "game/prototype/PrototypeTypes.h"
+#include "game/rendering/RenderingTypes.h"
 
 void RegisterGameTypes() {
   static bool done = false;
@@ -53,6 +54,7 @@ void RegisterGameTypes() {
   RegisterMarketingTypes();
   RegisterTestScenesTypes();
   RegisterPrototypeTypes();
+  RegisterRenderingTypes();
 }
 
 bool CheckGameData(engine::AssetDatabase& database, std::vector<engine::DataError>& errors) {
@@ -75,6 +77,24 @@ bool CheckGameDataRemembered(engine::AssetDatabase& database, const std::string&
   if (!CheckGameData(database, errors)) return false;
   cache.Remember();
   return true;
+}
+
+engine::RenderPipelineAsset* LoadRenderPipeline(engine::AssetDatabase& database, std::vector<engine::DataError>& errors,
+                                                bool* ok) {
+  *ok = true;
+  const std::string file = std::string(kRenderPipelinePath) + ".json";
+  if (!database.Exists(file)) return nullptr;
+  engine::Asset* asset = database.LoadAsset(kRenderPipelinePath, errors);
+  if (!asset) {
+    *ok = false;
+    return nullptr;
+  }
+  auto* pipeline = dynamic_cast<engine::RenderPipelineAsset*>(asset);
+  if (!pipeline) {
+    errors.push_back({file, "/type", "must be RenderPipelineAsset"});
+    *ok = false;
+  }
+  return pipeline;
 }
 
 void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World& world) {

@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/data/AssetDatabase.h"
 #include "engine/data/ProjectSettings.h"
+#include "engine/render/RenderPipelineAsset.h"
 
 namespace engine {
 class Texture;
@@ -24,6 +25,13 @@ bool CheckGameData(engine::AssetDatabase& database, std::vector<engine::DataErro
 // (`build`) passed it on this very data (engine/data/DataCheckCache.h); a check that passes is recorded.
 bool CheckGameDataRemembered(engine::AssetDatabase& database, const std::string& build,
                              std::vector<engine::DataError>& errors);
+// The render pipeline's settings (render scale, HDR, renderer features); game components that tune
+// the pipeline name the same asset.
+inline constexpr const char* kRenderPipelinePath = "config/RenderPipeline";
+// Loads it for the world's pipeline; without the file the pipeline keeps its defaults (null, no
+// error). A file that does not load, or holds another type, is an error naming it.
+engine::RenderPipelineAsset* LoadRenderPipeline(engine::AssetDatabase& database, std::vector<engine::DataError>& errors,
+                                                bool* ok);
 void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World& world);
 // Loads the interface's default font when project.json names one ("font", relative to the assets
 // folder unless absolute). False with the file and the reason in `error` when it cannot be read.

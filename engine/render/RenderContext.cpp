@@ -1,11 +1,13 @@
 #include "engine/render/RenderContext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Gl.h"
+#include "engine/render/Material.h"
 #include "engine/render/Pipeline.h"
 #include "engine/render/RenderState.h"
 #include "engine/render/Shader.h"
@@ -38,7 +40,7 @@ void RenderContext::Begin(Camera& camera, RenderTexture& target, const Matrix4x4
 
 void RenderContext::ExecuteCommandBuffer(const CommandBuffer& commands) {
   ProfileScope scope(Profiler(), commands.Name());
-  for (auto& command : commands.commands_) command(*this);
+  commands.Run(*this);
 }
 
 RenderTexture* RenderContext::GetTemporaryRT(int nameId, int width, int height, FilterMode filter, bool depth) {
@@ -47,7 +49,45 @@ RenderTexture* RenderContext::GetTemporaryRT(int nameId, int width, int height, 
   return pipeline_.AcquireTemporary(nameId, width, height, filter, depth);
 }
 
+RenderTexture* RenderContext::GetTemporaryRT(int nameId, RenderTextureDescriptor d) {
+  if (d.width <= 0) d.width = TargetWidth();
+  if (d.height <= 0) d.height = TargetHeight();
+  return pipeline_.AcquireTemporary(nameId, d);
+}
+
+RenderTextureDescriptor RenderContext::CameraTargetDescriptor() const {
+  if (!cameraTarget_) return {};
+  RenderTextureDescriptor d = cameraTarget_->Descriptor();
+  d.depthBufferBits = 24;
+  return d;
+}
+
 void RenderContext::ReleaseTemporaryRT(int nameId) { pipeline_.ReleaseTemporary(nameId); }
+
+void RenderContext::SetScissor(int x, int y, int width, int height) {
+  scissor_ = true;
+  scissorRect_[0] = x;
+  scissorRect_[1] = y;
+  scissorRect_[2] = std::max(0, width);
+  scissorRect_[3] = std::max(0, height);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, y, scissorRect_[2], scissorRect_[3]);
+}
+
+void RenderContext::ClearScissor() {
+  if (!scissor_) return;
+  scissor_ = false;
+  glDisable(GL_SCISSOR_TEST);
+}
+
+void RenderContext::SetViewProjectionMatrices(const Matrix4x4& view, const Matrix4x4& projection) {
+  static const int viewId = Shader::PropertyToId("_View");
+  static const int projectionId = Shader::PropertyToId("_Projection");
+  static const int viewProjId = Shader::PropertyToId("_ViewProj");
+  Shader::SetGlobalMatrix(viewId, view);
+  Shader::SetGlobalMatrix(projectionId, projection);
+  Shader::SetGlobalMatrix(viewProjId, projection * view);
+}
 
 RenderTexture* RenderContext::Resolve(const RenderTargetId& id) const {
   switch (id.kind) {
@@ -97,14 +137,26 @@ void RenderContext::SetRenderTarget(const RenderTargetId& target) {
 
 void RenderContext::ClearRenderTarget(bool depth, bool color, Color background) {
   if (!depth && !color) return;
-  // Clears obey the depth mask and the scissor: open both for the viewport alone.
+  // Clears obey the depth mask and the scissor: open both for the viewport alone (within a
+  // scissor of the pass).
   glEnable(GL_SCISSOR_TEST);
-  glScissor(current.x, current.y, current.w, current.h);
+  if (scissor_) {
+    const int x0 = std::max(current.x, scissorRect_[0]), y0 = std::max(current.y, scissorRect_[1]);
+    const int x1 = std::min(current.x + current.w, scissorRect_[0] + scissorRect_[2]);
+    const int y1 = std::min(current.y + current.h, scissorRect_[1] + scissorRect_[3]);
+    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+  } else {
+    glScissor(current.x, current.y, current.w, current.h);
+  }
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClearColor(background.r, background.g, background.b, background.a);
   glClear((depth ? GL_DEPTH_BUFFER_BIT : 0u) | (color ? GL_COLOR_BUFFER_BIT : 0u));
-  glDisable(GL_SCISSOR_TEST);
+  if (scissor_) {
+    glScissor(scissorRect_[0], scissorRect_[1], scissorRect_[2], scissorRect_[3]);
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
   GlStateCache::Invalidate();
 }
 
@@ -115,6 +167,24 @@ void RenderContext::DrawRenderers(LayerMask layers, Material* overrideMaterial, 
   for (size_t i = begin; i < end; ++i)
     if (layers.Contains(draws_[i].layer)) scratch_.push_back(draws_[i]);
   pipeline_.GetBatcher().Draw(scratch_, 0, scratch_.size(), overrideMaterial, overridePass, Profiler());
+}
+
+void RenderContext::DrawRenderers(const DrawingSettings& drawing, const FilteringSettings& filtering) {
+  size_t begin = filtering.range == QueueRange::Transparent ? transparentStart_ : 0;
+  size_t end = filtering.range == QueueRange::Opaque ? transparentStart_ : draws_.size();
+  scratch_.clear();
+  for (size_t i = begin; i < end; ++i) {
+    const DrawItem& d = draws_[i];
+    if (!filtering.layerMask.Contains(d.layer)) continue;
+    if (!drawing.shaderPassTags.empty()) {
+      const Shader* shader = d.material ? d.material->GetShader() : nullptr;
+      const int tag = shader ? shader->PassTag(d.pass) : -1;
+      if (std::find(drawing.shaderPassTags.begin(), drawing.shaderPassTags.end(), tag) == drawing.shaderPassTags.end())
+        continue;
+    }
+    scratch_.push_back(d);
+  }
+  pipeline_.GetBatcher().Draw(scratch_, 0, scratch_.size(), drawing.overrideMaterial, drawing.overridePass, Profiler());
 }
 
 void RenderContext::Blit(const RenderTargetId& src, const RenderTargetId& dst, Material* material, int pass) {
@@ -134,6 +204,9 @@ void RenderContext::Blit(const RenderTargetId& src, const RenderTargetId& dst, M
     Bind(to);
     return;
   }
+  static const int texelSizeId = Shader::PropertyToId("_MainTex_TexelSize");
+  Shader::SetGlobalVector(texelSizeId, {1.0f / static_cast<float>(std::max(1, fw)), 1.0f / static_cast<float>(std::max(1, fh)),
+                                        static_cast<float>(fw), static_cast<float>(fh)});
   Texture* source = from;
   if (!from || from == to) {
     // A pass cannot sample what it draws into (nor the screen): read from a copy.
