@@ -36,6 +36,7 @@ struct CommandLineOptions {
   std::optional<double> delta;  // --delta SECONDS: the fixed frame delta of headless and offscreen runs
   std::string record;     // --record FILE: write a recording of the run
   std::string replay;     // --replay FILE: run a recording again
+  bool templatesFromJson = false;  // --templates-from-json: no compiled templates (for comparing traces)
 };
 
 struct CommandLineOption {

@@ -1,5 +1,7 @@
 // skyrail: reads the command line, checks every input before anything runs, then runs the world
 // over the platform backend until the frames are done or the game quits.
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "engine/data/AssetDatabase.h"
 #include "engine/data/DataFolder.h"
 #include "engine/data/LoadFailure.h"
+#include "engine/data/ObjectBuilder.h"
 #include "engine/data/PreferenceStore.h"
 #include "engine/data/SceneManager.h"
 #include "engine/audio/AudioClip.h"
@@ -144,6 +147,10 @@ engine::services::RecordingHeader MakeHeader(const CommandLineOptions& options, 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Large blocks (a level's data, the driver's buffers) come from their own mappings and go back to
+  // the system when freed; left to grow on its own, the threshold lets them fragment the heap, which
+  // keeps its high mark for the rest of the run.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   CommandLineOptions options;
   std::string error;
   if (!CommandLine::Parse(argc, argv, &options, &error)) {
@@ -226,6 +233,7 @@ int main(int argc, char** argv) {
     }
   }
   if (options.seed) engine::Random::InitState(*options.seed);
+  if (options.templatesFromJson) engine::ObjectBuilder::SetCompilingByDefault(false);
   // The driver loads while the data does.
   if (options.offscreen) engine::EglBackend::StartLoadingDriver();
 

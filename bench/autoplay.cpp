@@ -86,6 +86,32 @@ void BotHeadlessLevel(benchmark::State& state) {
 }
 BENCHMARK(BotHeadlessLevel)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Start to the first frame of the start screen (frame 2: the loader scene, then the play scene
+// under its start screen), the whole process from spawn to exit; the data check this build already
+// passed on these files is remembered, as at any start after the first.
+void StartToStartScreen(benchmark::State& state, std::vector<std::string> args, const char* target) {
+  args.insert(args.end(), {"--frames", "2"});
+  if (!RunSkyrail(args).ok) {  // the first start checks the data and records it
+    state.SkipWithError("skyrail failed");
+    return;
+  }
+  for (auto _ : state) {
+    ChildRun run = RunSkyrail(args);
+    if (!run.ok) {
+      state.SkipWithError("skyrail failed");
+      return;
+    }
+    state.SetIterationTime(run.seconds);
+  }
+  state.SetLabel(target);
+}
+void StartToStartScreenHeadless(benchmark::State& state) { StartToStartScreen(state, {"--headless"}, "target<=25ms"); }
+void StartToStartScreenOffscreen(benchmark::State& state) {
+  StartToStartScreen(state, {"--offscreen", "540x960"}, "target<=80ms");
+}
+BENCHMARK(StartToStartScreenHeadless)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(StartToStartScreenOffscreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
 void PeakMegabytes(benchmark::State& state, std::vector<std::string> args, const char* target) {
   for (auto _ : state) {
     ChildRun run = RunSkyrail(args);
