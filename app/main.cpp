@@ -1,7 +1,5 @@
 // skyrail: reads the command line, checks every input before anything runs, then runs the world
 // over the platform backend until the frames are done or the game quits.
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -147,10 +145,6 @@ engine::services::RecordingHeader MakeHeader(const CommandLineOptions& options, 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Large blocks (a level's data, the driver's buffers) come from their own mappings and go back to
-  // the system when freed; left to grow on its own, the threshold lets them fragment the heap, which
-  // keeps its high mark for the rest of the run.
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   CommandLineOptions options;
   std::string error;
   if (!CommandLine::Parse(argc, argv, &options, &error)) {
