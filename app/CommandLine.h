@@ -20,6 +20,7 @@ struct CommandLineOptions {
   std::optional<uint32_t> seed;
   std::vector<std::string> prefs;  // --set-pref KEY=VALUE[:type], in order
   bool offline = false;
+  bool verbose = false;  // ordinary log lines on the terminal too, not only in the log file
   std::string services;              // --services K=V,...: the stand-in services' settings
   std::optional<int64_t> clockStart;  // --clock ISO-8601: the virtual date clock's start (ticks)
   std::string scene;      // empty: the first scene of project.json
@@ -33,6 +34,14 @@ struct CommandLineOptions {
   std::vector<std::string> screenshots;  // FILE@FRAME, in order
   bool fullscreen = false;
   bool autoplay = false;  // the bot plays through the pointer
+  // How the bot plays (each needs --autoplay): a person's reaction time and aim error, firing or
+  // tapping left out, the finger held through every flight. botOptions names those given.
+  float botReaction = 0;   // seconds
+  float botAimError = 0;   // degrees
+  bool botWithoutFire = false;
+  bool botWithoutTaps = false;
+  bool botHold = false;
+  std::vector<std::string> botOptions;
   std::optional<double> delta;  // --delta SECONDS: the fixed frame delta of headless and offscreen runs
   std::string record;     // --record FILE: write a recording of the run
   std::string replay;     // --replay FILE: run a recording again

@@ -12,6 +12,7 @@
 #include "CommandLine.h"
 #include "GameData.h"
 #include "Recording.h"
+#include "ViewTrace.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -38,11 +39,14 @@
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/MessageScreen.h"
 #include "engine/render/TextureLibrary.h"
+#include "engine/services/RemoteValues.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/RunRecording.h"
 #include "engine/services/ServicesSystem.h"
 
 namespace {
+
+constexpr const char* kShippedRemoteValues = "remote_values.json";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "skyrail: %s\n", message.c_str());
@@ -158,6 +162,9 @@ int main(int argc, char** argv) {
     std::printf("skyrail %s build\n", engine::Application::IsDebugBuild() ? "debug" : "release");
     return 0;
   }
+  // Ordinary lines ("Rebind", the arms' placements, the ad stand-in's start) are for the log file
+  // and the trace; a newcomer's terminal shows warnings and errors only.
+  engine::logging::SetVerbose(options.verbose);
   RegisterGameTypes();
   const std::string assets = options.assetsDir.empty() ? SKYRAIL_ASSETS_DIR : options.assetsDir;
   if (options.validate) return Validate(assets);
@@ -166,6 +173,8 @@ int main(int argc, char** argv) {
 
   // Two hands on one pointer would fight over it.
   if (options.autoplay && !options.script.empty()) return Fail("--autoplay and --script exclude each other");
+  if (!options.autoplay && !options.botOptions.empty())
+    return Fail(options.botOptions.front() + " sets how the bot plays: it needs --autoplay");
   if (!options.record.empty() && !options.replay.empty()) return Fail("--record and --replay exclude each other");
   // The trace written over a recording would lose the bug report.
   for (const std::string* tape : {&options.record, &options.replay}) {
@@ -209,6 +218,8 @@ int main(int argc, char** argv) {
   if (!options.dataDir.empty()) engine::DataFolder::SetOverride(options.dataDir);
   // Two games on one data folder would interleave their saves.
   if (!engine::DataFolder::Lock(&error)) return Fail(error);
+  if (std::string logError; !engine::logging::OpenFile(engine::DataFolder::Path() + "/skyrail.log", &logError))
+    engine::LogWarning(logError + "; the log goes to the terminal only");
   // The save and service settings as the run found them, before anything reads or writes them.
   RecordedFiles recordedFiles;
   std::unique_ptr<engine::services::RunRecording> recording;
@@ -250,6 +261,8 @@ int main(int argc, char** argv) {
   // After the loaders: the level templates are built aside, and their materials must resolve. Data
   // this build has checked before, unchanged since, is not checked again.
   if (!CheckGameDataRemembered(database, BuildBehaviour(), dataErrors)) return Fail(Lines(dataErrors));
+  // The ads' pacing as shipped, under whatever the remote values file of the data folder says.
+  if (!engine::services::RemoteValues::LoadShipped(assets + "/" + kShippedRemoteValues, &error)) return Fail(error);
   bool pipelineOk = true;
   engine::RenderPipelineAsset* pipelineAsset = LoadRenderPipeline(database, dataErrors, &pipelineOk);
   if (!pipelineOk) return Fail(Lines(dataErrors));
@@ -278,7 +291,14 @@ int main(int argc, char** argv) {
   config.playback = replay.get();
   if (replay && replay->Header().fixedDelta > 0) config.fixedRealDelta = replay->Header().fixedDelta;
   if (replay) config.frames = replay->FrameLimit();
-  Autoplay bot(world);
+  Autoplay::Options human;
+  human.reaction = options.botReaction;
+  human.aimError = options.botAimError;
+  human.seed = options.seed.value_or(engine::Random::kDefaultSeed);
+  human.fire = !options.botWithoutFire;
+  human.tap = !options.botWithoutTaps;
+  human.hold = options.botHold;
+  Autoplay bot(world, human);
   if (options.autoplay) {
     config.inputSource = [&bot, &config](int64_t frame, engine::InputState& input) {
       bot.Feed(frame, input, engine::Screen::Width(), engine::Screen::Height());
@@ -288,6 +308,8 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     engine::RenderSystem& render = world.System<engine::RenderSystem>();
+    ViewTrace view(world);
+    if (engine::trace::Enabled()) world.AddSystem(&view);
     render.GetPipeline().SetAsset(pipelineAsset);
     engine::AudioSystem audio(world);
     world.System<engine::TweenSystem>();
@@ -304,7 +326,8 @@ int main(int argc, char** argv) {
     }
     if (!app.Start(world, &error)) {
       status = 2;
-      if (!options.offscreen && !options.headless) error += " (no display? try --offscreen WxH or --headless)";
+      if (!options.offscreen && !options.headless && error.find("--offscreen") == std::string::npos)
+        error += " (no display? try --offscreen WxH or --headless)";
     } else {
       // The ads are drawn wherever pictures are made, and end by themselves where nobody is there
       // to close them; a replay has them as the recorded run had.
@@ -368,6 +391,7 @@ int main(int argc, char** argv) {
       if (replay && status == 0 && !replay->Finish(app.FramesRun(), &error)) status = 2;
     }
     render.ClearTarget();
+    if (engine::trace::Enabled()) world.RemoveSystem(&view);
   }
   // A script that moved the clock past the end of its range did not run as written.
   if (engine::Clock::RefusedJumps() > 0 && status == 0) {
@@ -389,6 +413,7 @@ int main(int argc, char** argv) {
     error = status == 0 ? traceError : error + "\n" + traceError;
     status = 2;
   }
+  engine::logging::CloseFile();
   if (status != 0) return Fail(error);
   return 0;
 }

@@ -145,7 +145,8 @@ def case_won_attempt(binary, tmp):
     # A checkpoint, then a win: the counter moves at once, reaches the store only when the reward's
     # reload registers the next scene, and the checkpoint is cleared. The win screen waits: the
     # developer key pays the reward as its skip control would.
-    _, lines = play(binary, tmp, keys=[(20, "K"), (30, "D"), (40, "W"), (45, "D"), (110, "M"), (120, "D")], frames=130,
+    # (The reload follows the credit after the play scene's reloadDelay, 0.6 s.)
+    _, lines = play(binary, tmp, keys=[(20, "K"), (30, "D"), (40, "W"), (45, "D"), (110, "M"), (160, "D")], frames=170,
                     prefs=["Money:int=50"])
     end = events(lines, "StageManager.OnLevelEndEvent")
     check([e["args"] for e in end] == [[True]], f"one winning end: {end}")
@@ -208,7 +209,7 @@ def case_results_continue(binary, tmp):
                                                   ("loss", "L", "0.4h", [], ["Level01", "Level01"])]:
         script = key(10, key_name) + [{"frame": 120, "pointer": "down", "x": "0.5w", "y": button},
                                       {"frame": 121, "pointer": "up", "x": "0.5w", "y": button}]
-        lines = play_script(binary, tmp, script, frames=150, data=f"data{name}")
+        lines = play_script(binary, tmp, script, frames=190, data=f"data{name}")
         ui = events(lines, "StageManager.OnLevelEndUIEvent")
         scenes = [l["frame"] for l in lines if l["kind"] == "scene"]
         check(len(ui) == 1 and len(scenes) == 2 and scenes[1] > 120 + START_FRAMES,
@@ -282,7 +283,7 @@ def case_pause_and_resume(binary, tmp):
 def case_reward_once(binary, tmp):
     # 50 + the first level's 100. The key credits in the frame the interface end comes, whose result
     # step (the stand-in's) credits too, later in the same frame: the second call does nothing.
-    _, lines = play(binary, tmp, keys=[(5, "W"), (35, "M")], frames=45, prefs=["Money:int=50"])
+    _, lines = play(binary, tmp, keys=[(5, "W"), (35, "M")], frames=85, prefs=["Money:int=50"])
     ui = events(lines, "StageManager.OnLevelEndUIEvent")
     check(len(ui) == 1 and ui[0]["frame"] == 35, f"both callers in one frame: {ui}")
     check([e["args"] for e in events(lines, "StageEventsManager.OnMoneyChangedEvent")] == [[100]], "one reward event")
@@ -374,7 +375,7 @@ def case_stored_numbers_beyond_the_int_range(binary, tmp):
     check(len(beyond) == 3 and all("prefs.json: /" in w for w in beyond)
           and [w.split(": /")[1].split(" ")[0] for w in beyond] == ["CurrentLevel", "CurrentLevelCount", "Money"],
           f"one warning per key, naming the file and key: {beyond}")
-    kept = sorted(set(os.listdir(data)) - {"skyrail.lock", "analytics_queue.jsonl"})
+    kept = sorted(set(os.listdir(data)) - {"skyrail.lock", "skyrail.log", "analytics_queue.jsonl"})
     check(kept == ["prefs.json"], f"nothing set aside: {kept}")
     check(spawned_levels(lines) and pref_writes(lines, "CurrentLevel") == [INT_MAX], "the counter reads as the limit")
     with open(prefs) as f:
@@ -408,8 +409,8 @@ def play_script(binary, tmp, script, frames, data="data"):
 
 def case_taps(binary, tmp):
     # A press held over frames 5 to 8 gives one tap-down, a tap-hold in each of those four frames and
-    # one tap-up; a touch below the tap area (the joystick's place) gives nothing; after the end of
-    # the attempt the tap area no longer answers.
+    # one tap-up; a touch at the bottom of the screen (the play area reaches down to the banner) is a
+    # tap too; after the end of the attempt the tap area no longer answers.
     press = [{"frame": 5, "pointer": "down", "x": "0.5w", "y": "0.8h"},
              {"frame": 7, "pointer": "move", "x": "0.6w", "y": "0.7h"},
              {"frame": 9, "pointer": "up", "x": "0.6w", "y": "0.7h"},
@@ -418,8 +419,11 @@ def case_taps(binary, tmp):
     after_end = [{"frame": p["frame"] + 20, "pointer": p["pointer"], "x": p["x"], "y": p["y"]} for p in press[:3]]
     lines = play_script(binary, tmp, press + key(18, "W") + after_end, frames=40)
     taps = [(l["name"].split(".")[1], l["frame"]) for l in lines if l["name"].startswith("StageManager.OnTap")]
-    check([t for t, _ in taps] == ["OnTapDownEvent"] + ["OnTapHoldEvent"] * 4 + ["OnTapUpEvent"], f"one press: {taps}")
-    check(len({f for t, f in taps if t == "OnTapHoldEvent"}) == 4, f"one hold per frame: {taps}")
+    check([t for t, _ in taps] == ["OnTapDownEvent"] + ["OnTapHoldEvent"] * 4 + ["OnTapUpEvent"] +
+          ["OnTapDownEvent"] + ["OnTapHoldEvent"] * 2 + ["OnTapUpEvent"], f"two presses: {taps}")
+    check(len({f for t, f in taps if t == "OnTapHoldEvent"}) == 6, f"one hold per frame: {taps}")
+    downs = [f for t, f in taps if t == "OnTapDownEvent"]
+    check(downs[1] - downs[0] == 7, f"the low touch is a tap: {taps}")
 
 
 def case_aim(binary, tmp):
@@ -517,7 +521,26 @@ BROKEN_CONFIG = [
      "templates/levels/Level01.json: /components/0/monye: unknown field"),
     ("config/GameConfig.json", '{"type": "GameConfig"}', "config/GameConfig.json: /levelContainerAsset: names no level list"),
     ("config/GameConfig.json", '{"type": "GameConfig", "levelContainerAsset": {"asset": "config/Gone"}}', "config/Gone"),
+    # Framing values past their limits (100 m, 20 m) would leave the level out of the picture.
+    ("config/GameConfig.json", '{"type": "GameConfig", "cameraSettings": {"flightViewWidth": 100.5}, '
+     '"levelContainerAsset": {"asset": "config/LevelContainer"}}',
+     "config/GameConfig.json: /cameraSettings/flightViewWidth: must be from 0 to 100"),
+    ("config/GameConfig.json", '{"type": "GameConfig", "cameraSettings": {"flightLookAhead": -20.5}, '
+     '"levelContainerAsset": {"asset": "config/LevelContainer"}}',
+     "config/GameConfig.json: /cameraSettings/flightLookAhead: must be from -20 to 20"),
 ]
+
+
+def case_config_at_the_limits(binary, tmp):
+    # The framing values at their limits are good data, and the game plays with them.
+    copy = os.path.join(tmp, "assets")
+    shutil.copytree(ASSETS, copy)
+    with open(os.path.join(copy, "config", "GameConfig.json"), "w") as f:
+        f.write('{"type": "GameConfig", "cameraSettings": {"flightViewWidth": 100, "flightLookAhead": -20, '
+                '"flightBlendTime": 10, "causeViewTime": 10, "causeViewMargin": 20}, '
+                '"levelContainerAsset": {"asset": "config/LevelContainer"}}')
+    r = run(binary, ["--headless", "--autoplay", "--frames", "600", "--data-dir", "data", "--assets", copy], tmp)
+    check(r.returncode == 0, "the framing's limits are accepted", r)
 
 
 def case_bad_config(binary, tmp):
