@@ -68,7 +68,12 @@ const char* SDL_GetError(void) {
   if (!engine::sdl::Load(&reason)) return reason.c_str();
   return SKYRAIL_SDL(SDL_GetError)();
 }
-const char* SDL_GetPlatform(void) { return SKYRAIL_SDL(SDL_GetPlatform)(); }
+// Asked before any subsystem starts (the window's display check): it loads the library too, and
+// without one names no platform, so that the start goes on to fail with the loader's reason.
+const char* SDL_GetPlatform(void) {
+  if (!engine::sdl::Load(nullptr)) return "Unknown";
+  return SKYRAIL_SDL(SDL_GetPlatform)();
+}
 const char* SDL_GetCurrentVideoDriver(void) { return SKYRAIL_SDL(SDL_GetCurrentVideoDriver)(); }
 SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
   return SKYRAIL_SDL(SDL_CreateWindow)(title, x, y, w, h, flags);
