@@ -12,10 +12,12 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/core/Log.h"
 #include "engine/data/JsonReader.h"
+#include "engine/render/ArtFeatures.h"
 #include "engine/render/EffectTypes.h"
 #include "engine/render/MaterialLibrary.h"
 #include "engine/render/ProceduralTexture.h"
 #include "engine/render/TextureLibrary.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/tween/TweenTypes.h"
 #include "engine/ui/Font.h"
@@ -84,6 +86,7 @@ void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World
       engine::PhysicsWorld::SetLayerCollision(a, b, settings.LayersCollide(a, b));
   engine::PhysicsWorld::SetQueriesHitTriggers(settings.QueriesHitTriggers());
   world.GetTime().fixedDeltaTime = settings.FixedTimestep();
+  engine::ApplyArtFeatures(world.System<engine::RenderSystem>().GetPipeline(), settings.Rendering());
 }
 
 bool ApplyProjectFont(const engine::ProjectSettings& settings, const std::string& assets, std::string* error) {

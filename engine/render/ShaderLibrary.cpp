@@ -18,12 +18,23 @@ out vec3 v_WorldPos;
 out vec3 v_Normal;
 out vec2 v_Uv;
 out vec4 v_Color;
+#ifdef LIGHTING
+// The sun's shadow map: world to map (uv, depth), and the receiver's push along its normal (x).
+uniform mat4 _ShadowMatrix;
+uniform vec4 _ShadowParams;
+out vec3 v_ShadowPos;
+#endif
 void main() {
   vec4 world = a_Model * vec4(a_Position, 1.0);
   v_WorldPos = world.xyz;
   v_Normal = transpose(inverse(mat3(a_Model))) * a_Normal;
   v_Uv = a_Uv * _MainTex_ST.xy + _MainTex_ST.zw;
   v_Color = a_Color;
+#ifdef LIGHTING
+  float len = length(v_Normal);
+  vec3 n = len > 0.0001 ? v_Normal / len : vec3(0.0);
+  v_ShadowPos = (_ShadowMatrix * vec4(world.xyz + n * _ShadowParams.w, 1.0)).xyz;
+#endif
   gl_Position = _ViewProj * world;
 }
 )";
@@ -40,6 +51,12 @@ void main() {
 
 // Lighting and fog shared by the lit and unlit fragment stages. _FogParams: x mode (0 off,
 // 1 linear, 2 exponential, 3 exponential squared), y density, z start, w end.
+// Lit surfaces also take the sun's shadow (_ShadowParams: x strength, 0 for none; y the map's texel
+// in uv; z the soft edge in texels; w the receiver's push along its normal in metres; _ShadowFade:
+// the view distances where shadows fade out), the sky's ambient (_AmbientSky.w 1: light from above in
+// _AmbientSky, from below in _AmbientGround, instead of the flat _AmbientColor) and the tone curve
+// (_ToneMapping: x 1 on, y exposure). The tone curve is applied here, where light and emission add up past 1, because the
+// 3D image keeps 8 bits a channel: unlit colours are display colours already and pass unchanged.
 const char* kSurfaceFragment = R"(#version 330 core
 in vec3 v_WorldPos;
 in vec3 v_Normal;
@@ -72,6 +89,45 @@ vec3 ApplyFog(vec3 color) {
   return mix(_FogColor.rgb, color, keep);
 }
 
+#ifdef LIGHTING
+in vec3 v_ShadowPos;
+uniform highp sampler2DShadow _ShadowMap;
+uniform vec4 _ShadowParams;
+uniform vec4 _ShadowFade;
+uniform vec4 _AmbientSky;
+uniform vec4 _AmbientGround;
+uniform vec4 _ToneMapping;
+
+// 1 in the sun, 0 in full shadow: four bilinear comparisons around the point, a soft edge.
+float SunVisibility() {
+  if (_ShadowParams.x <= 0.0) return 1.0;
+  vec3 p = v_ShadowPos;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  vec2 o = vec2(_ShadowParams.y * _ShadowParams.z);
+  float s = texture(_ShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z));
+  s += texture(_ShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z));
+  s += texture(_ShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z));
+  s += texture(_ShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z));
+  float fade = clamp((length(v_WorldPos - _CameraPosition) - _ShadowFade.x) / max(_ShadowFade.y - _ShadowFade.x, 0.001), 0.0, 1.0);
+  return 1.0 - _ShadowParams.x * (1.0 - mix(s * 0.25, 1.0, fade));
+}
+
+vec3 Ambient(vec3 n) {
+  if (_AmbientSky.w < 0.5) return _AmbientColor.rgb;
+  return mix(_AmbientGround.rgb, _AmbientSky.rgb, n.y * 0.5 + 0.5);
+}
+
+// A filmic shoulder: straight up to the knee, then rolling off towards white without clipping.
+vec3 ToneMap(vec3 c) {
+  if (_ToneMapping.x < 0.5) return c;
+  const float knee = 0.8;
+  c *= _ToneMapping.y;
+  vec3 over = max(c - knee, 0.0);
+  vec3 rolled = knee + (1.0 - knee) * (1.0 - exp(-over / (1.0 - knee)));
+  return mix(c, rolled, step(knee, c));
+}
+#endif
+
 void main() {
   vec4 albedo = texture(_MainTex, v_Uv) * _BaseColor * v_Color;
 #ifdef LIGHTING
@@ -79,12 +135,17 @@ void main() {
   float len = length(n);
   n = len > 0.0001 ? n / len : vec3(0.0, 1.0, 0.0);
   float ndl = max(dot(n, -_LightDirection), 0.0);
-  vec3 color = albedo.rgb * (_AmbientColor.rgb + _LightColor.rgb * ndl);
-#else
-  vec3 color = albedo.rgb;
-#endif
+  float sun = ndl > 0.0 ? ndl * SunVisibility() : 0.0;
+  vec3 color = albedo.rgb * (Ambient(n) + _LightColor.rgb * sun);
 #ifdef _EMISSION
   color += _EmissionColor.rgb;
+#endif
+  color = ToneMap(color);
+#else
+  vec3 color = albedo.rgb;
+#ifdef _EMISSION
+  color += _EmissionColor.rgb;
+#endif
 #endif
   o_Color = vec4(ApplyFog(color), albedo.a);
 }
@@ -119,6 +180,18 @@ uniform vec4 _SkyTop;
 uniform vec4 _SkyBottom;
 layout(location = 0) out vec4 o_Color;
 void main() { o_Color = mix(_SkyBottom, _SkyTop, v_Uv.y); }
+)";
+
+// Depth only, from the sun: what the shadow map holds.
+const char* kShadowCasterVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_Position;
+layout(location = 4) in mat4 a_Model;
+uniform mat4 _ViewProj;
+void main() { gl_Position = _ViewProj * (a_Model * vec4(a_Position, 1.0)); }
+)";
+
+const char* kShadowCasterFragment = R"(#version 330 core
+void main() {}
 )";
 
 std::vector<ShaderProperty> SurfaceProperties() {
@@ -188,6 +261,13 @@ ShaderLibrary::ShaderLibrary() {
   blit.passes.push_back({"Copy", kFullScreenVertex, kBlitFragment, fullScreen, {}});
   blit.properties = {{"_MainTex", ShaderPropertyType::Texture, {}, "white"}};
   Register(blit);
+
+  ShaderSource caster;
+  caster.name = "Hidden/ShadowCaster";
+  RenderState depthOnly;
+  depthOnly.cull = CullMode::Off;  // single-sided quads cast too
+  caster.passes.push_back({"ShadowCaster", kShadowCasterVertex, kShadowCasterFragment, depthOnly, {}});
+  Register(caster);
 
   ShaderSource sky;
   sky.name = "Hidden/Sky";
