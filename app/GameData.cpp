@@ -78,6 +78,24 @@ bool CheckGameData(engine::AssetDatabase& database, std::vector<engine::DataErro
   return ok;
 }
 
+engine::RenderPipelineAsset* LoadRenderPipeline(engine::AssetDatabase& database, std::vector<engine::DataError>& errors,
+                                                bool* ok) {
+  *ok = true;
+  const std::string file = std::string(kRenderPipelinePath) + ".json";
+  if (!database.Exists(file)) return nullptr;
+  engine::Asset* asset = database.LoadAsset(kRenderPipelinePath, errors);
+  if (!asset) {
+    *ok = false;
+    return nullptr;
+  }
+  auto* pipeline = dynamic_cast<engine::RenderPipelineAsset*>(asset);
+  if (!pipeline) {
+    errors.push_back({file, "/type", "must be RenderPipelineAsset"});
+    *ok = false;
+  }
+  return pipeline;
+}
+
 void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World& world) {
   using engine::ProjectSettings;
   for (int layer = 0; layer < ProjectSettings::kLayerCount; ++layer) engine::Layers::SetName(layer, settings.LayerName(layer));

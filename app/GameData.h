@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/data/AssetDatabase.h"
 #include "engine/data/ProjectSettings.h"
+#include "engine/render/RenderPipelineAsset.h"
 
 // Every registered type of the engine modules (and, as it grows, the game). Safe to call twice.
 void RegisterGameTypes();
@@ -13,6 +14,13 @@ void RegisterGameTypes();
 inline constexpr const char* kGameConfigPath = "config/GameConfig";
 // The game's own start-up data: its configuration and level list (each problem with file and field).
 bool CheckGameData(engine::AssetDatabase& database, std::vector<engine::DataError>& errors);
+// The render pipeline's settings (render scale, HDR, renderer features); game components that tune
+// the pipeline name the same asset.
+inline constexpr const char* kRenderPipelinePath = "config/RenderPipeline";
+// Loads it for the world's pipeline; without the file the pipeline keeps its defaults (null, no
+// error). A file that does not load, or holds another type, is an error naming it.
+engine::RenderPipelineAsset* LoadRenderPipeline(engine::AssetDatabase& database, std::vector<engine::DataError>& errors,
+                                                bool* ok);
 void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World& world);
 // Loads the interface's default font when project.json names one ("font", relative to the assets
 // folder unless absolute). False with the file and the reason in `error` when it cannot be read.

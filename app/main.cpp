@@ -155,6 +155,9 @@ int main(int argc, char** argv) {
   InstallRenderAssetLoaders(database);
   // After the loaders: the level templates are built aside, and their materials must resolve.
   if (!CheckGameData(database, dataErrors)) return Fail(Lines(dataErrors));
+  bool pipelineOk = true;
+  engine::RenderPipelineAsset* pipelineAsset = LoadRenderPipeline(database, dataErrors, &pipelineOk);
+  if (!pipelineOk) return Fail(Lines(dataErrors));
 
   engine::ApplicationConfig config;
   config.backend.width = options.offscreen ? options.offscreenWidth : options.windowWidth;
@@ -175,6 +178,7 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     engine::RenderSystem& render = world.System<engine::RenderSystem>();
+    render.GetPipeline().SetAsset(pipelineAsset);
     engine::AudioSystem audio(world);
     world.System<engine::TweenSystem>();
     std::optional<engine::services::ServicesSystem> services;

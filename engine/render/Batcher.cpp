@@ -345,13 +345,18 @@ void Batcher::DrawMesh(Mesh& mesh, const Matrix4x4& matrix, Material& material, 
   Submit({&mesh, &material, pass, 0, 1}, profiler);
 }
 
-void Batcher::DrawFullScreen(Material& material, int pass, Texture* source, RenderProfiler& profiler) {
+Mesh& Batcher::FullScreenQuad() {
   if (!quad_) {
     quad_ = std::make_unique<Mesh>("FullScreenQuad");
     quad_->SetVertices({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}});
     quad_->SetUvs({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     quad_->SetIndices({0, 2, 1, 0, 3, 2});
   }
+  return *quad_;
+}
+
+void Batcher::DrawFullScreen(Material& material, int pass, Texture* source, RenderProfiler& profiler) {
+  FullScreenQuad();
   // Mesh shaders used for a blit see the quad in clip space.
   static const int viewProjId = Shader::PropertyToId("_ViewProj");
   const Matrix4x4* saved = Shader::GlobalMatrix(viewProjId);

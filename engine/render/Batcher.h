@@ -32,6 +32,8 @@ class Batcher {
   void DrawMesh(Mesh& mesh, const Matrix4x4& matrix, Material& material, int pass, RenderProfiler& profiler);
   // A quad covering the bound target; source (when given) is bound as _MainTex.
   void DrawFullScreen(Material& material, int pass, Texture* source, RenderProfiler& profiler);
+  // The quad DrawFullScreen draws, in clip space.
+  Mesh& FullScreenQuad();
   // Forget what is bound (the frame begins, or other code drew).
   void Invalidate();
 

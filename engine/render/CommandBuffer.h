@@ -11,6 +11,7 @@
 #include "engine/core/Matrix4x4.h"
 #include "engine/data/LayerMask.h"
 #include "engine/render/RenderTargetId.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -21,14 +22,31 @@ class RenderContext;
 
 enum class QueueRange { All, Opaque, Transparent };
 
+// Which of the camera's visible renderers a DrawRenderers call takes.
+struct FilteringSettings {
+  QueueRange range = QueueRange::All;
+  LayerMask layerMask{~0u};
+};
+
+// How they are drawn: only draws whose own shader pass is one of shaderPassTags (tag ids of pass
+// names, Shader::PropertyToId("Forward"); empty: any pass), in the camera's order, with
+// overrideMaterial's overridePass instead of their own material when it is set.
+struct DrawingSettings {
+  std::vector<int> shaderPassTags;
+  Material* overrideMaterial = nullptr;
+  int overridePass = 0;
+};
+
 class CommandBuffer {
  public:
   explicit CommandBuffer(std::string name = "Commands") : name_(std::move(name)) {}
   const std::string& Name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
   void Clear() { commands_.clear(); }
   bool Empty() const { return commands_.empty(); }
 
   // Width or height of 0 or less: the camera target's.
+  void GetTemporaryRT(int nameId, const RenderTextureDescriptor& descriptor);
   void GetTemporaryRT(int nameId, int width, int height, FilterMode filter = FilterMode::Bilinear, bool depth = false);
   void ReleaseTemporaryRT(int nameId);
   void SetRenderTarget(RenderTargetId target);
@@ -37,6 +55,7 @@ class CommandBuffer {
   // draws them instead, with overridePass.
   void DrawRenderers(LayerMask layers, Material* overrideMaterial, int overridePass = 0,
                      QueueRange range = QueueRange::All);
+  void DrawRenderers(const DrawingSettings& drawing, const FilteringSettings& filtering);
   // Copies src to dst through a material pass (src bound as _MainTex), or plainly without one.
   void Blit(RenderTargetId src, RenderTargetId dst, Material* material = nullptr, int pass = 0);
   void DrawMesh(Mesh& mesh, const Matrix4x4& matrix, Material& material, int pass = 0);
@@ -44,11 +63,26 @@ class CommandBuffer {
   void SetGlobalVector(int nameId, Vector4 value);
   void SetGlobalColor(int nameId, Color value) { SetGlobalVector(nameId, {value.r, value.g, value.b, value.a}); }
   void SetGlobalFloat(int nameId, float value) { SetGlobalVector(nameId, {value, 0, 0, 0}); }
+  void SetGlobalMatrix(int nameId, const Matrix4x4& value);
+  // The view and projection later draws use (_View, _Projection, _ViewProj); the pipeline sets the
+  // camera's again after the pass.
+  void SetViewProjectionMatrices(const Matrix4x4& view, const Matrix4x4& projection);
+  // A named scope of the profiler around the commands between them (the frame's CPU time split).
+  void BeginSample(std::string name);
+  void EndSample();
 
  private:
   friend class RenderContext;
   std::string name_;
   std::vector<std::function<void(RenderContext&)>> commands_;
+};
+
+// Command buffers to reuse, so a pass that records every frame keeps their room: Get one, execute
+// it, Release it. Main thread only, like the rest of the renderer.
+class CommandBufferPool {
+ public:
+  static CommandBuffer* Get(std::string name = "Commands");
+  static void Release(CommandBuffer* buffer);
 };
 
 }  // namespace engine

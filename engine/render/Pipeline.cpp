@@ -87,11 +87,35 @@ Pipeline::~Pipeline() {
 
 const Pipeline* Pipeline::LastPresented() { return lastPresented; }
 
-void Pipeline::SetRenderScale(float scale) { renderScale_ = Clamp(scale, 0.1f, 2.0f); }
+float Pipeline::RenderScale() const {
+  const RenderPipelineAsset* asset = asset_.Get();
+  return asset ? asset->RenderScale() : renderScale_;
+}
+
+void Pipeline::SetRenderScale(float scale) {
+  if (RenderPipelineAsset* asset = asset_.Get()) {
+    asset->SetRenderScale(scale);
+    return;
+  }
+  if (scale == scale) renderScale_ = Clamp(scale, RenderPipelineAsset::kMinRenderScale, RenderPipelineAsset::kMaxRenderScale);
+}
+
+void Pipeline::SetAsset(RenderPipelineAsset* asset) {
+  asset_.Reset(asset);
+  if (!asset) return;
+  for (auto& feature : asset->Features())
+    if (feature) CreateFeature(*feature);
+}
+
+void Pipeline::CreateFeature(RendererFeature& feature) {
+  if (feature.Created()) return;
+  feature.MarkCreated();
+  feature.Create();
+}
 
 void Pipeline::AddFeature(std::shared_ptr<RendererFeature> feature) {
   if (!feature) return;
-  feature->Create();
+  CreateFeature(*feature);
   features_.push_back(std::move(feature));
 }
 
@@ -110,18 +134,21 @@ void Pipeline::RemoveOverlay(int id) {
   std::erase_if(overlays_, [id](const auto& o) { return o.first == id; });
 }
 
-RenderTexture* Pipeline::AcquireTemporary(int nameId, int width, int height, FilterMode filter, bool depth) {
+RenderTexture* Pipeline::AcquireTemporary(int nameId, const RenderTextureDescriptor& d) {
   ReleaseTemporary(nameId);
+  const int width = std::max(1, d.width), height = std::max(1, d.height);
+  const bool depth = d.depthBufferBits > 0;
   std::unique_ptr<RenderTexture> tex;
   for (auto it = freeTemporaries_.begin(); it != freeTemporaries_.end(); ++it) {
-    if ((*it)->Width() == width && (*it)->Height() == height && (*it)->HasDepth() == depth) {
+    if ((*it)->Width() == width && (*it)->Height() == height && (*it)->HasDepth() == depth &&
+        (*it)->Format() == d.format) {
       tex = std::move(*it);
       freeTemporaries_.erase(it);
       break;
     }
   }
-  if (!tex) tex = std::make_unique<RenderTexture>(width, height, depth);
-  tex->SetFilter(filter);
+  if (!tex) tex = std::make_unique<RenderTexture>(width, height, depth, d.format);
+  tex->SetFilter(d.filter);
   RenderTexture* raw = tex.get();
   temporaries_.push_back({nameId, std::move(tex)});
   Shader::SetGlobalTexture(nameId, raw);
@@ -163,18 +190,22 @@ void Pipeline::Render(const FrameInput& frame) {
     glVertexAttrib4f(Mesh::kColor, 1, 1, 1, 1);
     glVertexAttrib3f(Mesh::kNormal, 0, 0, 0);
 
-    scaledWidth_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(frame.width) * renderScale_)));
-    scaledHeight_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(frame.height) * renderScale_)));
+    const float scale = RenderScale();
+    scaledWidth_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(frame.width) * scale)));
+    scaledHeight_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(frame.height) * scale)));
     // A large screen at a scale above 1 can ask for more than the driver makes: keep the aspect.
     if (int limit = RenderTexture::MaxSize(); limit > 0 && std::max(scaledWidth_, scaledHeight_) > limit) {
       float fit = static_cast<float>(limit) / static_cast<float>(std::max(scaledWidth_, scaledHeight_));
       scaledWidth_ = std::clamp(static_cast<int>(static_cast<float>(scaledWidth_) * fit), 1, limit);
       scaledHeight_ = std::clamp(static_cast<int>(static_cast<float>(scaledHeight_) * fit), 1, limit);
     }
+    const RenderPipelineAsset* asset = asset_.Get();
+    const RenderTextureFormat format = asset && asset->Hdr() ? RenderTextureFormat::RGBA16F : RenderTextureFormat::RGBA8;
     if (!colorTarget_) {
-      colorTarget_ = std::make_unique<RenderTexture>(scaledWidth_, scaledHeight_, true);
+      colorTarget_ = std::make_unique<RenderTexture>(scaledWidth_, scaledHeight_, true, format);
     } else {
       colorTarget_->Resize(scaledWidth_, scaledHeight_);
+      colorTarget_->SetFormat(format);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, colorTarget_->GlFramebuffer());
     glViewport(0, 0, scaledWidth_, scaledHeight_);
@@ -248,12 +279,28 @@ void Pipeline::Cull(Camera& camera, const Matrix4x4& viewProjection, const Frame
   context_.SetTransparentStart(Batcher::Sort(context_.Draws()));
 }
 
-void Pipeline::RunPasses(RenderPassEvent from, RenderPassEvent to) {
+void Pipeline::RunPasses(RenderPassEvent from, RenderPassEvent to, const RenderTextureDescriptor& cameraTarget) {
   bool ran = false;
   for (RenderPass* pass : queued_) {
     if (pass->Event() < from || pass->Event() > to) continue;
     ProfileScope scope(profiler_, pass->Name());
+    pass->ResetTarget();
+    pass->Configure(context_, cameraTarget);
+    if (pass->HasTarget()) {
+      context_.SetRenderTarget(pass->Target());
+    } else {
+      context_.BindCameraTarget();
+    }
+    const int clear = static_cast<int>(pass->Clear());
+    if (clear) {
+      context_.ClearRenderTarget(clear & static_cast<int>(ClearFlag::Depth), clear & static_cast<int>(ClearFlag::Color),
+                                 pass->ClearColor());
+    }
+    batcher_.Invalidate();
     pass->Execute(context_);
+    // A pass that drew from another point of view (a shadow map) leaves the camera's behind it.
+    const Matrix4x4* viewProj = Shader::GlobalMatrix(I().viewProj);
+    if (!viewProj || !(*viewProj == cameraViewProj_)) context_.SetViewProjectionMatrices(context_.View(), context_.Projection());
     ran = true;
   }
   if (ran) {
@@ -269,6 +316,7 @@ void Pipeline::RenderCamera(Camera& camera, const FrameInput& frame, RenderTextu
   Matrix4x4 projection = camera.ProjectionMatrix();
   context_.Begin(camera, target, view, projection);
   SetGlobals(camera, view, projection, frame);
+  cameraViewProj_ = projection * view;
   context_.BindCameraTarget();
   switch (camera.ClearFlags()) {
     case CameraClear::SolidColor:
@@ -289,23 +337,36 @@ void Pipeline::RenderCamera(Camera& camera, const FrameInput& frame, RenderTextu
   Cull(camera, projection * view, frame);
 
   queued_.clear();
+  if (const RenderPipelineAsset* asset = asset_.Get()) {
+    for (auto& feature : asset->Features()) {
+      if (!feature || !feature->IsActive()) continue;
+      CreateFeature(*feature);
+      feature->AddPasses(*this);
+    }
+  }
   for (auto& feature : features_)
     if (feature->IsActive()) feature->AddPasses(*this);
   StableSortSmall(queued_, [](const RenderPass* a, const RenderPass* b) { return a->Event() < b->Event(); });
 
   std::vector<DrawItem>& draws = context_.Draws();
   size_t split = context_.TransparentStart();
-  RunPasses(RenderPassEvent::BeforeRendering, RenderPassEvent::BeforeOpaque);
+  const RenderTextureDescriptor desc = target.Descriptor();
+  RunPasses(RenderPassEvent::BeforeRendering, RenderPassEvent::BeforeOpaque, desc);
   {
     ProfileScope s(profiler_, "Opaque");
     batcher_.Draw(draws, 0, split, nullptr, 0, profiler_);
   }
-  RunPasses(RenderPassEvent::AfterOpaque, RenderPassEvent::BeforeTransparent);
+  RunPasses(RenderPassEvent::AfterOpaque, RenderPassEvent::BeforeTransparent, desc);
   {
     ProfileScope s(profiler_, "Transparent");
     batcher_.Draw(draws, split, draws.size(), nullptr, 0, profiler_);
   }
-  RunPasses(RenderPassEvent::AfterTransparent, RenderPassEvent::AfterRendering);
+  RunPasses(RenderPassEvent::AfterTransparent, RenderPassEvent::AfterRendering, desc);
+  if (!queued_.empty()) {
+    for (RenderPass* pass : queued_) pass->FrameCleanup(context_);
+    context_.BindCameraTarget();
+    batcher_.Invalidate();
+  }
   queued_.clear();
   currentCamera_ = nullptr;
 }

@@ -1,6 +1,7 @@
 // The render pipeline: every camera's 3D image drawn at a render scale (0.1..2) into the pipeline's
 // own target, then scaled onto the screen, then the overlays (the interface) drawn at full size.
-// Renderer features add passes at named points of each camera's frame.
+// Renderer features add passes at named points of each camera's frame: first the features of the
+// pipeline asset (when one is set), then those added in code.
 #pragma once
 
 #include <functional>
@@ -10,6 +11,8 @@
 #include "engine/render/Batcher.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/RenderPass.h"
+#include "engine/core/Ref.h"
+#include "engine/render/RenderPipelineAsset.h"
 #include "engine/render/RenderProfiler.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/RendererFeature.h"
@@ -19,6 +22,7 @@ namespace engine {
 class Camera;
 class Light;
 class Material;
+class Mesh;
 class Renderer;
 struct RenderSettings;
 
@@ -45,8 +49,13 @@ class Pipeline {
   Pipeline(const Pipeline&) = delete;
   Pipeline& operator=(const Pipeline&) = delete;
 
-  // Clamped to 0.1..2; takes effect at the next frame.
-  float RenderScale() const { return renderScale_; }
+  // The settings asset: its render scale, HDR switch and features (created here if they were not
+  // yet). Null goes back to the pipeline's own scale and its code-added features alone.
+  void SetAsset(RenderPipelineAsset* asset);
+  RenderPipelineAsset* Asset() const { return asset_.Get(); }
+
+  // The asset's when there is one. Clamped to 0.1..2; takes effect at the next frame.
+  float RenderScale() const;
   void SetRenderScale(float scale);
   // The 3D target of the last frame (null before the first).
   RenderTexture* ColorTarget() const { return colorTarget_.get(); }
@@ -55,10 +64,14 @@ class Pipeline {
 
   void AddFeature(std::shared_ptr<RendererFeature> feature);
   void RemoveFeature(const RendererFeature& feature);
+  // The features added in code (the asset's are in the asset).
   const std::vector<std::shared_ptr<RendererFeature>>& Features() const { return features_; }
   // From RendererFeature::AddPasses: runs the pass for the camera being drawn. The feature owns it.
   void EnqueuePass(RenderPass& pass);
   Camera* CurrentCamera() const { return currentCamera_; }
+  // A quad covering clip space (-1..1, UV 0..1): drawn with the identity matrix by a shader whose
+  // vertex stage passes positions through (ShaderLibrary::FullScreenVertex), it covers the target.
+  Mesh& FullScreenMesh() { return batcher_.FullScreenQuad(); }
 
   // Called after the scaled 3D image is on the screen, with the screen bound at full size.
   int AddOverlay(Overlay overlay);
@@ -76,7 +89,10 @@ class Pipeline {
   static const Pipeline* LastPresented();
 
   // Temporary render textures (through RenderContext).
-  RenderTexture* AcquireTemporary(int nameId, int width, int height, FilterMode filter, bool depth);
+  RenderTexture* AcquireTemporary(int nameId, const RenderTextureDescriptor& descriptor);
+  RenderTexture* AcquireTemporary(int nameId, int width, int height, FilterMode filter, bool depth) {
+    return AcquireTemporary(nameId, {width, height, RenderTextureFormat::RGBA8, depth ? 24 : 0, filter});
+  }
   void ReleaseTemporary(int nameId);
   RenderTexture* FindTemporary(int nameId) const;
 
@@ -84,11 +100,14 @@ class Pipeline {
   void RenderCamera(Camera& camera, const FrameInput& frame, RenderTexture& target);
   void SetGlobals(const Camera& camera, const Matrix4x4& view, const Matrix4x4& projection, const FrameInput& frame);
   void Cull(Camera& camera, const Matrix4x4& viewProjection, const FrameInput& frame);
-  void RunPasses(RenderPassEvent from, RenderPassEvent to);
+  void RunPasses(RenderPassEvent from, RenderPassEvent to, const RenderTextureDescriptor& cameraTarget);
+  void CreateFeature(RendererFeature& feature);
   void Present(const FrameInput& frame);
   void ReleaseAllTemporaries();
 
   float renderScale_ = 1.0f;
+  Ref<RenderPipelineAsset> asset_;
+  Matrix4x4 cameraViewProj_;
   int scaledWidth_ = 0;
   int scaledHeight_ = 0;
   std::unique_ptr<RenderTexture> colorTarget_;

@@ -1,11 +1,13 @@
 #include "engine/render/RenderContext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Gl.h"
+#include "engine/render/Material.h"
 #include "engine/render/Pipeline.h"
 #include "engine/render/RenderState.h"
 #include "engine/render/Shader.h"
@@ -47,7 +49,29 @@ RenderTexture* RenderContext::GetTemporaryRT(int nameId, int width, int height, 
   return pipeline_.AcquireTemporary(nameId, width, height, filter, depth);
 }
 
+RenderTexture* RenderContext::GetTemporaryRT(int nameId, RenderTextureDescriptor d) {
+  if (d.width <= 0) d.width = TargetWidth();
+  if (d.height <= 0) d.height = TargetHeight();
+  return pipeline_.AcquireTemporary(nameId, d);
+}
+
+RenderTextureDescriptor RenderContext::CameraTargetDescriptor() const {
+  if (!cameraTarget_) return {};
+  RenderTextureDescriptor d = cameraTarget_->Descriptor();
+  d.depthBufferBits = 24;
+  return d;
+}
+
 void RenderContext::ReleaseTemporaryRT(int nameId) { pipeline_.ReleaseTemporary(nameId); }
+
+void RenderContext::SetViewProjectionMatrices(const Matrix4x4& view, const Matrix4x4& projection) {
+  static const int viewId = Shader::PropertyToId("_View");
+  static const int projectionId = Shader::PropertyToId("_Projection");
+  static const int viewProjId = Shader::PropertyToId("_ViewProj");
+  Shader::SetGlobalMatrix(viewId, view);
+  Shader::SetGlobalMatrix(projectionId, projection);
+  Shader::SetGlobalMatrix(viewProjId, projection * view);
+}
 
 RenderTexture* RenderContext::Resolve(const RenderTargetId& id) const {
   switch (id.kind) {
@@ -117,6 +141,24 @@ void RenderContext::DrawRenderers(LayerMask layers, Material* overrideMaterial, 
   pipeline_.GetBatcher().Draw(scratch_, 0, scratch_.size(), overrideMaterial, overridePass, Profiler());
 }
 
+void RenderContext::DrawRenderers(const DrawingSettings& drawing, const FilteringSettings& filtering) {
+  size_t begin = filtering.range == QueueRange::Transparent ? transparentStart_ : 0;
+  size_t end = filtering.range == QueueRange::Opaque ? transparentStart_ : draws_.size();
+  scratch_.clear();
+  for (size_t i = begin; i < end; ++i) {
+    const DrawItem& d = draws_[i];
+    if (!filtering.layerMask.Contains(d.layer)) continue;
+    if (!drawing.shaderPassTags.empty()) {
+      const Shader* shader = d.material ? d.material->GetShader() : nullptr;
+      const int tag = shader ? shader->PassTag(d.pass) : -1;
+      if (std::find(drawing.shaderPassTags.begin(), drawing.shaderPassTags.end(), tag) == drawing.shaderPassTags.end())
+        continue;
+    }
+    scratch_.push_back(d);
+  }
+  pipeline_.GetBatcher().Draw(scratch_, 0, scratch_.size(), drawing.overrideMaterial, drawing.overridePass, Profiler());
+}
+
 void RenderContext::Blit(const RenderTargetId& src, const RenderTargetId& dst, Material* material, int pass) {
   RenderTexture* from = Resolve(src);
   RenderTexture* to = Resolve(dst);
@@ -134,6 +176,9 @@ void RenderContext::Blit(const RenderTargetId& src, const RenderTargetId& dst, M
     Bind(to);
     return;
   }
+  static const int texelSizeId = Shader::PropertyToId("_MainTex_TexelSize");
+  Shader::SetGlobalVector(texelSizeId, {1.0f / static_cast<float>(std::max(1, fw)), 1.0f / static_cast<float>(std::max(1, fh)),
+                                        static_cast<float>(fw), static_cast<float>(fh)});
   Texture* source = from;
   if (!from || from == to) {
     // A pass cannot sample what it draws into (nor the screen): read from a copy.

@@ -44,6 +44,9 @@ class RenderContext {
   // that id until released; unreleased ones go back to the pool when the frame ends.
   RenderTexture* GetTemporaryRT(int nameId, int width, int height, FilterMode filter = FilterMode::Bilinear,
                                 bool depth = false);
+  RenderTexture* GetTemporaryRT(int nameId, RenderTextureDescriptor descriptor);
+  // The camera target's description (its size and format, with depth).
+  RenderTextureDescriptor CameraTargetDescriptor() const;
   void ReleaseTemporaryRT(int nameId);
   // Null for the screen; logs and gives null for a temporary id that is not allocated.
   RenderTexture* Resolve(const RenderTargetId& id) const;
@@ -51,10 +54,14 @@ class RenderContext {
   void ClearRenderTarget(bool depth, bool color, Color background);
   void DrawRenderers(LayerMask layers, Material* overrideMaterial, int overridePass = 0,
                      QueueRange range = QueueRange::All);
+  void DrawRenderers(const DrawingSettings& drawing, const FilteringSettings& filtering);
+  // A material pass reads its source as _MainTex and its size as _MainTex_TexelSize (1/w, 1/h, w, h).
   void Blit(const RenderTargetId& src, const RenderTargetId& dst, Material* material = nullptr, int pass = 0);
   void DrawMesh(Mesh& mesh, const Matrix4x4& matrix, Material& material, int pass = 0);
   // A quad over the bound target through a material pass.
   void DrawFullScreen(Material& material, int pass = 0);
+  // Sets _View, _Projection and _ViewProj for the draws that follow.
+  void SetViewProjectionMatrices(const Matrix4x4& view, const Matrix4x4& projection);
 
   // Pipeline side.
   void Begin(Camera& camera, RenderTexture& target, const Matrix4x4& view, const Matrix4x4& projection);

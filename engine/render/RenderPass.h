@@ -1,10 +1,16 @@
-// A step the pipeline runs at a named point of a camera's frame. Renderer features make passes
-// and enqueue them each frame; Execute records or issues its drawing through the context.
+// A step the pipeline runs at a named point of a camera's frame. Renderer features make passes once
+// and enqueue them for every camera of every frame. For each pass the pipeline calls Configure (with
+// the camera target's description: allocate temporaries, choose a target and its clear), binds that
+// target (the camera's when none was chosen) and clears it, then calls Execute; after the camera's
+// last pass, FrameCleanup releases what Configure allocated.
 #pragma once
 
 #include <string>
 
+#include "engine/core/Color.h"
 #include "engine/core/FieldVisitor.h"
+#include "engine/render/RenderTargetId.h"
+#include "engine/render/RenderTexture.h"
 
 namespace engine {
 
@@ -22,6 +28,9 @@ enum class RenderPassEvent {
   AfterRendering = 700,
 };
 
+// What a pass's target is cleared of before it executes (there is no stencil).
+enum class ClearFlag { None = 0, Color = 1, Depth = 2, All = 3 };
+
 class RenderPass {
  public:
   explicit RenderPass(std::string name, RenderPassEvent event = RenderPassEvent::AfterOpaque)
@@ -32,11 +41,42 @@ class RenderPass {
   RenderPassEvent Event() const { return event_; }
   void SetEvent(RenderPassEvent e) { event_ = e; }
 
+  virtual void Configure(RenderContext& context, const RenderTextureDescriptor& cameraTarget) {
+    (void)context;
+    (void)cameraTarget;
+  }
   virtual void Execute(RenderContext& context) = 0;
+  virtual void FrameCleanup(RenderContext& context) { (void)context; }
+
+  // From Configure: where Execute draws, and what is cleared first.
+  void ConfigureTarget(RenderTargetId target) {
+    target_ = target;
+    hasTarget_ = true;
+  }
+  void ConfigureClear(ClearFlag flags, Color color) {
+    clear_ = flags;
+    clearColor_ = color;
+  }
+
+  // Pipeline side: forgotten before every Configure, so a pass that chooses nothing draws into
+  // the camera target without a clear.
+  void ResetTarget() {
+    hasTarget_ = false;
+    target_ = RenderTargetId::CameraTarget();
+    clear_ = ClearFlag::None;
+  }
+  bool HasTarget() const { return hasTarget_; }
+  const RenderTargetId& Target() const { return target_; }
+  ClearFlag Clear() const { return clear_; }
+  Color ClearColor() const { return clearColor_; }
 
  private:
   std::string name_;
   RenderPassEvent event_;
+  RenderTargetId target_;
+  bool hasTarget_ = false;
+  ClearFlag clear_ = ClearFlag::None;
+  Color clearColor_ = Color(0, 0, 0, 0);
 };
 
 }  // namespace engine

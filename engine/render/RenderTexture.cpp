@@ -8,10 +8,22 @@
 
 namespace engine {
 
-RenderTexture::RenderTexture(int width, int height, bool withDepth) : withDepth_(withDepth) {
+RenderTexture::RenderTexture(int width, int height, bool withDepth, RenderTextureFormat format)
+    : withDepth_(withDepth), format_(format) {
   width_ = std::max(1, width);
   height_ = std::max(1, height);
   wrap_ = WrapMode::Clamp;
+}
+
+RenderTexture::RenderTexture(const RenderTextureDescriptor& d)
+    : RenderTexture(d.width, d.height, d.depthBufferBits > 0, d.format) {
+  filter_ = d.filter;
+}
+
+void RenderTexture::SetFormat(RenderTextureFormat format) {
+  if (format == format_) return;
+  Release();
+  format_ = format;
 }
 
 RenderTexture::~RenderTexture() { Release(); }
@@ -59,7 +71,11 @@ void RenderTexture::Create() {
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
   glGenTextures(1, &color_);
   glBindTexture(GL_TEXTURE_2D, color_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  if (format_ == RenderTextureFormat::RGBA16F) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, width_, height_, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  }
   ApplySampler(GL_TEXTURE_2D);
   glGenFramebuffers(1, &fbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);

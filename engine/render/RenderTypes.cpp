@@ -6,6 +6,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ProceduralTexture.h"
+#include "engine/render/RenderPipelineAsset.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 
@@ -23,6 +24,8 @@ void RegisterRenderTypes() {
   TypeBuilder<Material>("Material");
   TypeBuilder<ProceduralTexture>("ProceduralTexture");
   TypeBuilder<RenderSettings>("RenderSettings");
+  TypeBuilder<RendererFeature>("RendererFeature");
+  TypeBuilder<RenderPipelineAsset>("RenderPipelineAsset");
 }
 
 }  // namespace engine

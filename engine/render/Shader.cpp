@@ -131,6 +131,7 @@ std::string Shader::PrepareSource(std::string_view source, const std::vector<std
 
 Shader::Shader(ShaderSource source) : source_(std::move(source)) {
   for (const ShaderProperty& p : source_.properties) propertyIds_.push_back(PropertyToId(p.name));
+  for (const ShaderPass& p : source_.passes) passTags_.push_back(PropertyToId(p.name));
   if (source_.keywords.size() > 32) source_.keywords.resize(32);
 }
 

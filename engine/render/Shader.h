@@ -91,6 +91,10 @@ class Shader {
   int RenderQueue() const { return source_.renderQueue; }
   int PassCount() const { return static_cast<int>(source_.passes.size()); }
   const ShaderPass& Pass(int index) const { return source_.passes[static_cast<size_t>(index)]; }
+  // A pass's name as a tag id (PropertyToId of the name: "Forward" is the lit pass); -1 out of range.
+  int PassTag(int index) const {
+    return index >= 0 && index < PassCount() ? passTags_[static_cast<size_t>(index)] : -1;
+  }
   const std::vector<ShaderProperty>& Properties() const { return source_.properties; }
   const ShaderProperty* FindProperty(int id) const;
   const std::vector<std::string>& Keywords() const { return source_.keywords; }
@@ -109,6 +113,7 @@ class Shader {
   };
   ShaderSource source_;
   std::vector<int> propertyIds_;
+  std::vector<int> passTags_;
   std::vector<std::unique_ptr<Variant>> variants_;
   uint32_t epoch_ = 0;
 };
