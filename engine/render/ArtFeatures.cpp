@@ -5,6 +5,7 @@
 
 #include "engine/render/LightingFeatures.h"
 #include "engine/render/Pipeline.h"
+#include "engine/render/PostProcessFeatures.h"
 #include "engine/render/ShadowFeature.h"
 
 namespace engine {
@@ -38,6 +39,8 @@ void ApplyArtFeatures(Pipeline& pipeline, const RenderFeatureSettings& settings)
   Apply<ShadowFeature>(pipeline, settings.shadows.enabled, settings.shadows);
   Apply<SkyAmbientFeature>(pipeline, settings.skyAmbient.enabled, settings.skyAmbient);
   Apply<ToneMappingFeature>(pipeline, settings.toneMapping.enabled, settings.toneMapping);
+  Apply<BloomFeature>(pipeline, settings.bloom.enabled, settings.bloom);
+  Apply<SlowMotionLookFeature>(pipeline, settings.slowMotionLook.enabled, settings.slowMotionLook);
 }
 
 }  // namespace engine

@@ -194,6 +194,129 @@ const char* kShadowCasterFragment = R"(#version 330 core
 void main() {}
 )";
 
+// What an emissive surface gives the bloom, drawn small into the glow target: lit surfaces their
+// emission, unlit ones their whole colour (they are light), the beam its colour times its intensity.
+// Only where the camera saw the surface: its view depth against the camera's depth texture.
+// _GlowTarget: xy 1 / the glow target's size, z the camera's near plane (negative: orthographic),
+// w its far plane.
+const char* kGlowVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_Position;
+layout(location = 2) in vec2 a_Uv;
+layout(location = 3) in vec4 a_Color;
+layout(location = 4) in mat4 a_Model;
+uniform mat4 _ViewProj;
+uniform vec4 _MainTex_ST;
+out vec2 v_Uv;
+out vec4 v_Color;
+void main() {
+  v_Uv = a_Uv * _MainTex_ST.xy + _MainTex_ST.zw;
+  v_Color = a_Color;
+  gl_Position = _ViewProj * (a_Model * vec4(a_Position, 1.0));
+}
+)";
+
+const char* kGlowFragment = R"(#version 330 core
+in vec2 v_Uv;
+in vec4 v_Color;
+uniform sampler2D _MainTex;
+uniform vec4 _BaseColor;
+uniform vec4 _EmissionColor;
+uniform highp sampler2D _CameraDepthTexture;
+uniform vec4 _GlowTarget;
+#ifdef GLOW_BEAM
+uniform vec4 _ScrollSpeed;
+uniform vec4 _Time;
+uniform float _Intensity;
+#endif
+layout(location = 0) out vec4 o_Color;
+
+float ViewDepth(float d) {
+  float n = abs(_GlowTarget.z), f = _GlowTarget.w;
+  return _GlowTarget.z < 0.0 ? n + d * (f - n) : n * f / (f - d * (f - n));
+}
+
+void main() {
+  float seen = ViewDepth(texture(_CameraDepthTexture, gl_FragCoord.xy * _GlowTarget.xy).r);
+  if (ViewDepth(gl_FragCoord.z) > seen * 1.02 + 0.05) discard;
+#if defined(GLOW_BEAM)
+  vec4 c = texture(_MainTex, v_Uv + _ScrollSpeed.xy * _Time.y) * _BaseColor * v_Color;
+  vec3 glow = c.rgb * c.a * _Intensity;
+#elif defined(GLOW_LIT)
+  vec3 glow = _EmissionColor.rgb;
+#else
+  vec4 c = texture(_MainTex, v_Uv) * _BaseColor * v_Color;
+  vec3 glow = c.rgb * c.a + _EmissionColor.rgb;
+#endif
+  o_Color = vec4(glow, 1.0);
+}
+)";
+
+// Bloom's full-screen steps. _BloomParams: x threshold, y its soft knee, z intensity.
+// Prefilter: a 4 x 4 box down to half size with the bright-pass; Down: the box alone; Up: a tent of
+// the smaller level added onto the larger; Composite: the first level added onto the 3D image (one
+// bilinear lookup: the image is large and the summed glow already smooth).
+const char* kBloomFragment = R"(#version 330 core
+in vec2 v_Uv;
+uniform sampler2D _MainTex;
+uniform vec4 _MainTex_TexelSize;
+uniform vec4 _BloomParams;
+layout(location = 0) out vec4 o_Color;
+
+vec3 Box(vec2 uv) {
+  vec2 t = _MainTex_TexelSize.xy;
+  vec3 s = texture(_MainTex, uv + vec2(-t.x, -t.y)).rgb;
+  s += texture(_MainTex, uv + vec2(t.x, -t.y)).rgb;
+  s += texture(_MainTex, uv + vec2(-t.x, t.y)).rgb;
+  s += texture(_MainTex, uv + vec2(t.x, t.y)).rgb;
+  return s * 0.25;
+}
+
+vec3 Tent(vec2 uv) {
+  vec2 t = _MainTex_TexelSize.xy * 0.5;
+  vec3 s = texture(_MainTex, uv + vec2(-t.x, -t.y)).rgb;
+  s += texture(_MainTex, uv + vec2(t.x, -t.y)).rgb;
+  s += texture(_MainTex, uv + vec2(-t.x, t.y)).rgb;
+  s += texture(_MainTex, uv + vec2(t.x, t.y)).rgb;
+  return s * 0.25;
+}
+
+void main() {
+#if defined(BLOOM_PREFILTER)
+  vec3 c = Box(v_Uv);
+  float bright = max(c.r, max(c.g, c.b));
+  float knee = _BloomParams.y;
+  float soft = clamp(bright - _BloomParams.x + knee, 0.0, 2.0 * knee);
+  soft = soft * soft / (4.0 * knee);
+  o_Color = vec4(c * max(soft, bright - _BloomParams.x) / max(bright, 0.0001), 1.0);
+#elif defined(BLOOM_DOWN)
+  o_Color = vec4(Box(v_Uv), 1.0);
+#elif defined(BLOOM_UP)
+  o_Color = vec4(Tent(v_Uv), 1.0);
+#else
+  o_Color = vec4(texture(_MainTex, v_Uv).rgb * _BloomParams.z, 1.0);
+#endif
+}
+)";
+
+// The slow-motion look over a copy of the 3D image. _LookParams: x the vignette's darkening at the
+// corners, y the colour taken out, z the image's aspect (width / height).
+const char* kSlowMotionLookFragment = R"(#version 330 core
+in vec2 v_Uv;
+uniform sampler2D _MainTex;
+uniform vec4 _LookParams;
+layout(location = 0) out vec4 o_Color;
+void main() {
+  vec3 c = texture(_MainTex, v_Uv).rgb;
+  float grey = dot(c, vec3(0.299, 0.587, 0.114));
+  c = mix(c, vec3(grey), _LookParams.y);
+  // Distance from the centre in screen proportions, 1 at the corners.
+  vec2 d = (v_Uv - 0.5) * vec2(_LookParams.z, 1.0);
+  float r = length(d) / length(vec2(0.5 * _LookParams.z, 0.5));
+  c *= 1.0 - _LookParams.x * smoothstep(0.35, 1.0, r);
+  o_Color = vec4(c, 1.0);
+}
+)";
+
 std::vector<ShaderProperty> SurfaceProperties() {
   return {
       {"_BaseColor", ShaderPropertyType::Color, {1, 1, 1, 1}, {}},
@@ -201,6 +324,14 @@ std::vector<ShaderProperty> SurfaceProperties() {
       {"_MainTex_ST", ShaderPropertyType::Vector, {1, 1, 0, 0}, {}},
       {"_EmissionColor", ShaderPropertyType::Color, {0, 0, 0, 1}, {}},
   };
+}
+
+// Glow draws add up into the small glow target, which has no depth of its own.
+RenderState GlowState(RenderState forward) {
+  forward.blend = BlendMode::Additive;
+  forward.zWrite = false;
+  forward.zTest = false;
+  return forward;
 }
 
 ShaderSource Surface(const char* name, bool lit, bool transparent) {
@@ -213,6 +344,7 @@ ShaderSource Surface(const char* name, bool lit, bool transparent) {
     pass.state.zWrite = false;
   }
   s.passes.push_back(pass);
+  s.passes.push_back({"Glow", kGlowVertex, kGlowFragment, GlowState(pass.state), {lit ? "GLOW_LIT" : "GLOW_UNLIT"}});
   s.properties = SurfaceProperties();
   s.keywords = {"_EMISSION"};
   s.renderQueue = transparent ? kDefaultTransparentQueue : kGeometryQueue;
@@ -242,6 +374,8 @@ ShaderLibrary::ShaderLibrary() {
   additive.zWrite = false;
   additive.cull = CullMode::Off;
   beam.passes.push_back({"Forward", kStandardVertex, kBeamFragment, additive, {}});
+  beam.passes.push_back({"Glow", kGlowVertex, kGlowFragment, GlowState(additive), {"GLOW_BEAM"}});
+  beam.keywords = {"_EMISSION"};  // the forward pass ignores it: a beam glows when it has it
   beam.properties = {
       {"_BaseColor", ShaderPropertyType::Color, {1, 1, 1, 1}, {}},
       {"_MainTex", ShaderPropertyType::Texture, {}, "white"},
@@ -261,6 +395,23 @@ ShaderLibrary::ShaderLibrary() {
   blit.passes.push_back({"Copy", kFullScreenVertex, kBlitFragment, fullScreen, {}});
   blit.properties = {{"_MainTex", ShaderPropertyType::Texture, {}, "white"}};
   Register(blit);
+
+  ShaderSource bloom;
+  bloom.name = "Hidden/Bloom";
+  RenderState add = fullScreen;
+  add.blend = BlendMode::Additive;
+  bloom.passes.push_back({"Prefilter", kFullScreenVertex, kBloomFragment, fullScreen, {"BLOOM_PREFILTER"}});
+  bloom.passes.push_back({"Down", kFullScreenVertex, kBloomFragment, fullScreen, {"BLOOM_DOWN"}});
+  bloom.passes.push_back({"Up", kFullScreenVertex, kBloomFragment, add, {"BLOOM_UP"}});
+  bloom.passes.push_back({"Composite", kFullScreenVertex, kBloomFragment, add, {"BLOOM_COMPOSITE"}});
+  bloom.properties = {{"_MainTex", ShaderPropertyType::Texture, {}, "black"}};
+  Register(bloom);
+
+  ShaderSource look;
+  look.name = "Hidden/SlowMotionLook";
+  look.passes.push_back({"Look", kFullScreenVertex, kSlowMotionLookFragment, fullScreen, {}});
+  look.properties = {{"_MainTex", ShaderPropertyType::Texture, {}, "white"}};
+  Register(look);
 
   ShaderSource caster;
   caster.name = "Hidden/ShadowCaster";

@@ -9,6 +9,9 @@
 #include "engine/render/Gl.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshLibrary.h"
+#include "engine/render/MeshPrimitives.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Pipeline.h"
 #include "engine/render/RenderContext.h"
@@ -61,6 +64,15 @@ ShadowFeature::~ShadowFeature() = default;
 void ShadowFeature::Create() {
   map_ = std::make_unique<ShadowMap>(settings_.resolution);
   casterMaterial_ = std::make_unique<Material>(ShaderLibrary::Instance().Find("Hidden/ShadowCaster"));
+  MeshLibrary& meshes = MeshLibrary::Instance();
+  auto coarse = [&](const char* name, std::unique_ptr<Mesh> mesh) {
+    if (std::shared_ptr<Mesh> full = meshes.Find(name)) coarseMeshes_.emplace_back(full.get(), std::move(mesh));
+  };
+  coarse("Sphere", MeshPrimitives::Sphere(10, 6));
+  coarse("Capsule", MeshPrimitives::Capsule(10, 3));
+  coarse("Cylinder", MeshPrimitives::Cylinder(10));
+  coarse("Cone", MeshPrimitives::Cone(10));
+  coarse("Plane", MeshPrimitives::Plane(1));
 }
 
 void ShadowFeature::AddPasses(Pipeline& pipeline) {
@@ -120,6 +132,13 @@ void ShadowFeature::CollectCasters(RenderContext& context, const Matrix4x4& ligh
   for (const DrawItem& d : extra_.Items())
     if (Casts(d)) casters_.push_back(d);
   extra_.Clear();
+  // Round primitives cast through coarser copies: a shadow map texel is centimetres wide.
+  for (DrawItem& d : casters_)
+    for (const auto& [full, coarse] : coarseMeshes_)
+      if (d.mesh == full) {
+        d.mesh = coarse.get();
+        break;
+      }
   // Same meshes side by side draw as one instanced call.
   std::sort(casters_.begin(), casters_.end(), [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
   casterCount_ = static_cast<int>(casters_.size());
@@ -147,7 +166,6 @@ void ShadowFeature::Draw(RenderContext& context) {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, resolution, resolution);
   glDepthMask(GL_TRUE);
-  glClearDepthf(1.0f);
   glClear(GL_DEPTH_BUFFER_BIT);
   Pipeline& pipeline = context.GetPipeline();
   const Matrix4x4* cameraViewProjection = Shader::GlobalMatrix(ids.viewProj);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Matrix4x4.h"
@@ -21,6 +22,7 @@ namespace engine {
 class Camera;
 class Light;
 class Material;
+class Mesh;
 class ShadowMap;
 
 class ShadowFeature : public RendererFeature {
@@ -69,6 +71,8 @@ class ShadowFeature : public RendererFeature {
   DrawPass drawPass_;
   EndPass endPass_;
   std::vector<DrawItem> casters_;
+  // The library's round primitives and the coarser copies their shadows are drawn with.
+  std::vector<std::pair<const Mesh*, std::unique_ptr<Mesh>>> coarseMeshes_;
   DrawList extra_;
   Matrix4x4 worldToShadow_ = Matrix4x4::Identity();
   int casterCount_ = 0;

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Gl.h"
+#include "engine/render/RenderState.h"
 
 namespace engine {
 
@@ -66,8 +67,8 @@ void ShadowMap::Create() {
   } else {
     // Cleared to the far plane once, so a map never drawn into shadows nothing.
     glDepthMask(GL_TRUE);
-    glClearDepthf(1.0f);
     glClear(GL_DEPTH_BUFFER_BIT);
+    GlStateCache::Invalidate();
   }
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
