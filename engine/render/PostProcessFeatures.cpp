@@ -201,6 +201,7 @@ void SlowMotionLookFeature::Run(RenderContext& context) {
       float goal = time.timeScale < 0.999f ? 1.0f : 0.0f;
       float step = settings_.fadeSeconds > 0.0f ? time.unscaledDeltaTime / settings_.fadeSeconds : 1.0f;
       weight_ = goal > weight_ ? std::min(goal, weight_ + step) : std::max(goal, weight_ - step);
+      if (std::fabs(goal - weight_) < 0.001f) weight_ = goal;  // no pass for a look nobody can see
     }
   }
   if (weight_ <= 0.0f || !material_) return;
