@@ -237,7 +237,7 @@ float ViewDepth(float d) {
 
 void main() {
   float seen = ViewDepth(texture(_CameraDepthTexture, gl_FragCoord.xy * _GlowTarget.xy).r);
-  if (ViewDepth(gl_FragCoord.z) > seen * 1.02 + 0.05) discard;
+  if (ViewDepth(gl_FragCoord.z) > seen * 1.005 + 0.02) discard;
 #if defined(GLOW_BEAM)
   vec4 c = texture(_MainTex, v_Uv + _ScrollSpeed.xy * _Time.y) * _BaseColor * v_Color;
   vec3 glow = c.rgb * c.a * _Intensity;
