@@ -173,6 +173,18 @@ constexpr CommandLineOption kOptions[] = {
     {"--clock", "ISO-8601",
      "start the date clock at this UTC instant (e.g. 2026-12-23T12:00:00Z); it is virtual then, advancing with the frames",
      false, SetClock},
+    {"--record", "FILE",
+     "record the run into FILE (input, notifications, service answers): a bug report that --replay repeats", false,
+     [](CommandLineOptions& o, std::string_view v) {
+       o.record = v;
+       return NonEmpty("--record", v);
+     }},
+    {"--replay", "FILE",
+     "run a recording again, exactly (with --headless as fast as it goes, else in a window to watch)", false,
+     [](CommandLineOptions& o, std::string_view v) {
+       o.replay = v;
+       return NonEmpty("--replay", v);
+     }},
 };
 
 const CommandLineOption* Find(std::string_view name) {

@@ -3,14 +3,17 @@
 #include <algorithm>
 
 #include <filesystem>
+#include <unordered_set>
 
 #include "engine/anim/AnimTypes.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/camera/CameraTypes.h"
 #include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/core/Log.h"
+#include "engine/data/AssetValidator.h"
 #include "engine/data/JsonReader.h"
 #include "engine/render/ArtFeatures.h"
 #include "engine/render/EffectTypes.h"
@@ -24,15 +27,12 @@
 #include "engine/ui/UiTypes.h"
 #include "game/combat/CombatTypes.h"
 #include "game/core/CoreTypes.h"
-#include "game/core/DevKeys.h"
-#include "game/combat/Player.h"
 #include "game/player/PlayerTypes.h"
 #include "game/presentation/PresentationTypes.h"
-#include "game/core/Extensions.h"
-#include "game/player/PlayerController.h"
-#include "game/suits/HeroHandOff.h"
 #include "game/suits/SuitsTypes.h"
+#include "game/testscenes/TestScenesTypes.h"
 #include "game/marketing/MarketingTypes.h"
+#include "game/prototype/PrototypeTypes.h"
 
 void RegisterGameTypes() {
   static bool done = false;
@@ -52,29 +52,19 @@ void RegisterGameTypes() {
   RegisterPresentationTypes();
   RegisterSuitsTypes();
   RegisterMarketingTypes();
-  // The start screen hands over to the hero's controller without the two subsystems knowing each other.
-  HeroHandOff::setState = [](engine::Component& c, std::string_view state) {
-    if (auto* controller = dynamic_cast<PlayerController*>(&c))
-      controller->SetState(Extensions::ToEnum<PlayerController::PlayerStates>(state));
-  };
-  HeroHandOff::rebind = [](engine::Component& c) {
-    if (auto* controller = dynamic_cast<PlayerController*>(&c)) controller->Rebind();
-  };
-  // The developer keys' slow-motion lock goes through the hero's own lock set.
-  DevKeys::slowMotion = [](StagePlayer& hero, bool on, const engine::RefTarget& holder) {
-    if (auto* player = dynamic_cast<Player*>(&hero)) on ? player->BeginTimeScale(holder) : player->EndTimeScale(holder);
-  };
+  RegisterTestScenesTypes();
+  RegisterPrototypeTypes();
 }
 
 bool CheckGameData(engine::AssetDatabase& database, std::vector<engine::DataError>& errors) {
   std::vector<engine::DataError> found;
   const bool ok = CheckGameConfig(database, kGameConfigPath, found);
-  // --validate has listed the templates' own errors already: each message once.
-  for (engine::DataError& e : found) {
-    const bool listed = std::any_of(errors.begin(), errors.end(),
-                                    [&](const engine::DataError& o) { return o.Message() == e.Message(); });
-    if (!listed) errors.push_back(std::move(e));
-  }
+  // --validate has listed the templates' own errors already: each message once (a set, so a
+  // list of 100,000 broken entries is not compared pair by pair).
+  std::unordered_set<std::string> listed;
+  for (const engine::DataError& e : errors) listed.insert(e.Message());
+  for (engine::DataError& e : found)
+    if (listed.insert(e.Message()).second) errors.push_back(std::move(e));
   return ok;
 }
 
@@ -129,6 +119,7 @@ bool ReadRenderAsset(engine::AssetDatabase& database, std::string_view path, T& 
   if (!database.ReadFile(file, json, errors)) return false;
   engine::JsonReadOptions options;
   options.reportUnknownFields = true;
+  options.finiteOnly = true;
   engine::JsonReader reader(json, options);
   if (!reader.ReadObject(out)) {
     for (auto& e : reader.Errors()) errors.push_back({file, e.path, e.reason});
@@ -221,4 +212,23 @@ void ValidateRenderAssets(engine::AssetDatabase& database, std::vector<engine::D
       ReadTexture(database, path, description, errors);
     }
   }
+}
+
+bool ValidateGameAssets(const std::string& assets, std::vector<engine::DataError>& errors) {
+  engine::AssetDatabase database(assets);
+  // Scenes and templates lean on the project's layers and tags.
+  std::error_code ec;
+  if (std::filesystem::is_directory(assets, ec) && !database.LoadProject(errors)) return false;
+  if (std::string fontError; !ApplyProjectFont(database.Project(), assets, &fontError))
+    errors.push_back({"project.json", "/font", fontError});
+  engine::AudioClip::SetAssetsRoot(assets);
+  // Image sprites are read from the asset root, as in a run.
+  engine::TextureLibrary::Instance().SetRoot(assets);
+  // Scenes name materials; they load through the same loaders, quietly: each material's own
+  // errors are listed once, from its file.
+  InstallRenderAssetLoaders(database, true);
+  ValidateRenderAssets(database, errors);
+  engine::ValidateAssets(assets, errors);
+  CheckGameData(database, errors);
+  return true;
 }

@@ -35,3 +35,8 @@ void InstallRenderAssetLoaders(engine::AssetDatabase& database, bool quiet = fal
 // Every image file (each decoded once, as the game decodes it), materials/*.json and textures/*.json
 // under the asset root, for --validate.
 void ValidateRenderAssets(engine::AssetDatabase& database, std::vector<engine::DataError>& errors);
+
+// What --validate checks, set up as a run is (the project, its font, the image, sound and material
+// roots): every problem goes to errors. False when project.json itself does not load; the rest is
+// then left unchecked, since it would only echo those errors.
+bool ValidateGameAssets(const std::string& assets, std::vector<engine::DataError>& errors);

@@ -1,5 +1,6 @@
 // Data loading speed: instantiating a large template (the biggest level chunk the game spawns at
-// once) and validating every shipped asset, as `skyrail --validate` and start-up do.
+// once), validating every shipped asset, as `skyrail --validate` and start-up do, and parsing an
+// object of many keys (a big prefs.json), which must stay linear in its size.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -13,8 +14,10 @@
 #include "engine/data/AssetDatabase.h"
 #include "engine/data/AssetValidator.h"
 #include "engine/data/Instantiate.h"
+#include "engine/data/JsonText.h"
 #include "engine/data/RefField.h"
 #include "engine/render/MaterialLibrary.h"
+#include "engine/render/TextureLibrary.h"
 #include "GameData.h"
 
 namespace {
@@ -108,14 +111,11 @@ BENCHMARK(InstantiateFiveHundredObjects)->Unit(benchmark::kMillisecond)->UseReal
 void ValidateShippedAssets(benchmark::State& state) {
   RegisterGameTypes();
   logging::SetConsoleEnabled(false);
-  // ./benchmark runs from the repository root. As --validate does: the shared materials, then the rest.
-  AssetDatabase database("assets");
-  InstallRenderAssetLoaders(database);
+  // ./benchmark runs from the repository root; the validation is --validate's own, set up as a run.
   for (auto _ : state) {
     std::vector<DataError> errors;
     engine::MaterialLibrary::Instance().Clear();
-    ValidateRenderAssets(database, errors);
-    if (!ValidateAssets("assets", errors)) {
+    if (!ValidateGameAssets("assets", errors) || !errors.empty()) {
       state.SkipWithError(errors.empty() ? "validation failed" : errors.front().Message().c_str());
       break;
     }
@@ -123,5 +123,20 @@ void ValidateShippedAssets(benchmark::State& state) {
   state.SetLabel("target<=200ms");
 }
 BENCHMARK(ValidateShippedAssets)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 100,000 keys (1.9 MB): 8 s when each key was looked up before it was added; linear now, so a
+// tenth of the keys costs a tenth of the time (compare the two rows).
+void ParseObjectOfManyKeys(benchmark::State& state) {
+  std::string text = "{";
+  for (int i = 0; i < state.range(0); ++i) text += (i ? ",\"Key" : "\"Key") + std::to_string(i) + "\":" + std::to_string(i);
+  text += "}";
+  for (auto _ : state) {
+    Json json;
+    if (!ParseJson(text, json, nullptr)) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(json);
+  }
+  state.SetLabel(state.range(0) >= 100000 ? "target<=100ms" : "target<=10ms");
+}
+BENCHMARK(ParseObjectOfManyKeys)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 A benchmark declares a target with state.SetLabel("target<=100us") (units ns, us, µs, ms, s) or a
 counter named target_ns; the report compares the wall time per iteration with it (ok / OVER).
+A benchmark that stopped with an error is recorded as such, named on stderr, and makes the exit
+status 1 (after RESULTS.md is written).
 """
 import argparse
 import datetime
@@ -124,6 +126,17 @@ def read_results(path):
     return rows
 
 
+def later_sections(path):
+    """What follows the table from its first "## " heading on (other tools' figures), kept as it is."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+    except FileNotFoundError:
+        return ""
+    at = text.find("\n## ")
+    return "\n" + text[at + 1:] if at >= 0 else ""
+
+
 def merge(old_rows, new_rows, replace_programs, known_programs):
     run_programs = {r["Program"] for r in new_rows}
     merged = {}
@@ -184,10 +197,16 @@ def main():
 
     known = set(args.known_programs.split(",")) if args.known_programs is not None else None
     rows = merge(read_results(args.results), new_rows, args.replace_programs, known)
-    text = HEADER + f"Last run: {date} on {args.cores} cores.\n\n" + markdown_table(rows)
+    text = HEADER + f"Last run: {date} on {args.cores} cores.\n\n" + markdown_table(rows) + later_sections(args.results)
     with open(args.results, "w", encoding="utf-8") as f:
         f.write(text)
 
+    # An error is a benchmark that measured nothing: it must not pass for a figure.
+    for r in new_rows:
+        if r["Status"].startswith("error"):
+            print(f"bench-report: {r['Program']}/{r['Benchmark']}: {r['Status']}", file=sys.stderr)
+    return 1 if errors else 0
+
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -1,5 +1,6 @@
 #include "engine/core/Clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -20,7 +21,13 @@ struct State {
   // Frame deltas summed as seconds and rounded once to a tick, so 1800 frames of 1/60 s are
   // exactly 30 s, not a tick short.
   double frameSeconds = 0.0;
-  int64_t Ticks() const { return baseTicks + std::llround(frameSeconds * Clock::TicksPerSecond); }
+  int refusedJumps = 0;
+  int64_t Ticks() const {
+    // Frames alone would take millennia to reach the end; still never past it.
+    const double frames = std::min(frameSeconds * Clock::TicksPerSecond, static_cast<double>(Clock::MaxTicks));
+    const int64_t ticks = std::llround(frames);
+    return baseTicks > Clock::MaxTicks - ticks ? Clock::MaxTicks : baseTicks + ticks;
+  }
 };
 State& S() {
   static State s;
@@ -112,10 +119,22 @@ void Clock::AdvanceFrame(double seconds) {
   S().frameSeconds += seconds;
 }
 
-void Clock::Jump(double seconds) {
-  if (!Forward(seconds) || !S().virtualMode) return;
-  S().baseTicks += std::llround(seconds * TicksPerSecond);
+bool Clock::Jump(double seconds) {
+  if (!Forward(seconds)) return false;
+  if (!S().virtualMode) return true;
+  const int64_t now = S().Ticks();
+  // In doubles first: the ticks of a jump past the range do not fit an integer.
+  if (seconds * TicksPerSecond > static_cast<double>(MaxTicks - now)) {
+    ++S().refusedJumps;
+    LogError("Clock: refused a jump of " + std::to_string(seconds) + " s from " + FormatIso8601(now) +
+             ": it passes the end of the clock's range, " + FormatIso8601(MaxTicks));
+    return false;
+  }
+  S().baseTicks += std::min<int64_t>(std::llround(seconds * TicksPerSecond), MaxTicks - now);
+  return true;
 }
+
+int Clock::RefusedJumps() { return S().refusedJumps; }
 
 bool Clock::ParseIso8601(std::string_view t, int64_t* utcTicks, std::string* error) {
   auto fail = [&](const std::string& why) {
@@ -190,6 +209,12 @@ bool Clock::ParseJump(std::string_view t, double* seconds, std::string* error) {
   char* end = nullptr;
   double v = std::strtod(number.c_str(), &end);
   if (number.empty() || *end != '\0' || !std::isfinite(v)) return fail();
+  if (v * mult > MaxSeconds) {
+    if (error)
+      *error = "bad clock jump \"" + std::string(t) + "\": longer than the clock's whole range (year 1 to 9999, " +
+               std::to_string(static_cast<long long>(MaxSeconds / 86400)) + " days)";
+    return false;
+  }
   *seconds = v * mult;
   return true;
 }

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "engine/core/TypeRegistry.h"
 #include "engine/data/AssetReader.h"
+#include "engine/data/DataFile.h"
 
 namespace engine {
 
@@ -41,20 +40,16 @@ bool AssetDatabase::CheckPath(std::string_view path, std::string* reason) {
   return true;
 }
 
-bool AssetDatabase::ReadText(std::string_view file, std::string& text) const {
+bool AssetDatabase::ReadText(std::string_view file, std::string& text, std::string* refused) const {
   if (auto it = memoryFiles_.find(file); it != memoryFiles_.end()) {
     text = it->second;
     return true;
   }
-  std::error_code ec;
-  std::filesystem::path full = std::filesystem::path(root_) / std::string(file);
-  if (!std::filesystem::is_regular_file(full, ec)) return false;
-  std::ifstream in(full, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
-  return true;
+  std::string full = (std::filesystem::path(root_) / std::string(file)).string();
+  std::string why;
+  DataFileRead read = ReadDataFile(full, text, &why);
+  if (read == DataFileRead::Refused && refused) *refused = why.substr(std::min(why.size(), full.size() + 1));
+  return read == DataFileRead::Ok;
 }
 
 bool AssetDatabase::Exists(std::string_view file) const {
@@ -69,9 +64,9 @@ bool AssetDatabase::ReadFile(std::string_view file, Json& out, std::vector<DataE
     errors.push_back({std::string(file), "", reason});
     return false;
   }
-  std::string text;
-  if (!ReadText(file, text)) {
-    errors.push_back({std::string(file), "", "no such file under " + root_});
+  std::string text, refused;
+  if (!ReadText(file, text, &refused)) {
+    errors.push_back({std::string(file), "", refused.empty() ? "no such file under " + root_ : refused});
     return false;
   }
   std::string error;
@@ -206,6 +201,14 @@ void AssetDatabase::CollectNestedTemplates(Template& t, const Json& object, cons
   if (it != object.end() && it->is_string()) {
     const std::string& nested = it->get_ref<const std::string&>();
     std::string reason;
+    // A chain this long is refused before it is followed further: the load recurses once per link.
+    if (loadingTemplates_.size() >= static_cast<size_t>(kMaxTemplateNesting) && CheckPath(nested, nullptr) &&
+        !templates_.contains(nested)) {
+      errors.push_back({t.file_, path + "/template",
+                        "templates nested more than " + std::to_string(kMaxTemplateNesting) +
+                            " deep in the chain that starts at " + loadingTemplates_.front()->AssetPath()});
+      return;
+    }
     Template* n = CheckPath(nested, &reason) ? LoadTemplate(nested, errors) : nullptr;
     if (!reason.empty()) {
       errors.push_back({t.file_, path + "/template", reason});

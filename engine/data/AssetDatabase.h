@@ -63,7 +63,9 @@ class AssetDatabase {
     bool failed = false;
   };
   Asset* LoadAssetEntry(std::string_view path, std::vector<DataError>& errors);
-  bool ReadText(std::string_view file, std::string& text) const;
+  // False when there is no such file, or (with the reason in `refused`) when it is no regular file
+  // within the data-file cap.
+  bool ReadText(std::string_view file, std::string& text, std::string* refused) const;
   void CollectNestedTemplates(Template& t, const Json& object, const std::string& path, std::vector<DataError>& errors,
                               int depth);
 

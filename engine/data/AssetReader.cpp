@@ -31,7 +31,7 @@ std::string TypeNameOf(const Asset& asset) {
 
 AssetReader::AssetReader(const Json& root, std::string basePath, AssetDatabase* database, ReferenceSink* sink,
                          std::vector<DataError>* otherErrors, const CopyTargets* copyTargets)
-    : JsonReader(root, JsonReadOptions{true, basePath}),
+    : JsonReader(root, JsonReadOptions{true, basePath, copyTargets == nullptr}),
       basePath_(std::move(basePath)),
       database_(database),
       sink_(sink),

@@ -14,6 +14,11 @@ class DataFolder {
   static std::string Path();
   // The folder the rules above pick, without creating it.
   static std::string Resolve();
+  // One game per data folder: an advisory lock on <folder>/skyrail.lock, held until the process
+  // ends, so two games never interleave their saves. False with the reason when another process
+  // holds it. A folder where the lock file cannot be made (read-only, not a folder) is not refused
+  // here: the saves there fail, and say so.
+  static bool Lock(std::string* error);
 };
 
 }  // namespace engine

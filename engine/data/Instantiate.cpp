@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/data/AssetDatabase.h"
 #include "engine/data/JsonValueWriter.h"
+#include "engine/data/LoadFailure.h"
 #include "engine/data/ObjectBuilder.h"
 
 namespace engine {
@@ -26,6 +27,9 @@ SceneObject* Build(const Template& source, Transform* parent, const Vector3* pos
   }
   if (!builder.Finish() || !root) {
     for (const DataError& e : builder.Errors()) LogError(e.Message());
+    load_failure::Report(builder.Errors().empty()
+                             ? std::vector<DataError>{{source.File(), "", "the template builds no object"}}
+                             : builder.Errors());
     return nullptr;
   }
   if (position) root->GetTransform().SetPositionAndRotation(*position, *rotation);

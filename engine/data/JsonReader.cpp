@@ -108,12 +108,23 @@ void JsonReader::VisitInt64(std::string_view name, int64_t& value) {
   if (j && !ReadInteger(*j, value, reason)) ReportError(name, reason);
 }
 
+namespace {
+// Why a non-finite number is refused where only finite ones belong.
+std::string NotFinite(double d) {
+  return std::string("must be a finite number, not ") + (std::isnan(d) ? "NaN" : d > 0 ? "Infinity" : "-Infinity");
+}
+}  // namespace
+
 bool JsonReader::ReadNumber(std::string_view name, const Json& j, double& out) {
   if (j.is_number()) {
     out = j.get<double>();
     return true;
   }
-  if (j.is_string() && NonFiniteFromString(j.get_ref<const std::string&>(), out)) return true;
+  if (j.is_string() && NonFiniteFromString(j.get_ref<const std::string&>(), out)) {
+    if (!options_.finiteOnly) return true;
+    ReportError(name, NotFinite(out));
+    return false;
+  }
   ReportError(name, Expected("a number", j));
   return false;
 }
@@ -183,6 +194,10 @@ void JsonReader::VisitFloats(std::string_view name, float* values, size_t count)
       return;
     }
     if (item.is_number()) d = item.get<double>();
+    if (options_.finiteOnly && !std::isfinite(d)) {
+      AddError(PathOf(name) + "/" + std::to_string(i), NotFinite(d));
+      return;
+    }
     if (!DoubleToFloat(d, read[i])) {
       AddError(PathOf(name) + "/" + std::to_string(i), "number out of range for a float");
       return;

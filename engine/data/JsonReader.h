@@ -22,6 +22,9 @@ struct JsonReadOptions {
   bool reportUnknownFields = false;
   // Path of the value being read within its file, so errors name the place in the whole file.
   std::string basePath;
+  // Data written by hand (assets, scenes, settings): every number must be finite, so "NaN" and
+  // "Infinity" are errors there. Records and copies of live objects keep what they held.
+  bool finiteOnly = false;
 };
 
 // Loaders derive from it to handle their own custom kinds (references) through VisitCustom,

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <limits>
 #include <type_traits>
+#include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -72,27 +74,36 @@ size_t Utf8Length(std::string_view s, size_t i) {
   return n;
 }
 
-// The library's tree builder, keeping where the parser stopped: its number-overflow error carries
-// no position of its own, and with exceptions off nothing escapes from the parse.
-class PositionedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+// Builds the tree from the parser's events, keeping where the parser stopped: its number-overflow
+// error carries no position of its own, and with exceptions off nothing escapes from the parse.
+// Keys go straight to the end of their object (the library's own builder looks each one up first,
+// which makes an object of n keys cost n^2); a key written twice keeps its first place and its last
+// value, as the library does. Large objects find repeated keys through an index.
+class TreeBuilder {
  public:
-  explicit PositionedBuilder(Json& root) : json_sax_dom_parser(root, false) {}
-  bool start_object(size_t n) {
-    maxDepth = std::max(maxDepth, ++depth);
-    return json_sax_dom_parser::start_object(n);
+  using number_integer_t = Json::number_integer_t;
+  using number_unsigned_t = Json::number_unsigned_t;
+  using number_float_t = Json::number_float_t;
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
+
+  explicit TreeBuilder(Json& root) : root_(root) {}
+
+  bool null() { return Put(Json(nullptr)); }
+  bool boolean(bool v) { return Put(Json(v)); }
+  bool number_integer(number_integer_t v) { return Put(Json(v)); }
+  bool number_unsigned(number_unsigned_t v) { return Put(Json(v)); }
+  bool number_float(number_float_t v, const string_t&) { return Put(Json(v)); }
+  bool string(string_t& v) { return Put(Json(std::move(v))); }
+  bool binary(binary_t& v) { return Put(Json::binary(std::move(v))); }
+  bool start_object(size_t) { return Open(Json::object()); }
+  bool key(string_t& k) {
+    frames_.back().key = std::move(k);
+    return true;
   }
-  bool end_object() {
-    --depth;
-    return json_sax_dom_parser::end_object();
-  }
-  bool start_array(size_t n) {
-    maxDepth = std::max(maxDepth, ++depth);
-    return json_sax_dom_parser::start_array(n);
-  }
-  bool end_array() {
-    --depth;
-    return json_sax_dom_parser::end_array();
-  }
+  bool end_object() { return Close(); }
+  bool start_array(size_t) { return Open(Json::array()); }
+  bool end_array() { return Close(); }
   template <class Exception>
   bool parse_error(size_t position, const std::string& token, const Exception& ex) {
     failed = true;
@@ -103,12 +114,70 @@ class PositionedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
     } else {
       stop = position >= token.size() ? position - token.size() : 0;  // the start of the token
     }
-    return json_sax_dom_parser::parse_error(position, token, ex);
+    return false;
   }
+
   bool failed = false;
   size_t stop = 0;
   std::string what;
-  int depth = 0, maxDepth = 0;
+  int maxDepth = 0;
+
+ private:
+  using Members = Json::object_t::Container;
+  // Objects this small are searched for a repeated key; larger ones keep an index.
+  static constexpr size_t kIndexFrom = 16;
+  struct Frame {
+    Json* node;
+    std::string key;
+    std::unordered_map<std::string, size_t> index;
+  };
+
+  Json* Place(Json&& value) {
+    if (frames_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    Frame& f = frames_.back();
+    if (f.node->is_array()) {
+      auto& items = f.node->get_ref<Json::array_t&>();
+      items.push_back(std::move(value));
+      return &items.back();
+    }
+    auto& members = static_cast<Members&>(f.node->get_ref<Json::object_t&>());
+    if (members.size() >= kIndexFrom && f.index.empty())
+      for (size_t i = 0; i < members.size(); ++i) f.index.emplace(members[i].first, i);
+    size_t at = members.size();
+    if (f.index.empty()) {
+      for (size_t i = 0; i < members.size(); ++i)
+        if (members[i].first == f.key) at = i;
+    } else if (auto it = f.index.find(f.key); it != f.index.end()) {
+      at = it->second;
+    }
+    if (at < members.size()) {
+      members[at].second = std::move(value);
+      return &members[at].second;
+    }
+    if (!f.index.empty()) f.index.emplace(f.key, members.size());
+    members.emplace_back(std::move(f.key), std::move(value));
+    return &members.back().second;
+  }
+  bool Put(Json&& value) {
+    Place(std::move(value));
+    return true;
+  }
+  bool Open(Json&& container) {
+    Json* at = Place(std::move(container));
+    frames_.push_back({at, {}, {}});
+    maxDepth = std::max(maxDepth, static_cast<int>(frames_.size()));
+    return true;
+  }
+  bool Close() {
+    frames_.pop_back();
+    return true;
+  }
+
+  Json& root_;
+  std::vector<Frame> frames_;
 };
 
 // Printing and reading values recurse; no file the game reads comes near this.
@@ -152,7 +221,7 @@ std::string Reason(const std::string& what) {
 
 bool ParseJson(std::string_view text, Json& out, std::string* error, bool allowComments) {
   Json parsed;
-  PositionedBuilder builder(parsed);
+  TreeBuilder builder(parsed);
   bool ok = false;
   try {
     ok = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true, allowComments);

@@ -10,7 +10,6 @@
 
 namespace engine {
 namespace {
-constexpr int kMaxNesting = 32;
 // Deeper object trees are surely broken data, and the builder recurses once per level.
 constexpr int kMaxObjectDepth = 256;
 
@@ -120,6 +119,7 @@ void ObjectBuilder::BuildScene(const Json& scene, const std::string& file) {
   Context ctx;
   ctx.file = file;
   ctx.isScene = true;
+  chainStart_ = file;
   Context* outer = context_;
   context_ = &ctx;
   if (!scene.is_object()) {
@@ -147,10 +147,12 @@ SceneObject* ObjectBuilder::BuildTemplateIn(const Template& t, Transform* parent
     errors_.insert(errors_.end(), t.Errors().begin(), t.Errors().end());
     return nullptr;
   }
-  if (depth_ >= kMaxNesting) {
-    Error(t.File(), "/", "templates nested more than " + std::to_string(kMaxNesting) + " deep");
+  if (depth_ >= kMaxTemplateNesting) {
+    Error(t.File(), "/", "templates nested more than " + std::to_string(kMaxTemplateNesting) +
+                             " deep in the chain that starts at " + chainStart_);
     return nullptr;
   }
+  if (depth_ == 0 && !context_) chainStart_ = t.AssetPath();
   ++depth_;
   Context ctx;
   ctx.file = t.File();

@@ -88,6 +88,7 @@ class ObjectBuilder final : public ReferenceSink {
   Component* owner_ = nullptr;
   bool globalTargetsOptional_ = false;
   int depth_ = 0;
+  std::string chainStart_;  // the scene or template the current chain of instances started at
   int objectDepth_ = 0;
 };
 

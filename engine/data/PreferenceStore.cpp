@@ -10,13 +10,12 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <variant>
 
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
+#include "engine/data/DataFile.h"
 #include "engine/data/DataFolder.h"
 #include "engine/data/JsonText.h"
 
@@ -29,6 +28,10 @@ struct Store {
   std::map<std::string, Value, std::less<>> values;
   std::string path;  // empty: the data folder's prefs.json
   bool loaded = false;
+  bool dirty = false;    // changed since the file was last written
+  bool synced = true;    // what was last written has reached the device
+  std::string lastError;  // the last flush's failure
+  int failedSaves = 0;
   void (*beforeRename)() = nullptr;
 };
 
@@ -39,13 +42,21 @@ Store& TheStore() {
 
 std::string FilePath(const Store& s) { return s.path.empty() ? DataFolder::Path() + "/prefs.json" : s.path; }
 
-// Renames a broken file aside so nothing the player had is destroyed, then starts empty.
+// A name beside `file` that is free: file.corrupt-<unix time>, with -2, -3... when taken.
+std::string AsideName(const std::string& file) {
+  const std::string base = file + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+  std::string aside = base;
+  std::error_code ec;
+  for (int n = 2; std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found; ++n)
+    aside = base + "-" + std::to_string(n);
+  return aside;
+}
+
+// Renames a broken file aside so nothing the player had is destroyed, then starts empty. A rename
+// moves the entry itself, whatever it is (a FIFO, a link to a device): nothing is followed.
 void SetAside(Store& s, const std::string& file, const std::string& reason) {
   s.values.clear();
-  std::string aside = file + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-  std::error_code ec;
-  for (int n = 2; std::filesystem::exists(aside, ec); ++n)
-    aside = file + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr))) + "-" + std::to_string(n);
+  std::string aside = AsideName(file);
   if (std::rename(file.c_str(), aside.c_str()) != 0) {
     LogWarning("prefs: " + file + " is unreadable (" + reason + ") and cannot be set aside (" + std::strerror(errno) +
                "); starting with empty preferences");
@@ -53,6 +64,33 @@ void SetAside(Store& s, const std::string& file, const std::string& reason) {
   }
   LogWarning("prefs: " + file + " is unreadable (" + reason + "); kept as " + aside +
              ", starting with empty preferences");
+}
+
+// A copy of the file as it was, when some of its keys were dropped: the player's data stays whole.
+void CopyAside(const std::string& file, const std::string& text) {
+  std::string aside = AsideName(file);
+  int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  bool ok = fd >= 0;
+  for (size_t done = 0; ok && done < text.size();) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  if (fd >= 0) ok = (::close(fd) == 0) && ok;
+  if (ok) {
+    LogWarning("prefs: " + file + " as it was is kept as " + aside);
+  } else {
+    if (fd >= 0) ::unlink(aside.c_str());
+    LogWarning("prefs: " + file + " as it was cannot be kept aside (" + std::strerror(errno) + ")");
+  }
+}
+
+// A value as the warning shows it: short, whatever the file holds.
+std::string Shown(const Json& j) {
+  std::string text = j.dump();
+  if (text.size() > 40) text = text.substr(0, 37) + "...";
+  return text;
 }
 
 // `clamped` is set when an integer lay beyond the int range and was read as the limit.
@@ -88,30 +126,39 @@ bool ReadValue(const Json& j, Value& out, bool& clamped) {
 void LoadFile(Store& s) {
   s.loaded = true;
   s.values.clear();
+  s.dirty = false;
+  s.synced = true;
   std::string file = FilePath(s);
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return;
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in) {
-    LogWarning("prefs: " + file + " cannot be read; starting with empty preferences");
-    return;
+  std::string text, error;
+  switch (ReadDataFile(file, text, &error)) {
+    case DataFileRead::Missing: return;
+    case DataFileRead::Refused: return SetAside(s, file, error.substr(std::min(error.size(), file.size() + 1)));
+    case DataFileRead::Ok: break;
   }
   Json json;
-  std::string error;
-  if (!ParseJson(text.str(), json, &error)) return SetAside(s, file, error);
+  if (!ParseJson(text, json, &error)) return SetAside(s, file, error);
   if (!json.is_object()) return SetAside(s, file, "expected an object of keys");
+  bool dropped = false;
   for (auto it = json.begin(); it != json.end(); ++it) {
     Value v;
     bool clamped = false;
-    if (!ReadValue(it.value(), v, clamped))
-      return SetAside(s, file, "/" + it.key() + ": expected an int, a float or a string");
+    if (!ReadValue(it.value(), v, clamped)) {
+      // Only this key is lost: it reads as its default wherever the game asks for it.
+      LogWarning("prefs: " + file + ": /" + it.key() + " holds " + Shown(it.value()) +
+                 ", not an int, a float or a string; it reads as its default");
+      dropped = true;
+      continue;
+    }
     if (clamped) {
       LogWarning("prefs: " + file + ": /" + it.key() + " holds " + it.value().dump() +
                  ", beyond the int range; it reads as " + std::to_string(std::get<int>(v)));
+      s.dirty = true;
     }
     s.values.insert_or_assign(it.key(), std::move(v));
+  }
+  if (dropped) {
+    CopyAside(file, text);
+    s.dirty = true;
   }
 }
 
@@ -143,22 +190,32 @@ bool WriteAll(int fd, const std::string& data) {
   while (done < data.size()) {
     ssize_t n = ::write(fd, data.data() + done, data.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
   return true;
 }
 
-void SyncFolder(const std::string& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
+bool SyncPath(const std::string& path, int flags) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | flags);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
   ::close(fd);
+  return ok;
 }
 
 template <class T>
 void Set(std::string_view key, T value) {
-  Loaded().values.insert_or_assign(std::string(key), Value(value));
+  Store& s = Loaded();
+  auto it = s.values.find(key);
+  if (it == s.values.end()) {
+    s.values.emplace(std::string(key), Value(value));
+    s.dirty = true;
+  } else if (const T* old = std::get_if<T>(&it->second); !old || !(*old == value)) {
+    it->second = Value(value);
+    s.dirty = true;
+  }
   trace::Write("pref", key, trace::Args().Add(value));
 }
 
@@ -169,6 +226,14 @@ T Get(std::string_view key, T defaultValue) {
   if (it == s.values.end()) return defaultValue;
   const T* v = std::get_if<T>(&it->second);
   return v ? *v : defaultValue;
+}
+
+// Records a failed flush: logged each time, counted, and kept as the last result.
+bool Failed(Store& s, std::string reason) {
+  s.lastError = std::move(reason);
+  ++s.failedSaves;
+  LogError("prefs: " + s.lastError);
+  return false;
 }
 }  // namespace
 
@@ -194,54 +259,84 @@ bool PreferenceStore::HasKey(std::string_view key) { return Loaded().values.cont
 
 void PreferenceStore::DeleteKey(std::string_view key) {
   Store& s = Loaded();
-  if (auto it = s.values.find(key); it != s.values.end()) s.values.erase(it);
+  if (auto it = s.values.find(key); it != s.values.end()) {
+    s.values.erase(it);
+    s.dirty = true;
+  }
   trace::Write("pref", key, trace::Args().AddRaw("null"));
 }
 
 void PreferenceStore::DeleteAll() {
-  Loaded().values.clear();
+  Store& s = Loaded();
+  s.values.clear();
+  s.dirty = true;
   trace::Write("pref_delete_all", "");
 }
 
-bool PreferenceStore::Flush() {
+bool PreferenceStore::Flush(FlushMode mode) {
   Store& s = Loaded();
+  const bool durable = mode == FlushMode::Durable;
+  // Written already: nothing to do, but a durable flush brings an earlier quick one to the device.
+  if (!s.dirty && s.lastError.empty() && (s.synced || !durable)) return true;
   std::string file = FilePath(s);
   std::filesystem::path folder = std::filesystem::path(file).parent_path();
   if (folder.empty()) folder = std::filesystem::current_path();
+  if (!s.dirty && s.lastError.empty()) {
+    SyncPath(file, 0);
+    SyncPath(folder.string(), O_DIRECTORY);
+    s.synced = true;
+    return true;
+  }
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
 
-  // Same folder as the store, so the rename cannot cross file systems.
+  // Same folder as the store, so the rename cannot cross file systems. Made fresh: a stale file or
+  // a link left at that name is removed first (the link, never what it points to), and O_EXCL with
+  // O_NOFOLLOW refuses anything that appears there meanwhile.
   std::string temp = file + ".tmp";
   std::string data = Serialise(s);
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    LogError("prefs: cannot write " + temp + ": " + std::strerror(errno));
-    return false;
+  if (::unlink(temp.c_str()) != 0 && errno != ENOENT && errno != EISDIR && errno != EPERM) {
+    return Failed(s, "cannot write " + temp + ": " + std::strerror(errno));
   }
-  bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    const bool inTheWay = errno == EEXIST;
+    return Failed(s, "cannot write " + temp + ": " +
+                         (inTheWay ? std::string("a folder or other entry of that name is in the way") : std::strerror(errno)));
+  }
+  bool ok = WriteAll(fd, data) && (!durable || ::fsync(fd) == 0);
   int writeErrno = errno;
-  ok = (::close(fd) == 0) && ok;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    writeErrno = errno;
+  }
   if (!ok) {
-    LogError("prefs: cannot write " + temp + ": " + std::strerror(writeErrno));
     ::unlink(temp.c_str());
-    return false;
+    return Failed(s, "cannot write " + temp + ": " + std::strerror(writeErrno));
   }
   if (s.beforeRename) s.beforeRename();
   if (std::rename(temp.c_str(), file.c_str()) != 0) {
-    LogError("prefs: cannot replace " + file + ": " + std::strerror(errno));
+    std::string reason = "cannot replace " + file + ": " + std::strerror(errno);
     ::unlink(temp.c_str());
-    return false;
+    return Failed(s, std::move(reason));
   }
-  SyncFolder(folder.string());
+  if (durable) SyncPath(folder.string(), O_DIRECTORY);
+  s.dirty = false;
+  s.synced = durable;
+  s.lastError.clear();
   return true;
 }
+
+const std::string& PreferenceStore::LastSaveError() { return TheStore().lastError; }
+int PreferenceStore::FailedSaves() { return TheStore().failedSaves; }
 
 void PreferenceStore::SetPath(std::string path) {
   Store& s = TheStore();
   s.path = std::move(path);
   s.values.clear();
   s.loaded = false;
+  s.lastError.clear();
+  s.failedSaves = 0;
 }
 
 void PreferenceStore::Load(std::string path) {

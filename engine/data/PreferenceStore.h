@@ -3,9 +3,12 @@
 //
 // prefs.json is one flat object in key order: {"Money":5,"Name":"Ann","Volume":0.5}. A number
 // written with a '.' or an exponent is a float, one without is an int; the store always writes
-// floats with one (2.0), so int and float stay apart and exact. A file that does not parse, or holds
-// any other kind of value, is renamed to prefs.json.corrupt-<unix time> and the store starts empty.
-// An integer beyond the int range is read as the nearest limit, with a warning naming its key.
+// floats with one (2.0), so int and float stay apart and exact. A file that does not parse, that is
+// not a regular file or that is larger than the data-file cap is renamed to
+// prefs.json.corrupt-<unix time> and the store starts empty. One value of another kind (true, null,
+// a list, a float beyond the float range) drops only that key, with a warning naming it and the
+// value; the file as it was is then copied aside once, the same way. An integer beyond the int range
+// is read as the nearest limit, with a warning naming its key.
 // Main thread only, as docs/ARCHITECTURE.md says of the engine: the store takes no lock.
 #pragma once
 
@@ -26,8 +29,18 @@ class PreferenceStore {
   static bool HasKey(std::string_view key);
   static void DeleteKey(std::string_view key);
   static void DeleteAll();
-  // Writes the store; false (logged) when the file cannot be written, the old file then stays whole.
-  static bool Flush();
+  // Writes the store when it changed since it was last written (or the last write failed); false
+  // (logged) when the file cannot be written, the old file then stays whole. Durable: synced to the
+  // device, for pause and quit. Quick: replaced atomically but not synced, so it survives the
+  // process's own end (a crash, kill -9) at once and reaches the device in the kernel's own time;
+  // cheap enough for the middle of play (level ends, purchases). The temporary file beside it is
+  // made fresh each time (never followed through a link).
+  enum class FlushMode { Durable, Quick };
+  static bool Flush(FlushMode mode = FlushMode::Durable);
+  // Why the last flush failed; empty when it succeeded or none was needed yet.
+  static const std::string& LastSaveError();
+  // Flushes that failed so far (the game tells the player once).
+  static int FailedSaves();
 
   // Where the store lives; an empty path means prefs.json in the data folder. SetPath drops what is
   // in memory and loads from the new place on next use; Load does so at once.

@@ -41,6 +41,7 @@ bool ProjectSettings::Read(const Json& json, const std::string& file, std::vecto
   ProjectFile f;
   JsonReadOptions options;
   options.reportUnknownFields = true;
+  options.finiteOnly = true;
   JsonReader reader(json, options);
   reader.ReadObject(f);
   size_t before = errors.size();

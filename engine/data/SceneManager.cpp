@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
+#include "engine/data/LoadFailure.h"
 #include "engine/data/ObjectBuilder.h"
 
 namespace engine {
@@ -11,6 +12,13 @@ SceneManager* current = nullptr;
 void Report(const std::vector<DataError>& errors, std::vector<DataError>* out) {
   for (const DataError& e : errors) LogError(e.Message());
   if (out) out->insert(out->end(), errors.begin(), errors.end());
+}
+
+// A scene the game moves to that cannot be built leaves it stuck where it is (the loader waiting).
+// A load replaced by a later one is no failure.
+void ReportFailure(const std::vector<DataError>& errors) {
+  if (errors.size() == 1 && errors[0].reason == "load replaced by a later one") return;
+  load_failure::Report(errors);
 }
 
 // Loads the templates a scene instances, so activation has only building left to do.
@@ -98,7 +106,10 @@ bool SceneManager::LoadScene(std::string_view name, std::vector<DataError>* erro
   SceneLoadOperation op;
   op.name_ = std::string(name);
   bool ok = Prepare(op) && Activate(op);
-  if (!ok) Report(op.errors_, errors);
+  if (!ok) {
+    Report(op.errors_, errors);
+    ReportFailure(op.errors_);
+  }
   return ok;
 }
 
@@ -107,10 +118,14 @@ bool SceneManager::Step(const std::shared_ptr<SceneLoadOperation>& op) {
   if (!op->prepared_ && !Prepare(*op)) {
     op->done_ = true;
     Report(op->errors_, nullptr);
+    ReportFailure(op->errors_);
     return true;
   }
   if (!op->allowActivation_) return false;
-  if (!Activate(*op)) Report(op->errors_, nullptr);
+  if (!Activate(*op)) {
+    Report(op->errors_, nullptr);
+    ReportFailure(op->errors_);
+  }
   op->done_ = true;
   op->progress_ = 1;
   return true;

@@ -14,6 +14,10 @@ namespace engine {
 
 class AssetDatabase;
 
+// How many templates one chain of instances may hold, counted across files from the one it starts
+// at: the loader and the builder follow a chain by recursion, and no sound data comes near it.
+inline constexpr int kMaxTemplateNesting = 32;
+
 class Template final : public Asset {
  public:
   // The parsed file: the root object.

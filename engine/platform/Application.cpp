@@ -59,6 +59,7 @@ bool Application::Start(World& world, std::string* error) {
   F().paused = false;
   F().quitting = false;
   input_.MakeCurrent();
+  input_.SetObserver(config_.recorder);
   Screen::SetSize(backend_->Width(), backend_->Height());
   Screen::SetDpi(backend_->Dpi());
   TimeState& time = world.GetTime();
@@ -94,8 +95,20 @@ bool Application::Step() {
   const int64_t frame = world_->GetTime().frameCount + 1;
   trace::BeginFrame(frame);
   input_.BeginFrame();
-  backend_->PollEvents(input_, *this);
+  RunRecorder* recorder = config_.recorder;
+  if (recorder) {
+    recorder->BeginStep(frame);
+    recorder->SetSource(InputSource::Device);
+  }
+  if (config_.playback) {
+    config_.playback->Feed(frame, input_, *this);
+    backendInput_.BeginFrame();
+    backend_->PollEvents(backendInput_, backendEvents_);
+  } else {
+    backend_->PollEvents(input_, *this);
+  }
   if (F().quitting || F().paused) {
+    if (recorder) recorder->OnWaited();
     // This frame does not run: what follows belongs to the last one that did.
     trace::BeginFrame(0);
     if (F().quitting) return false;
@@ -103,12 +116,20 @@ bool Application::Step() {
     return true;
   }
   if (config_.script) {
+    if (recorder) recorder->SetSource(InputSource::Script);
     // Focus changes come first: losing focus releases what is held.
     if (std::optional<bool> focused = config_.script->FocusAt(frame)) Focus(*focused);
     config_.script->Feed(frame, input_, Screen::Width(), Screen::Height());
   }
-  if (config_.inputSource) config_.inputSource(frame, input_);
+  if (config_.inputSource) {
+    if (recorder) recorder->SetSource(InputSource::Bot);
+    config_.inputSource(frame, input_);
+  }
   float delta = NextDelta();
+  if (config_.playback) {
+    if (std::optional<float> recorded = config_.playback->MeasuredDelta()) delta = *recorded;
+  }
+  if (recorder && world_->GetTime().fixedRealDelta <= 0) recorder->OnMeasuredDelta(delta);
   input_.EndEvents(delta);
 
   backend_->BeginFrame();
@@ -116,6 +137,8 @@ bool Application::Step() {
   backend_->EndFrame();
   backend_->PresentAndWait(world_->GetTime());
   ++framesRun_;
+  if (recorder) recorder->EndFrame();
+  if (config_.playback) config_.playback->EndFrame(frame);
 
   if (F().quitting) {
     backend_->RequestQuit();
@@ -128,6 +151,7 @@ void Application::Finish() {
   if (!started_ || finished_) return;
   finished_ = true;
   F().quitting = true;
+  input_.SetObserver(nullptr);
   world_->SendApplicationQuit();
   trace::Write("app", "Application.Quit", trace::Args().Add(static_cast<long long>(framesRun_)));
   backend_->Shutdown();
@@ -144,6 +168,7 @@ int Application::Run(World& world, std::string* error) {
 void Application::Focus(bool focused) {
   if (F().focused == focused) return;
   F().focused = focused;
+  if (config_.recorder) config_.recorder->OnFocus(focused);
   // Keys held while another window takes the keyboard would never see their release.
   if (!focused) input_.ReleaseAll();
   trace::Write("app", "Application.Focus", trace::Args().Add(focused));
@@ -153,6 +178,7 @@ void Application::Focus(bool focused) {
 void Application::Pause(bool paused) {
   if (F().paused == paused) return;
   F().paused = paused;
+  if (config_.recorder) config_.recorder->OnPause(paused);
   if (paused) input_.ReleaseAll();
   // The time spent paused is no frame's delta.
   if (!paused) lastTick_ = std::chrono::steady_clock::now();
@@ -160,9 +186,17 @@ void Application::Pause(bool paused) {
   world_->SendApplicationPause(paused);
 }
 
-void Application::QuitRequested() { F().quitting = true; }
+void Application::QuitRequested() {
+  if (config_.recorder && !F().quitting) config_.recorder->OnQuit();
+  F().quitting = true;
+}
 
-void Application::Resized(int width, int height) { Screen::SetSize(width, height); }
+void Application::QuitOnly::QuitRequested() { Application::Quit(); }
+
+void Application::Resized(int width, int height) {
+  if (config_.recorder) config_.recorder->OnResize(width, height);
+  Screen::SetSize(width, height);
+}
 
 Application* Application::Current() { return F().current; }
 

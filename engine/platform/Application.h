@@ -13,6 +13,7 @@
 #include "engine/platform/InputScript.h"
 #include "engine/platform/InputState.h"
 #include "engine/platform/PlatformBackend.h"
+#include "engine/platform/RunTape.h"
 #include "engine/platform/RuntimePlatform.h"
 
 namespace engine {
@@ -32,6 +33,11 @@ struct ApplicationConfig {
   // The date clock: virtual from this instant (ticks, see Clock) when set; otherwise virtual from
   // the real time at start in fixed-delta and scripted runs, and the system clock in a window.
   std::optional<int64_t> clockStart;
+  // --record: hears every event and notification the run takes (not owned).
+  RunRecorder* recorder = nullptr;
+  // --replay: the events and notifications come from here instead (not owned); the backend's own
+  // only end the run (a closed window, a signal).
+  RunPlayback* playback = nullptr;
 };
 
 class Application : private PlatformEvents {
@@ -76,9 +82,19 @@ class Application : private PlatformEvents {
   void Resized(int width, int height) override;
   float NextDelta();
 
+  // What a replay's backend reports: only a quit counts.
+  struct QuitOnly : PlatformEvents {
+    void Focus(bool) override {}
+    void Pause(bool) override {}
+    void QuitRequested() override;
+    void Resized(int, int) override {}
+  };
+
   std::unique_ptr<PlatformBackend> backend_;
   ApplicationConfig config_;
   InputState input_;
+  InputState backendInput_;  // a replay's backend writes here, unread
+  QuitOnly backendEvents_;
   World* world_ = nullptr;
   int64_t framesRun_ = 0;
   bool started_ = false;

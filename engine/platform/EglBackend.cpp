@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/platform/StopSignals.h"
 
 namespace engine {
 
@@ -23,13 +24,14 @@ bool EglBackend::Create(const BackendConfig& config, std::string* error) {
   lastFrame_ = 0;
   gl_.ContextCreated();
   gl_.SetTarget({offscreen_.Framebuffer(), config.width, config.height});
+  CatchStopSignals();
   return true;
 }
 
 void EglBackend::PollEvents(InputState& input, PlatformEvents& events) {
   // No devices: scripts feed the input.
   (void)input;
-  (void)events;
+  if (StopSignalled()) events.QuitRequested();
 }
 
 void EglBackend::BeginFrame() {
@@ -45,6 +47,7 @@ void EglBackend::EndFrame() {
 }
 
 void EglBackend::Shutdown() {
+  ReleaseStopSignals();
   if (offscreen_.Valid()) gl_.ReportMissed(lastFrame_);
   offscreen_.Destroy();
 }

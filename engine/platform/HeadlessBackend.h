@@ -10,7 +10,7 @@ class HeadlessBackend : public PlatformBackend {
  public:
   std::string_view Name() const override { return "headless"; }
   RuntimePlatform Platform() const override { return RuntimePlatform::Headless; }
-  // Also takes SIGINT and SIGTERM as a quit request until Shutdown.
+  // Also takes SIGINT, SIGTERM and SIGHUP as a quit request until Shutdown.
   bool Create(const BackendConfig& config, std::string* error) override;
   void Shutdown() override;
   int Width() const override { return width_; }

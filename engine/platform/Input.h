@@ -1,6 +1,7 @@
 // Input as game code reads it: the primary pointer (the mouse, or the first touch where there is no
-// mouse), mouse buttons, touches, keys and the named axes and buttons. Screen coordinates are pixels
-// from the bottom-left corner. Reads the current InputState, which the application fills each frame.
+// mouse), mouse buttons, touches, keys, the gamepad and the named axes and buttons. Screen
+// coordinates are pixels from the bottom-left corner. Reads the current InputState, which the
+// application fills each frame.
 #pragma once
 
 #include <string_view>
@@ -36,10 +37,16 @@ class Input {
   static bool AnyKey() { return State().AnyKey(); }
   static bool AnyKeyDown() { return State().AnyKeyDown(); }
 
-  // "Horizontal", "Vertical": smoothed toward the keys within about a third of a second; Raw is −1, 0 or 1.
+  static float GetGamepadAxis(GamepadAxis axis) { return State().GamepadAxisValue(axis); }
+  static bool GetGamepadButton(GamepadButton button) { return State().GamepadButtonHeld(button); }
+  static bool GetGamepadButtonDown(GamepadButton button) { return State().GamepadButtonDown(button); }
+  static bool GetGamepadButtonUp(GamepadButton button) { return State().GamepadButtonUp(button); }
+
+  // "Horizontal", "Vertical": smoothed toward the keys within about a third of a second (Raw: −1, 0
+  // or 1), or the gamepad's left stick as it stands, whichever is pushed further.
   static float GetAxis(std::string_view name) { return State().Axis(name); }
   static float GetAxisRaw(std::string_view name) { return State().AxisRaw(name); }
-  // "Cancel", "Submit", "Jump", "Fire1".
+  // "Cancel" (Escape, the pad's B), "Submit", "Jump", "Fire1".
   static bool GetButton(std::string_view name) { return State().Button(name); }
   static bool GetButtonDown(std::string_view name) { return State().ButtonDown(name); }
   static bool GetButtonUp(std::string_view name) { return State().ButtonUp(name); }

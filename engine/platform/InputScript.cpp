@@ -9,6 +9,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Trace.h"
+#include "engine/data/DataFile.h"
 #include "engine/data/JsonText.h"
 
 namespace engine {
@@ -182,6 +183,11 @@ std::function<void(std::string_view)>& AdListener() {
   return listener;
 }
 
+std::function<void(const ScriptEntry&)>& FeedObserver() {
+  static std::function<void(const ScriptEntry&)> observer;
+  return observer;
+}
+
 const char* ActionName(PointerKind action) {
   return action == PointerKind::Down ? "down" : action == PointerKind::Move ? "move" : "up";
 }
@@ -198,23 +204,15 @@ float ScriptCoordinate::Resolve(int screenWidth, int screenHeight) const {
 }
 
 std::optional<InputScript> InputScript::Load(const std::string& path, std::string* error) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    if (error) *error = path + ": is a directory, not a script file";
-    return std::nullopt;
+  // Only a regular file, opened without blocking: a FIFO here would hang the start for ever.
+  std::string text, why;
+  switch (ReadDataFile(path, text, &why)) {
+    case DataFileRead::Ok: return Parse(text, path, error);
+    case DataFileRead::Missing: why = path + " cannot read the script file"; break;
+    case DataFileRead::Refused: break;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = path + ": cannot read the script file";
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    if (error) *error = path + ": cannot read the script file";
-    return std::nullopt;
-  }
-  return Parse(text.str(), path, error);
+  if (error) *error = path + ": " + why.substr(std::min(why.size(), path.size() + 1));
+  return std::nullopt;
 }
 
 std::optional<InputScript> InputScript::Parse(std::string_view text, std::string_view fileName, std::string* error) {
@@ -233,9 +231,12 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
 
   InputScript script;
   script.entries_.reserve(root.size());
+  double jumped = 0;  // repeated jumps must not add up past the clock's range either
   for (size_t i = 0; i < root.size(); ++i) {
     try {
       script.entries_.push_back(ParseEntry(root[i], i));
+      jumped += script.entries_.back().clockJump;
+      if (jumped > Clock::MaxSeconds) Fail(i, "clock", "the script's clock jumps add up to more than the clock's whole range (year 1 to 9999)");
     } catch (const EntryError& e) {
       return report("entry " + std::to_string(i + 1) + " (" + e.pointer + "): " + e.reason);
     }
@@ -253,6 +254,7 @@ void InputScript::Feed(int64_t frame, InputState& input, int screenWidth, int sc
   auto [first, last] = std::equal_range(entries_.begin(), entries_.end(), frame, ByFrame{});
   for (auto it = first; it != last; ++it) {
     const ScriptEntry& e = *it;
+    if ((e.kind == ScriptEntry::Kind::Clock || e.kind == ScriptEntry::Kind::Ad) && FeedObserver()) FeedObserver()(e);
     if (e.kind == ScriptEntry::Kind::Clock) {
       Clock::Jump(e.clockJump);
       trace::Write("input", "clock", trace::Args().Add(e.clockJump).Add(Clock::FormatIso8601(Clock::UtcNow())));
@@ -260,7 +262,7 @@ void InputScript::Feed(int64_t frame, InputState& input, int screenWidth, int sc
     }
     if (e.kind == ScriptEntry::Kind::Ad) {
       trace::Write("input", "ad", trace::Args().Add(e.ad));
-      if (AdListener()) AdListener()(e.ad);
+      NotifyAd(e.ad);
       continue;
     }
     if (e.kind == ScriptEntry::Kind::App) continue;
@@ -301,6 +303,14 @@ std::optional<bool> InputScript::FocusAt(int64_t frame) const {
 
 void InputScript::SetAdListener(std::function<void(std::string_view action)> listener) {
   AdListener() = std::move(listener);
+}
+
+void InputScript::NotifyAd(std::string_view action) {
+  if (AdListener()) AdListener()(action);
+}
+
+void InputScript::SetFeedObserver(std::function<void(const ScriptEntry& entry)> observer) {
+  FeedObserver() = std::move(observer);
 }
 
 }  // namespace engine

@@ -78,6 +78,11 @@ class InputScript {
 
   // Who acts on "ad" entries (the ad network stand-in); without one they are only traced.
   static void SetAdListener(std::function<void(std::string_view action)> listener);
+  // Passes an ad action to the listener, as an "ad" entry does (a replay feeds recorded ones).
+  static void NotifyAd(std::string_view action);
+  // Hears the clock and ad entries as they are fed (a recording of the run: pointer and key
+  // entries it hears from the input state).
+  static void SetFeedObserver(std::function<void(const ScriptEntry& entry)> observer);
 
  private:
   std::vector<ScriptEntry> entries_;

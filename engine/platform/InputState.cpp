@@ -14,6 +14,7 @@ namespace {
 struct AxisDef {
   std::string_view name;
   Key negative, positive, altNegative, altPositive;
+  GamepadAxis stick;
   // Units per second toward the raw value, and back to rest; snapping jumps to 0 on a reversal so
   // that turning around does not drift through the old direction first.
   float sensitivity = 3.0f;
@@ -22,22 +23,31 @@ struct AxisDef {
 };
 
 constexpr AxisDef kAxes[] = {
-    {"Horizontal", Key::LeftArrow, Key::RightArrow, Key::A, Key::D},
-    {"Vertical", Key::DownArrow, Key::UpArrow, Key::S, Key::W},
+    {"Horizontal", Key::LeftArrow, Key::RightArrow, Key::A, Key::D, GamepadAxis::LeftX},
+    {"Vertical", Key::DownArrow, Key::UpArrow, Key::S, Key::W, GamepadAxis::LeftY},
 };
+
+// A worn stick rests a little off centre; inside this it reads as 0.
+constexpr float kStickDeadZone = 0.19f;
+
+constexpr int kNoPadButton = -1;
 
 struct ButtonDef {
   std::string_view name;
   Key key, altKey;
   int mouseButton;
+  int padButton;
 };
 
 constexpr ButtonDef kButtons[] = {
-    {"Cancel", Key::Escape, Key::None, -1},
-    {"Submit", Key::Return, Key::None, -1},
-    {"Jump", Key::Space, Key::None, -1},
-    {"Fire1", Key::LeftControl, Key::None, 0},
+    {"Cancel", Key::Escape, Key::None, -1, static_cast<int>(GamepadButton::B)},
+    {"Submit", Key::Return, Key::None, -1, kNoPadButton},
+    {"Jump", Key::Space, Key::None, -1, kNoPadButton},
+    {"Fire1", Key::LeftControl, Key::None, 0, kNoPadButton},
 };
+
+// Whichever source is pushed further wins, so a resting stick never hides the keys.
+float Stronger(float a, float b) { return std::fabs(b) > std::fabs(a) ? b : a; }
 
 InputState*& CurrentSlot() {
   static InputState* current = nullptr;
@@ -88,6 +98,7 @@ void InputState::BeginFrame() {
   keyDown_.fill(false);
   keyUp_.fill(false);
   for (ButtonBits& b : mouse_) b.down = b.up = false;
+  for (ButtonBits& b : pad_) b.down = b.up = false;
   std::erase_if(touches_, [](const Touch& t) {
     return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
   });
@@ -111,6 +122,7 @@ void InputState::Release(ButtonBits& b) {
 }
 
 void InputState::PointerEvent(PointerKind kind, float x, float y, int button) {
+  if (observer_) observer_->OnPointer(kind, x, y, button);
   pointer_ = {x, y};
   if (kind == PointerKind::Move || button < 0 || button >= kMouseButtons) return;
   if (kind == PointerKind::Down) {
@@ -128,6 +140,7 @@ Touch* InputState::FindTouch(int fingerId) {
 }
 
 void InputState::TouchEvent(int fingerId, TouchPhase phase, float x, float y) {
+  if (observer_) observer_->OnTouch(fingerId, phase, x, y);
   Vector2 position{x, y};
   Touch* touch = FindTouch(fingerId);
   if (phase == TouchPhase::Began) {
@@ -166,6 +179,11 @@ void InputState::TouchEvent(int fingerId, TouchPhase phase, float x, float y) {
 }
 
 void InputState::KeyEvent(Key key, bool down) {
+  if (observer_) observer_->OnKey(key, down);
+  SetKey(key, down);
+}
+
+void InputState::SetKey(Key key, bool down) {
   auto i = static_cast<size_t>(key);
   if (key == Key::None || i >= keyHeld_.size()) return;
   if (down && !keyHeld_[i]) {
@@ -177,9 +195,35 @@ void InputState::KeyEvent(Key key, bool down) {
   }
 }
 
+void InputState::GamepadAxisEvent(GamepadAxis axis, float value) {
+  auto i = static_cast<size_t>(axis);
+  if (i >= stick_.size()) return;
+  const float v = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+  if (observer_) observer_->OnGamepadAxis(axis, v);
+  stick_[i] = v;
+}
+
+void InputState::GamepadButtonEvent(GamepadButton button, bool down) {
+  auto i = static_cast<size_t>(button);
+  if (i >= pad_.size()) return;
+  if (observer_) observer_->OnGamepadButton(button, down);
+  down ? Press(pad_[i]) : Release(pad_[i]);
+}
+
+void InputState::GamepadReleased() {
+  if (observer_) observer_->OnGamepadReleased();
+  LetGoOfPad();
+}
+
+void InputState::LetGoOfPad() {
+  stick_.fill(0.0f);
+  for (ButtonBits& b : pad_) Release(b);
+}
+
 void InputState::ReleaseAll() {
-  for (int k = 1; k < kKeyCount; ++k) KeyEvent(static_cast<Key>(k), false);
+  for (int k = 1; k < kKeyCount; ++k) SetKey(static_cast<Key>(k), false);
   for (ButtonBits& b : mouse_) Release(b);
+  LetGoOfPad();
   for (Touch& t : touches_) {
     if (t.phase != TouchPhase::Ended) t.phase = TouchPhase::Canceled;
   }
@@ -221,6 +265,25 @@ bool InputState::MouseButtonUp(int button) const {
   return button >= 0 && button < kMouseButtons && mouse_[button].up;
 }
 
+float InputState::GamepadAxisValue(GamepadAxis axis) const {
+  auto i = static_cast<size_t>(axis);
+  if (i >= stick_.size()) return 0;
+  const float v = stick_[i];
+  const float past = std::fabs(v) - kStickDeadZone;
+  if (past <= 0) return 0;
+  return std::copysign(std::min(past / (1.0f - kStickDeadZone), 1.0f), v);
+}
+
+const InputState::ButtonBits& InputState::Pad(GamepadButton button) const {
+  static const ButtonBits none;
+  auto i = static_cast<size_t>(button);
+  return i < pad_.size() ? pad_[i] : none;
+}
+
+bool InputState::GamepadButtonHeld(GamepadButton button) const { return Pad(button).held; }
+bool InputState::GamepadButtonDown(GamepadButton button) const { return Pad(button).down; }
+bool InputState::GamepadButtonUp(GamepadButton button) const { return Pad(button).up; }
+
 Touch InputState::TouchAt(int index) const {
   if (index < 0 || index >= TouchCount()) return Touch{};
   return touches_[index];
@@ -242,7 +305,7 @@ float InputState::Axis(std::string_view name) const {
     WarnUnknown("axis", name);
     return 0;
   }
-  return axisValues_[i];
+  return Stronger(axisValues_[i], GamepadAxisValue(kAxes[i].stick));
 }
 
 float InputState::AxisRaw(std::string_view name) const {
@@ -251,7 +314,7 @@ float InputState::AxisRaw(std::string_view name) const {
     WarnUnknown("axis", name);
     return 0;
   }
-  return RawAxis(i);
+  return Stronger(RawAxis(i), GamepadAxisValue(kAxes[i].stick));
 }
 
 bool InputState::Button(std::string_view name) const {
@@ -260,7 +323,8 @@ bool InputState::Button(std::string_view name) const {
     WarnUnknown("button", name);
     return false;
   }
-  return KeyHeld(b->key) || KeyHeld(b->altKey) || (b->mouseButton >= 0 && MouseButton(b->mouseButton));
+  return KeyHeld(b->key) || KeyHeld(b->altKey) || (b->mouseButton >= 0 && MouseButton(b->mouseButton)) ||
+         (b->padButton != kNoPadButton && GamepadButtonHeld(static_cast<GamepadButton>(b->padButton)));
 }
 
 bool InputState::ButtonDown(std::string_view name) const {
@@ -269,7 +333,8 @@ bool InputState::ButtonDown(std::string_view name) const {
     WarnUnknown("button", name);
     return false;
   }
-  return KeyDown(b->key) || KeyDown(b->altKey) || (b->mouseButton >= 0 && MouseButtonDown(b->mouseButton));
+  return KeyDown(b->key) || KeyDown(b->altKey) || (b->mouseButton >= 0 && MouseButtonDown(b->mouseButton)) ||
+         (b->padButton != kNoPadButton && GamepadButtonDown(static_cast<GamepadButton>(b->padButton)));
 }
 
 bool InputState::ButtonUp(std::string_view name) const {
@@ -278,7 +343,8 @@ bool InputState::ButtonUp(std::string_view name) const {
     WarnUnknown("button", name);
     return false;
   }
-  return KeyUp(b->key) || KeyUp(b->altKey) || (b->mouseButton >= 0 && MouseButtonUp(b->mouseButton));
+  return KeyUp(b->key) || KeyUp(b->altKey) || (b->mouseButton >= 0 && MouseButtonUp(b->mouseButton)) ||
+         (b->padButton != kNoPadButton && GamepadButtonUp(static_cast<GamepadButton>(b->padButton)));
 }
 
 }  // namespace engine

@@ -1,5 +1,5 @@
-// The state of the input devices for the current frame: pointer buttons, touches, keys and the named
-// axes built on them. Backends and the script source write it between BeginFrame and EndEvents;
+// The state of the input devices for the current frame: pointer buttons, touches, keys, a gamepad's
+// left stick and buttons, and the named axes and buttons built on them. Backends and the script source write it between BeginFrame and EndEvents;
 // game code reads it through engine::Input.
 #pragma once
 
@@ -25,6 +25,27 @@ struct Touch {
 
 enum class PointerKind : uint8_t { Down, Move, Up };
 
+// The gamepad's left stick, −1..1 with y up; and its buttons by their usual place (A the bottom one,
+// B the right one).
+enum class GamepadAxis : uint8_t { LeftX, LeftY, Count };
+enum class GamepadButton : uint8_t { A, B, X, Y, Back, Start, Count };
+
+// Hears every event written into an input state, before it acts (a recording of the run).
+// Releases made by ReleaseAll are not events: they follow from the focus or pause that caused them.
+class InputObserver {
+ public:
+  virtual ~InputObserver() = default;
+  virtual void OnPointer(PointerKind kind, float x, float y, int button) = 0;
+  virtual void OnTouch(int fingerId, TouchPhase phase, float x, float y) = 0;
+  virtual void OnKey(Key key, bool down) = 0;
+  virtual void OnText(std::string_view utf8) = 0;
+  virtual void OnMousePresent(bool present) = 0;
+  virtual void OnTextEventsPresent(bool present) = 0;
+  virtual void OnGamepadAxis(GamepadAxis axis, float value) = 0;
+  virtual void OnGamepadButton(GamepadButton button, bool down) = 0;
+  virtual void OnGamepadReleased() = 0;
+};
+
 class InputState {
  public:
   static constexpr int kMouseButtons = 3;  // 0 primary, 1 secondary, 2 middle
@@ -46,22 +67,39 @@ class InputState {
   void TouchEvent(int fingerId, TouchPhase phase, float x, float y);
   // Repeated downs of a held key are ignored, so backends may pass key repeat through.
   void KeyEvent(Key key, bool down);
+  // A stick position (clamped to −1..1; non-finite values read as 0), and a button press or release.
+  // Every connected pad writes the same stick and buttons.
+  void GamepadAxisEvent(GamepadAxis axis, float value);
+  void GamepadButtonEvent(GamepadButton button, bool down);
+  // A pad went away: its stick rests and its buttons are released.
+  void GamepadReleased();
   // Typed text (UTF-8) from a device that composes it (SDL text input); text fields read it.
-  void TextEvent(std::string_view utf8) { text_ += utf8; }
+  void TextEvent(std::string_view utf8) {
+    if (observer_) observer_->OnText(utf8);
+    text_ += utf8;
+  }
   // Set by backends that deliver text events; without them text fields type from key presses.
-  void SetTextEventsPresent(bool present) { textEventsPresent_ = present; }
+  void SetTextEventsPresent(bool present) {
+    if (observer_) observer_->OnTextEventsPresent(present);
+    textEventsPresent_ = present;
+  }
   bool TextEventsPresent() const { return textEventsPresent_; }
   // A focused text field wants typed text: a backend with an on-screen keyboard shows it meanwhile.
   void SetTextInputWanted(bool wanted) { textInputWanted_ = wanted; }
   bool TextInputWanted() const { return textInputWanted_; }
-  // Everything held is released this frame (up flags set, touches canceled): on focus loss, so that
-  // no key stays stuck down while another window had the keyboard.
+  // Everything held is released this frame (up flags set, touches canceled, the stick at rest): on
+  // focus loss, so that no key stays stuck down while another window had the keyboard.
   void ReleaseAll();
   // Moves the smoothed axes toward their raw values; realDelta in seconds.
   void EndEvents(float realDelta);
   // With a mouse present, touches do not drive the primary pointer (a desktop backend gets
   // touch-made mouse events from the system already). Without one, the first touch is the pointer.
-  void SetMousePresent(bool present) { mousePresent_ = present; }
+  void SetMousePresent(bool present) {
+    if (observer_) observer_->OnMousePresent(present);
+    mousePresent_ = present;
+  }
+  // Null: nobody listens.
+  void SetObserver(InputObserver* observer) { observer_ = observer; }
   bool MousePresent() const { return mousePresent_; }
 
   // --- Reader side.
@@ -81,10 +119,17 @@ class InputState {
   // Any key or mouse button held / pressed this frame.
   bool AnyKey() const;
   bool AnyKeyDown() const;
-  // Named axes: "Horizontal" (arrows, A/D), "Vertical" (arrows, W/S); −1..1. Unknown names give 0.
+  // The stick past its dead zone, rescaled so that it starts from 0 at the edge of the zone.
+  float GamepadAxisValue(GamepadAxis axis) const;
+  bool GamepadButtonHeld(GamepadButton button) const;
+  bool GamepadButtonDown(GamepadButton button) const;
+  bool GamepadButtonUp(GamepadButton button) const;
+  // Named axes: "Horizontal" (arrows, A/D, the left stick's x), "Vertical" (arrows, W/S, its y);
+  // −1..1, the keys or the stick, whichever is pushed further. Unknown names give 0.
   float Axis(std::string_view name) const;
   float AxisRaw(std::string_view name) const;
-  // Named buttons: "Cancel" (Escape), "Submit" (Return), "Jump" (Space), "Fire1" (Left Control, mouse 0).
+  // Named buttons: "Cancel" (Escape, the pad's B), "Submit" (Return), "Jump" (Space), "Fire1" (Left
+  // Control, mouse 0).
   bool Button(std::string_view name) const;
   bool ButtonDown(std::string_view name) const;
   bool ButtonUp(std::string_view name) const;
@@ -96,11 +141,16 @@ class InputState {
   static bool Flag(const std::array<bool, kKeyCount>& flags, Key key);
   static void Press(ButtonBits& b);
   static void Release(ButtonBits& b);
+  void SetKey(Key key, bool down);
   Touch* FindTouch(int fingerId);
   float RawAxis(int axisIndex) const;
+  const ButtonBits& Pad(GamepadButton button) const;
+  void LetGoOfPad();
 
   std::array<bool, kKeyCount> keyHeld_{}, keyDown_{}, keyUp_{};
   std::array<ButtonBits, kMouseButtons> mouse_{};
+  std::array<ButtonBits, static_cast<size_t>(GamepadButton::Count)> pad_{};
+  std::array<float, static_cast<size_t>(GamepadAxis::Count)> stick_{};
   std::vector<Touch> touches_;
   std::vector<float> axisValues_;
   Vector2 pointer_;
@@ -110,6 +160,7 @@ class InputState {
   std::string text_;
   bool textInputWanted_ = false;
   bool textEventsPresent_ = false;
+  InputObserver* observer_ = nullptr;
 };
 
 }  // namespace engine

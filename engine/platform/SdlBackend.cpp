@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/KeyMap.h"
+#include "engine/platform/StopSignals.h"
 
 namespace engine {
 namespace {
@@ -23,6 +25,24 @@ int ButtonIndex(uint8_t sdlButton) {
     case SDL_BUTTON_MIDDLE: return 2;
     default: return -1;
   }
+}
+
+std::optional<GamepadButton> PadButton(uint8_t sdlButton) {
+  switch (sdlButton) {
+    case SDL_CONTROLLER_BUTTON_A: return GamepadButton::A;
+    case SDL_CONTROLLER_BUTTON_B: return GamepadButton::B;
+    case SDL_CONTROLLER_BUTTON_X: return GamepadButton::X;
+    case SDL_CONTROLLER_BUTTON_Y: return GamepadButton::Y;
+    case SDL_CONTROLLER_BUTTON_BACK: return GamepadButton::Back;
+    case SDL_CONTROLLER_BUTTON_START: return GamepadButton::Start;
+    default: return std::nullopt;
+  }
+}
+
+// SDL's stick runs −32768..32767 with y down; the game's runs −1..1 with y up.
+float StickValue(int16_t raw, bool flip) {
+  const float v = std::max(static_cast<float>(raw) / 32767.0f, -1.0f);
+  return flip ? -v : v;
 }
 
 }  // namespace
@@ -52,6 +72,13 @@ bool SdlBackend::Create(const BackendConfig& config, std::string* error) {
     return fail(std::string("cannot start SDL video (is there a display?): ") + SDL_GetError());
   }
   sdlStarted_ = true;
+  // SDL turns SIGINT and SIGTERM into a quit event; a closed terminal (SIGHUP) would end the game
+  // where it stands. The same handler for all three, polled with the events.
+  CatchStopSignals();
+  // Pads are a bonus: without the subsystem the game plays on with mouse and keys. Pads already
+  // plugged in arrive as added-device events.
+  padsStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (!padsStarted_) LogWarning(std::string("window: no gamepad support: ") + SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -120,6 +147,7 @@ void SdlBackend::PollEvents(InputState& input, PlatformEvents& events) {
     textInputOn_ = input.TextInputWanted();
     if (textInputOn_) SDL_StartTextInput(); else SDL_StopTextInput();
   }
+  if (StopSignalled()) events.QuitRequested();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (event.type == SDL_WINDOWEVENT &&
@@ -207,6 +235,41 @@ void SdlBackend::Dispatch(const SDL_Event& event, const Geometry& g, InputState&
     case SDL_TEXTINPUT:
       input.TextEvent(event.text.text);
       break;
+    case SDL_CONTROLLERDEVICEADDED:
+      if (padsStarted_ && SDL_IsGameController(event.cdevice.which)) {
+        if (SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which)) {
+          pads_.push_back(pad);
+          const char* name = SDL_GameControllerName(pad);
+          Log(std::string("window: gamepad ") + (name ? name : "(unnamed)"));
+        }
+      }
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      // `which` is the instance id here; the stick and buttons it held let go either way.
+      auto gone = std::find_if(pads_.begin(), pads_.end(), [&](void* pad) {
+        return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(static_cast<SDL_GameController*>(pad))) ==
+               event.cdevice.which;
+      });
+      if (gone != pads_.end()) {
+        SDL_GameControllerClose(static_cast<SDL_GameController*>(*gone));
+        pads_.erase(gone);
+      }
+      input.GamepadReleased();
+      break;
+    }
+    case SDL_CONTROLLERAXISMOTION:
+      if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+        input.GamepadAxisEvent(GamepadAxis::LeftX, StickValue(event.caxis.value, false));
+      } else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+        input.GamepadAxisEvent(GamepadAxis::LeftY, StickValue(event.caxis.value, true));
+      }
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      if (std::optional<GamepadButton> button = PadButton(event.cbutton.button)) {
+        input.GamepadButtonEvent(*button, event.type == SDL_CONTROLLERBUTTONDOWN);
+      }
+      break;
     default:
       break;
   }
@@ -292,7 +355,14 @@ void SdlBackend::Release() {
   context_ = nullptr;
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
-  if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  for (void* pad : pads_) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
+  pads_.clear();
+  if (padsStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  padsStarted_ = false;
+  if (sdlStarted_) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    ReleaseStopSignals();
+  }
   sdlStarted_ = false;
   fingers_.clear();
 }

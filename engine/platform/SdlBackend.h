@@ -1,6 +1,6 @@
 // The window backend: an SDL2 window (resizable, fullscreen on request, high-DPI aware) with a GL 3.3
-// core context; mouse, touches and keys into the input state, minimise as pause, focus, close as quit,
-// and frames paced by vsync or the target frame rate.
+// core context; mouse, touches, keys and gamepads into the input state, minimise as pause, focus,
+// close as quit, and frames paced by vsync or the target frame rate.
 #pragma once
 
 #include <chrono>
@@ -70,6 +70,8 @@ class SdlBackend : public PlatformBackend {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;  // SDL_GLContext
   bool sdlStarted_ = false;
+  bool padsStarted_ = false;
+  std::vector<void*> pads_;  // SDL_GameController handles of the pads opened
   bool textInputOn_ = true;  // SDL starts with text input on where there is no on-screen keyboard
   Geometry geometry_;
   float dpi_ = 96.0f;

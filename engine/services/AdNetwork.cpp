@@ -1,6 +1,7 @@
 #include "engine/services/AdNetwork.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -61,6 +62,7 @@ struct Pending {
   int64_t frame;  // queued during this frame; delivered in a later one
   uint64_t seq;
   std::function<void()> fn;
+  int64_t dueFrame = -1;  // a replayed answer: delivered in this frame, as it was when recorded
 };
 
 struct State {
@@ -77,6 +79,7 @@ struct State {
   uint64_t seq = 0;
   double now = 0;
   int64_t frame = 0;
+  std::array<int, kAdRequestKinds> requests{};  // requests made so far, by kind
   // Its own sequence: the fill rate draws must not move the game's random numbers.
   std::minstd_rand rng{20261223};
 };
@@ -86,15 +89,53 @@ State& S() {
   return s;
 }
 
+std::function<void(AdRequest, int, const AdAnswer&)>& AnswerRecorder() {
+  static std::function<void(AdRequest, int, const AdAnswer&)> recorder;
+  return recorder;
+}
+
+std::function<std::optional<AdAnswer>(AdRequest, int)>& AnswerSource() {
+  static std::function<std::optional<AdAnswer>(AdRequest, int)> source;
+  return source;
+}
+
+// A request about to be answered later: its number, its latency, and in a replay the recorded answer.
+struct Asked {
+  AdRequest kind;
+  int n = 0;
+  double latency = 0;
+  std::optional<AdAnswer> replayed;
+  bool unanswered = false;  // replayed, and the recorded run never saw its answer
+};
+
+Asked Ask(AdRequest kind, double latency) {
+  Asked asked{kind, ++S().requests[static_cast<size_t>(kind)], latency, std::nullopt, false};
+  if (AnswerSource()) {
+    asked.replayed = AnswerSource()(kind, asked.n);
+    if (asked.replayed) {
+      asked.latency = asked.replayed->latency;
+    } else {
+      asked.unanswered = true;
+    }
+  }
+  return asked;
+}
+
+void Answered(const Asked& asked, std::string_view result) {
+  if (AnswerRecorder()) AnswerRecorder()(asked.kind, asked.n, AdAnswer{S().frame, asked.latency, std::string(result)});
+}
+
 void Trace(std::string_view name, trace::Args args = {}) {
   trace::Write("ads", std::string("AdNetwork.") + std::string(name), args);
 }
 
 // Stamped with the frame that runs now, so the answer comes in a later one.
-void Queue(double delay, std::function<void()> fn) {
+void Queue(double delay, std::function<void()> fn, int64_t dueFrame = -1) {
   State& s = S();
-  s.pending.push_back({Time::UnscaledTime() + delay, Time::FrameCount(), s.seq++, std::move(fn)});
+  s.pending.push_back({Time::UnscaledTime() + delay, Time::FrameCount(), s.seq++, std::move(fn), dueFrame});
 }
+
+int64_t DueFrame(const Asked& asked) { return asked.replayed ? asked.replayed->frame : -1; }
 
 FullScreenState& StateOf(AdFormat f) { return f == AdFormat::Rewarded ? S().rewarded : S().interstitial; }
 
@@ -117,22 +158,30 @@ void Load(AdFormat format, const std::string& unit) {
   f.status = Status::Loading;
   const bool rewarded = format == AdFormat::Rewarded;
   double latency = rewarded ? s.settings.rewardedLatency : s.settings.interstitialLatency;
-  Queue(latency, [format, rewarded] {
+  Asked asked = Ask(rewarded ? AdRequest::Rewarded : AdRequest::Interstitial, latency);
+  if (asked.unanswered) return;
+  Queue(asked.latency, [format, rewarded, asked] {
     State& s = S();
     FullScreenState& f = StateOf(format);
     if (f.status != Status::Loading) return;
     ++f.answered;
-    const std::string& outcomes = rewarded ? s.settings.rewardedOutcomes : s.settings.interstitialOutcomes;
-    double fill = rewarded ? s.settings.rewardedFill : s.settings.interstitialFill;
     std::optional<AdErrorCode> error;
-    double draw = std::uniform_real_distribution<double>(0.0, 1.0)(s.rng);
-    size_t index = static_cast<size_t>(f.answered - 1);
-    bool filled = index < outcomes.size() ? outcomes[index] == 'S' : draw < fill;
-    if (!Application::InternetReachable()) {
-      error = AdErrorCode::NoNetwork;
-    } else if (!filled) {
-      error = AdErrorCodeFromName(s.settings.loadError).value_or(AdErrorCode::NoFill);
+    if (asked.replayed) {
+      if (asked.replayed->result != "loaded")
+        error = AdErrorCodeFromName(asked.replayed->result).value_or(AdErrorCode::InternalError);
+    } else {
+      const std::string& outcomes = rewarded ? s.settings.rewardedOutcomes : s.settings.interstitialOutcomes;
+      double fill = rewarded ? s.settings.rewardedFill : s.settings.interstitialFill;
+      double draw = std::uniform_real_distribution<double>(0.0, 1.0)(s.rng);
+      size_t index = static_cast<size_t>(f.answered - 1);
+      bool filled = index < outcomes.size() ? outcomes[index] == 'S' : draw < fill;
+      if (!Application::InternetReachable()) {
+        error = AdErrorCode::NoNetwork;
+      } else if (!filled) {
+        error = AdErrorCodeFromName(s.settings.loadError).value_or(AdErrorCode::NoFill);
+      }
     }
+    Answered(asked, error ? AdErrorCodeName(*error) : "loaded");
     AdNetwork::Notifications& n = AdNetwork::Events();
     if (error) {
       f.status = Status::Idle;
@@ -143,7 +192,7 @@ void Load(AdFormat format, const std::string& unit) {
       f.failsInRow = 0;
       (rewarded ? n.OnRewardedLoaded : n.OnInterstitialLoaded).Invoke(f.unit);
     }
-  });
+  }, DueFrame(asked));
 }
 
 bool IsReady(AdFormat format, const std::string& unit) {
@@ -250,6 +299,40 @@ std::string AdErrorCodeNames() {
   return out;
 }
 
+std::string_view AdRequestName(AdRequest request) {
+  switch (request) {
+    case AdRequest::Sdk: return "sdk";
+    case AdRequest::Interstitial: return "interstitial";
+    case AdRequest::Rewarded: return "rewarded";
+    case AdRequest::Banner: return "banner";
+  }
+  return "?";
+}
+
+std::optional<AdRequest> AdRequestFromName(std::string_view name) {
+  for (AdRequest r : {AdRequest::Sdk, AdRequest::Interstitial, AdRequest::Rewarded, AdRequest::Banner})
+    if (AdRequestName(r) == name) return r;
+  return std::nullopt;
+}
+
+bool IsAdResult(AdRequest request, std::string_view result) {
+  switch (request) {
+    case AdRequest::Sdk: return result == "success" || result == "failure";
+    case AdRequest::Banner: return result == "loaded" || result == "failed";
+    case AdRequest::Interstitial:
+    case AdRequest::Rewarded: return result == "loaded" || AdErrorCodeFromName(result).has_value();
+  }
+  return false;
+}
+
+void AdNetwork::SetAnswerRecorder(std::function<void(AdRequest, int n, const AdAnswer&)> recorder) {
+  AnswerRecorder() = std::move(recorder);
+}
+
+void AdNetwork::SetAnswerSource(std::function<std::optional<AdAnswer>(AdRequest, int n)> source) {
+  AnswerSource() = std::move(source);
+}
+
 std::string_view AdFormatName(AdFormat format) {
   switch (format) {
     case AdFormat::Interstitial: return "Interstitial";
@@ -276,10 +359,14 @@ void AdNetwork::InitializeSdk() {
   Trace("InitializeSdk", trace::Args().Add(s.sdkKey));
   if (s.initStarted) return;
   s.initStarted = true;
-  Queue(s.settings.initDelay, [] {
+  Asked asked = Ask(AdRequest::Sdk, s.settings.initDelay);
+  if (asked.unanswered) return;
+  Queue(asked.latency, [asked] {
     State& s = S();
     s.initialized = true;
-    bool success = s.settings.initSuccess && Application::InternetReachable();
+    bool success = asked.replayed ? asked.replayed->result == "success"
+                                  : s.settings.initSuccess && Application::InternetReachable();
+    Answered(asked, success ? "success" : "failure");
     Events().OnSdkInitialized.Invoke(success, "DoesNotApply");
     for (AdFormat f : {AdFormat::Interstitial, AdFormat::Rewarded}) {
       FullScreenState& st = StateOf(f);
@@ -287,7 +374,7 @@ void AdNetwork::InitializeSdk() {
       st.waitsForInit = false;
       Load(f, st.unit);
     }
-  });
+  }, DueFrame(asked));
 }
 
 bool AdNetwork::IsInitialized() { return S().initialized; }
@@ -318,15 +405,22 @@ void AdNetwork::LoadBanner(const std::string& unitId) {
   Trace("LoadBanner", trace::Args().Add(unitId));
   if (!b.created || unitId != b.unit || b.loading || b.loaded) return;
   b.loading = true;
-  Queue(s.settings.bannerLatency, [] {
+  Asked asked = Ask(AdRequest::Banner, s.settings.bannerLatency);
+  if (asked.unanswered) return;
+  Queue(asked.latency, [asked] {
     State& s = S();
     BannerState& b = s.banner;
     b.loading = false;
-    double draw = std::uniform_real_distribution<double>(0.0, 1.0)(s.rng);
-    b.loaded = Application::InternetReachable() && draw < s.settings.bannerFill;
+    if (asked.replayed) {
+      b.loaded = asked.replayed->result == "loaded";
+    } else {
+      double draw = std::uniform_real_distribution<double>(0.0, 1.0)(s.rng);
+      b.loaded = Application::InternetReachable() && draw < s.settings.bannerFill;
+    }
+    Answered(asked, b.loaded ? "loaded" : "failed");
     Trace(b.loaded ? "BannerLoaded" : "BannerLoadFailed", trace::Args().Add(b.unit));
     UpdateBannerView();
-  });
+  }, DueFrame(asked));
 }
 
 void AdNetwork::ShowBanner(const std::string& unitId) {
@@ -397,8 +491,10 @@ void AdNetwork::Update(double now, int64_t frame) {
   s.now = now;
   s.frame = frame;
   // Due answers in time order; what they queue waits for a later frame. Most frames nothing is
-  // due, and the queue is left as it is.
-  auto waits = [&](const Pending& p) { return p.due > now || p.frame >= frame; };
+  // due, and the queue is left as it is. A replayed answer is due in its recorded frame.
+  auto waits = [&](const Pending& p) {
+    return p.frame >= frame || (p.dueFrame >= 0 ? frame < p.dueFrame : p.due > now);
+  };
   if (!std::ranges::all_of(s.pending, waits)) {
     std::vector<Pending> due, later;
     for (Pending& p : s.pending) (waits(p) ? later : due).push_back(std::move(p));

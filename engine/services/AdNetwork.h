@@ -30,6 +30,24 @@ std::string_view AdFormatName(AdFormat format);
 
 enum class BannerPosition : uint8_t { BottomCenter, TopCenter };
 
+// The requests whose answers a real network decides, and a recording of the run keeps: the SDK's
+// start and the loads of each format.
+enum class AdRequest : uint8_t { Sdk, Interstitial, Rewarded, Banner };
+inline constexpr int kAdRequestKinds = 4;
+std::string_view AdRequestName(AdRequest request);  // "sdk", "interstitial", "rewarded", "banner"
+std::optional<AdRequest> AdRequestFromName(std::string_view name);
+
+// One answer: delivered in `frame`, `latency` seconds after its request was made, with `result`:
+// "success" or "failure" for the SDK's start; "loaded" or an error code name for an interstitial
+// or rewarded load; "loaded" or "failed" for the banner.
+struct AdAnswer {
+  int64_t frame = 0;
+  double latency = 0;
+  std::string result;
+};
+// Whether `result` is one the request can have.
+bool IsAdResult(AdRequest request, std::string_view result);
+
 // What a person sees of the ads: an overlay in a window, nothing headless.
 class AdPresenter {
  public:
@@ -100,9 +118,15 @@ class AdNetwork {
   static void Watch();
   static bool IsShowing();
 
+  // --record: hears every answer as it is delivered; n counts the requests of its kind from 1.
+  static void SetAnswerRecorder(std::function<void(AdRequest, int n, const AdAnswer&)> recorder);
+  // --replay: the answers come from here instead of the settings and the stand-in's draws, each in
+  // its recorded frame. Nothing for a request the recorded run never saw answered: it stays open.
+  static void SetAnswerSource(std::function<std::optional<AdAnswer>(AdRequest, int n)> source);
+
   // Delivers what is due: `now` in unscaled seconds, `frame` the frame number.
   static void Update(double now, int64_t frame);
-  // Nothing loaded, nothing pending, no listeners, default settings.
+  // Nothing loaded, nothing pending, no listeners, default settings (the recorder and source stay).
   static void Reset();
 };
 

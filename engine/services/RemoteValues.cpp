@@ -5,7 +5,9 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "engine/data/DataFile.h"
 #include "engine/data/JsonText.h"
 
 namespace engine::services {
@@ -32,33 +34,48 @@ State& S() {
   return s;
 }
 
+std::function<void(int64_t, const RemoteReload&)>& ReloadRecorder() {
+  static std::function<void(int64_t, const RemoteReload&)> recorder;
+  return recorder;
+}
+
+std::function<std::vector<RemoteReload>(int64_t)>& ReloadSource() {
+  static std::function<std::vector<RemoteReload>(int64_t)> source;
+  return source;
+}
+
 // Reads and applies the watched file; reports its problems unless they are the ones reported last.
 void Reload() {
   State& s = S();
   std::vector<std::string> errors;
-  Values fresh;
+  RemoteReload reload;
   bool ok = true;
   if (s.watched.exists) {
-    std::ifstream in(s.watched.path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) {
-      errors.push_back(s.watched.path + ": cannot be read");
+    std::string text, why;
+    if (ReadDataFile(s.watched.path, text, &why) != DataFileRead::Ok) {
+      errors.push_back(s.watched.path + ": cannot be read" +
+                       (why.empty() ? std::string() : " (" + why.substr(std::min(why.size(), s.watched.path.size() + 1)) + ")"));
       ok = false;
     } else {
-      ok = RemoteValues::Parse(text.str(), s.watched.path, fresh, errors);
+      ok = RemoteValues::Parse(text, s.watched.path, reload.values, errors);
     }
   }
   std::string report;
   for (const std::string& e : errors) report += (report.empty() ? "" : "\n") + e;
   if (!report.empty() && report != s.watched.lastReport) {
     for (const std::string& e : errors)
-      LogError(e + (ok ? "" : s.values.empty() ? " (the defaults are used)" : " (the last good values stay)"));
+      reload.logged.push_back(e + (ok ? "" : s.values.empty() ? " (the defaults are used)" : " (the last good values stay)"));
   }
   s.watched.lastReport = report;
-  if (!ok) return;
-  trace::Write("service", "RemoteValues.Reload", trace::Args().Add(static_cast<int>(fresh.size())));
-  RemoteValues::SetAll(std::move(fresh));
+  reload.taken = ok;
+  if (!ok) reload.values.clear();
+  if (ReloadRecorder()) ReloadRecorder()(Time::FrameCount(), reload);
+  RemoteValues::Apply(reload);
+}
+
+// A replay: the readings recorded for this frame.
+void Replay() {
+  for (const RemoteReload& reload : ReloadSource()(Time::FrameCount())) RemoteValues::Apply(reload);
 }
 
 bool Stamp(const std::filesystem::path& path, bool& exists, std::filesystem::file_time_type& stamp, uintmax_t& size) {
@@ -116,10 +133,29 @@ bool RemoteValues::Parse(std::string_view text, std::string_view fileName, Value
   return true;
 }
 
+void RemoteValues::Apply(const RemoteReload& reload) {
+  for (const std::string& line : reload.logged) LogError(line);
+  if (!reload.taken) return;
+  trace::Write("service", "RemoteValues.Reload", trace::Args().Add(static_cast<int>(reload.values.size())));
+  RemoteValues::SetAll(reload.values);
+}
+
+void RemoteValues::SetReloadRecorder(std::function<void(int64_t frame, const RemoteReload&)> recorder) {
+  ReloadRecorder() = std::move(recorder);
+}
+
+void RemoteValues::SetReloadSource(std::function<std::vector<RemoteReload>(int64_t frame)> source) {
+  ReloadSource() = std::move(source);
+}
+
 void RemoteValues::Watch(std::string path) {
   Watched& w = S().watched;
   w = Watched{};
   w.path = std::move(path);
+  if (ReloadSource()) {
+    Replay();
+    return;
+  }
   w.file = w.path;
   Stamp(w.file, w.exists, w.stamp, w.size);
   Reload();
@@ -128,6 +164,10 @@ void RemoteValues::Watch(std::string path) {
 void RemoteValues::Poll() {
   Watched& w = S().watched;
   if (w.path.empty()) return;
+  if (ReloadSource()) {
+    Replay();
+    return;
+  }
   bool exists = false;
   std::filesystem::file_time_type stamp;
   uintmax_t size = 0;

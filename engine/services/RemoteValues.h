@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -14,6 +15,14 @@
 #include "engine/core/Event.h"
 
 namespace engine::services {
+
+// What one reading of the watched file came to: the lines it logged and, when the file was taken,
+// the values (a recording of the run keeps it; a replay applies it instead of reading).
+struct RemoteReload {
+  bool taken = false;
+  std::map<std::string, std::string, std::less<>> values;
+  std::vector<std::string> logged;  // error lines, as logged
+};
 
 class RemoteValues {
  public:
@@ -33,7 +42,14 @@ class RemoteValues {
   static bool Parse(std::string_view text, std::string_view fileName,
                     std::map<std::string, std::string, std::less<>>& out, std::vector<std::string>& errors);
 
-  // No values, no listeners, no watched file.
+  // --record: hears each reading of the watched file, with the frame it happened in (0: at start).
+  static void SetReloadRecorder(std::function<void(int64_t frame, const RemoteReload&)> recorder);
+  // --replay: Watch and Poll apply the readings recorded for the frame instead of reading the file.
+  static void SetReloadSource(std::function<std::vector<RemoteReload>(int64_t frame)> source);
+  // Logs a reading's lines and takes its values, as a reading of the file does.
+  static void Apply(const RemoteReload& reload);
+
+  // No values, no listeners, no watched file (the recorder and source stay).
   static void Reset();
 };
 

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <variant>
 
+#include "engine/data/DataFile.h"
 #include "engine/data/JsonText.h"
 #include "engine/services/AdNetwork.h"
 
@@ -177,16 +178,17 @@ void ServicesSettings::ApplyText(std::string_view text, std::string_view fileNam
 }
 
 void ServicesSettings::ApplyFile(const std::string& path, std::vector<std::string>& errors) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return;
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in) {
-    errors.push_back(path + ": cannot be read (the stand-in services keep their defaults)");
-    return;
+  // Only a regular file, opened without blocking: a FIFO here would hang the start for ever.
+  std::string text, why;
+  switch (ReadDataFile(path, text, &why)) {
+    case DataFileRead::Missing: return;
+    case DataFileRead::Refused:
+      errors.push_back(path + ": " + why.substr(std::min(why.size(), path.size() + 1)) +
+                       " (the stand-in services keep their defaults)");
+      return;
+    case DataFileRead::Ok: break;
   }
-  ApplyText(text.str(), path, errors);
+  ApplyText(text, path, errors);
 }
 
 }  // namespace engine::services

@@ -5,6 +5,7 @@
 #include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/data/Instantiate.h"
+#include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
 
 void Airship::Visit(engine::FieldVisitor& v) {

@@ -6,6 +6,7 @@
 
 #include "engine/data/RefField.h"
 #include "game/combat/Enemy.h"
+#include "game/core/settings/EnemySettings.h"
 
 class Airship : public Enemy {
  public:

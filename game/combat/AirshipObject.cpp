@@ -8,6 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/MeshCollider.h"
 #include "game/combat/Enemy.h"
+#include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
 
 void AirshipObject::Visit(engine::FieldVisitor& v) { v.Field("fallingSpeedPerSecond", fallingSpeedPerSecond); }

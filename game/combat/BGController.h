@@ -4,7 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "game/core/GameSettings.h"
+#include "game/core/settings/BGControllerSettings.h"
 
 namespace engine {
 class Material;

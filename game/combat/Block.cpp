@@ -3,6 +3,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/RigidBody.h"
+#include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
 
 void Block::OnCreateDamageObject() {

@@ -4,6 +4,7 @@
 #include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
 
 void Bullet::OnCreate() {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "game/core/GameSettings.h"
+#include "game/core/settings/EnemySettings.h"
 
 class Bullet : public engine::Component {
  public:

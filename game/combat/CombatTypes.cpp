@@ -23,9 +23,7 @@
 #include "game/combat/LaserController.h"
 #include "game/combat/LineController.h"
 #include "game/combat/Player.h"
-#include "game/combat/StandInFlightController.h"
 #include "game/combat/Tank.h"
-#include "game/player/Health.h"
 
 void RegisterCombatTypes() {
   static bool done = false;
@@ -50,10 +48,7 @@ void RegisterCombatTypes() {
       .Expose("UpdateEnergy", &Player::UpdateEnergy);
   TypeBuilder<EnergyBar>("EnergyBar").Base<Component>();
   TypeBuilder<ExplosionTimeBuff>("ExplosionTimeBuff").Base<Component>();
-  TypeBuilder<StandInFlightController>("StandInFlightController").Base<Component>();
   TypeBuilder<Skyrail::Gameplay::DebugStunController>("DebugStunController").Base<Component>();
-  TypeBuilder<Skyrail::Gameplay::HealthSetting>("HealthSetting");
-  TypeBuilder<Skyrail::Gameplay::Health>("Health").Base<Component>();
   TypeBuilder<Enemy>("Enemy").Base<DamageObject>();
   TypeBuilder<EnemySmall>("EnemySmall").Base<Enemy>();
   TypeBuilder<Tank>("Tank").Base<Enemy>();

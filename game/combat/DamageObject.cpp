@@ -6,6 +6,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
 
 void DamageObject::Visit(engine::FieldVisitor& v) { v.Field("objToFlashDamage", objToFlashDamage); }

@@ -8,7 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "game/combat/IDamageReceiver.h"
-#include "game/core/GameSettings.h"
+#include "game/core/settings/DamageObjectSettings.h"
 
 namespace engine {
 class Renderer;

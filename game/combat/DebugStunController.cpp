@@ -3,7 +3,6 @@
 #include "engine/data/RefField.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
-#include "game/combat/PlayerControllerLink.h"
 #include "game/player/PlayerController.h"
 
 namespace Skyrail::Gameplay {
@@ -14,9 +13,7 @@ void DebugStunController::OnFrame() {
   // A developer's key: a player's Z does nothing in a release build.
   if (!engine::Application::IsDebugBuild()) return;
   if (!engine::Input::GetKeyDown(engine::Key::Z)) return;
-  engine::Component* target = playerController.Get();
-  if (auto* controller = dynamic_cast<PlayerController*>(target)) controller->SetState(PlayerController::PlayerStates::Stun);
-  else if (auto* link = dynamic_cast<PlayerControllerLink*>(target)) link->SetStunState();
+  if (::PlayerController* controller = playerController.Get()) controller->SetState(PlayerController::PlayerStates::Stun);
 }
 
 }  // namespace Skyrail::Gameplay

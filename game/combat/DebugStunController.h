@@ -4,12 +4,13 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
+class PlayerController;
+
 namespace Skyrail::Gameplay {
 
 class DebugStunController : public engine::Component {
  public:
-  // The player controller, or what stands in for it on a test range.
-  engine::Ref<engine::Component> playerController;
+  engine::Ref<::PlayerController> playerController;
 
   void Visit(engine::FieldVisitor& v) override;
   void OnFrame() override;

@@ -7,6 +7,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "game/combat/Enemy.h"
 #include "game/combat/Player.h"
+#include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
 #include "game/core/StageEventsManager.h"
 #include "game/core/StageManager.h"

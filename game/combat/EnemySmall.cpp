@@ -1,5 +1,6 @@
 #include "game/combat/EnemySmall.h"
 
+#include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
 
 void EnemySmall::Visit(engine::FieldVisitor& v) {

@@ -9,6 +9,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/RigidBody.h"
 #include "game/combat/DamageReceiver.h"
+#include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
 
 namespace {

@@ -1,4 +1,6 @@
-// A surface that bounces the laser; the laser hands it every step's hit.
+// A surface that bounces the laser, handed the beam's hit point, normal and direction. Nothing
+// implements it yet, so the laser does not look for it on every hit; the first surface that does
+// brings that lookup with it.
 #pragma once
 
 #include "engine/core/Vector3.h"

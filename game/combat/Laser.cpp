@@ -8,7 +8,6 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/combat/DamageReceiver.h"
-#include "game/combat/IReflectable.h"
 #include "game/combat/LineController.h"
 
 void Laser::Visit(engine::FieldVisitor& v) {
@@ -73,6 +72,4 @@ void Laser::CheckHitOnDamageReceiver(const engine::RaycastHit& hit) {
     const float step = scale > 0 ? engine::Time::FixedDeltaTime() / scale : 0.0f;
     receiver->TryReceiveDamage(damagePerSecond, step);
   }
-  if (auto* reflectable = body->GetComponent<TembroLib::IReflectable>())
-    reflectable->Reflect(hit.point, hit.normal, GetTransform().Forward().Normalized());
 }

@@ -1,6 +1,6 @@
 // The hero's beam: one ray per physics step along the laser's forward axis. It damages the hit box
-// it meets (per real second, whatever the game speed), hands the hit to reflecting surfaces and
-// shapes its beam lines and impact sparks to the hit distance.
+// it meets (per real second, whatever the game speed) and shapes its beam lines and impact sparks
+// to the hit distance.
 #pragma once
 
 #include <vector>

@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/data/RefField.h"
 #include "game/combat/Laser.h"
+#include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
 #include "game/core/PlayerAccount.h"
 #include "game/core/StageManager.h"

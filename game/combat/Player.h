@@ -9,10 +9,10 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "game/combat/TimeScaleLocks.h"
-#include "game/core/GameSettings.h"
+#include "game/core/settings/PlayerSettings.h"
 #include "game/core/StageEventsManager.h"
 #include "game/core/StagePlayer.h"
-#include "game/player/CombatSeam.h"
+#include "game/player/PlayerShooting.h"
 
 class StageManager;
 class StageProgressManager;
@@ -21,7 +21,7 @@ class PlayerAccount;
 class Laser;
 class PlayerController;
 
-class Player : public engine::Component, public StagePlayer, public PlayerShootingSeam {
+class Player : public engine::Component, public StagePlayer, public PlayerShooting {
  public:
   using PlayerSettings = GameSettings::PlayerSettings;
 
@@ -57,8 +57,8 @@ class Player : public engine::Component, public StagePlayer, public PlayerShooti
   void OnEnterBossSpline();
   void OnBossDead();
   void OnLevelEnd(bool isVictory);
-  void BeginTimeScale(const engine::RefTarget& sender);
-  void EndTimeScale(const engine::RefTarget& sender);
+  void BeginTimeScale(const engine::RefTarget& sender) override;
+  void EndTimeScale(const engine::RefTarget& sender) override;
   void InitStartValues();
   void InitPosition();
 

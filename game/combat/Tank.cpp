@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/data/Instantiate.h"
 #include "game/combat/GunAim.h"
+#include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
 
 void Tank::Visit(engine::FieldVisitor& v) {

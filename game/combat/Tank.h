@@ -4,6 +4,7 @@
 
 #include "engine/data/RefField.h"
 #include "game/combat/Enemy.h"
+#include "game/core/settings/EnemySettings.h"
 
 class Tank : public Enemy {
  public:

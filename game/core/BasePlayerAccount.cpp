@@ -1,6 +1,7 @@
 #include "game/core/BasePlayerAccount.h"
 
 #include <set>
+#include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/data/PreferenceStore.h"
@@ -17,6 +18,24 @@ void WarnOnce(const std::string& key, const char* type) {
     engine::LogWarning("preference '" + key + "' does not hold " + type + "; it reads as its default");
   }
 }
+
+// A value the game cannot play with (negative money, a threshold never reached) reads as the
+// nearest end of its range; warned once per key and value.
+template <class T>
+T InRange(const std::string& key, T value, T min, T max) {
+  if (value >= min && value <= max) return value;
+  const T kept = value < min ? min : max;
+  static std::set<std::string> warned;
+  std::ostringstream said;
+  said << value;
+  if (warned.insert(key + '=' + said.str()).second) {
+    std::ostringstream text;
+    text << "preference '" << key << "' holds " << value << ", outside its range " << min << " to " << max
+         << "; it reads as " << kept;
+    engine::LogWarning(text.str());
+  }
+  return kept;
+}
 }  // namespace
 
 int BasePlayerAccount::StoredIntValue::GetValue() {
@@ -26,7 +45,7 @@ int BasePlayerAccount::StoredIntValue::GetValue() {
     WarnOnce(name, "an int");
     return defaultValue;
   }
-  return a;
+  return InRange(name, a, min, max);
 }
 void BasePlayerAccount::StoredIntValue::SetValue(int value) { PreferenceStore::SetInt(name, value); }
 
@@ -37,7 +56,7 @@ float BasePlayerAccount::StoredFloatValue::GetValue() {
     WarnOnce(name, "a float");
     return defaultValue;
   }
-  return a;
+  return InRange(name, a, min, max);
 }
 void BasePlayerAccount::StoredFloatValue::SetValue(float value) { PreferenceStore::SetFloat(name, value); }
 

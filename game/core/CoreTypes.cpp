@@ -1,5 +1,7 @@
 #include "game/core/CoreTypes.h"
 
+#include <unordered_set>
+
 #include "engine/core/TypeBuilder.h"
 #include "engine/core/World.h"
 #include "engine/data/ObjectBuilder.h"
@@ -100,11 +102,15 @@ bool CheckGameConfig(engine::AssetDatabase& database, std::string_view path, std
     return false;
   }
   bool ok = true;
+  // A level listed many times is checked once: the list costs what its distinct levels cost.
+  std::unordered_set<const engine::Template*> checked;
   for (size_t i = 0; i < container->levels.size(); ++i) {
     const engine::Template* level = container->levels[i].Get();
     if (!level) {
       errors.push_back({listFile, "/levels/" + std::to_string(i), "names no template"});
       ok = false;
+    } else if (!checked.insert(level).second) {
+      ok = ok && level->Ok();
     } else if (!level->Ok()) {
       errors.insert(errors.end(), level->Errors().begin(), level->Errors().end());
       ok = false;

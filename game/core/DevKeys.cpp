@@ -50,9 +50,9 @@ void DevKeys::OnFrame() {
   StagePlayer* hero = progress->Player();
   // The hero's object: the stage player is a component of it.
   auto* heroComponent = dynamic_cast<engine::Component*>(hero);
-  if (Input::GetKeyDown(Key::S) && hero && slowMotion) {
+  if (Input::GetKeyDown(Key::S) && hero) {
     slowLock_ = !slowLock_;
-    slowMotion(*hero, slowLock_, *this);
+    slowLock_ ? hero->BeginTimeScale(*this) : hero->EndTimeScale(*this);
   }
   if (Input::GetKeyDown(Key::K)) {
     // What a checkpoint zone does when the hero reaches it.

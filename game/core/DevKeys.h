@@ -6,18 +6,10 @@
 // slow-motion locks, the hero's place, the aim and the account. Debug builds only: a player's W or X must not win a level or wipe the save.
 #pragma once
 
-#include <functional>
-
 #include "engine/core/Component.h"
-
-class StagePlayer;
 
 class DevKeys : public engine::Component {
  public:
-  // Adds (true) or drops (false) `holder`'s slow-motion lock on the hero. The combat subsystem
-  // fills it at registration, as the core cannot see the hero's shooting component.
-  static inline std::function<void(StagePlayer& hero, bool on, const engine::RefTarget& holder)> slowMotion;
-
   void OnFrame() override;
 
  private:

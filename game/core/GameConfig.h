@@ -5,7 +5,14 @@
 #include "engine/data/Asset.h"
 #include "engine/data/LayerMask.h"
 #include "engine/data/RefField.h"
-#include "game/core/GameSettings.h"
+#include "game/core/settings/BGControllerSettings.h"
+#include "game/core/settings/CameraSettings.h"
+#include "game/core/settings/DamageObjectSettings.h"
+#include "game/core/settings/EnemySettings.h"
+#include "game/core/settings/PlayerAnimationSettings.h"
+#include "game/core/settings/PlayerControllerSettings.h"
+#include "game/core/settings/PlayerSettings.h"
+#include "game/core/settings/TutorialSettings.h"
 #include "game/core/LevelContainer.h"
 
 class GameConfig : public engine::Asset {

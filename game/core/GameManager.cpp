@@ -9,7 +9,7 @@
 #include "engine/data/PreferenceStore.h"
 #include "game/core/AudioPlayer.h"
 #include "game/core/Counters.h"
-#include "game/core/GameHooks.h"
+#include "game/core/GameConfig.h"
 #include "game/core/Level.h"
 #include "game/core/LevelManager.h"
 #include "game/core/PlayerAccount.h"
@@ -20,11 +20,17 @@
 using engine::PreferenceStore;
 
 namespace {
-// A counter stored as another type reads as the in-memory value, with a warning.
+// A counter stored as another type reads as the in-memory value, a negative one as 0, each with a
+// warning: levels won and attempts made are never below 0.
 int ReadCounter(const char* key, int fallback) {
   const int value = PreferenceStore::GetInt(key, fallback);
   if (PreferenceStore::HasKey(key) && value == fallback && PreferenceStore::GetInt(key, fallback + 1) == fallback + 1) {
     engine::LogWarning(std::string("preference '") + key + "' does not hold an int; it reads as " + std::to_string(fallback));
+  }
+  if (value < 0) {
+    engine::LogWarning(std::string("preference '") + key + "' holds " + std::to_string(value) +
+                       ", outside its range 0 to " + std::to_string(Counters::kMax) + "; it reads as 0");
+    return 0;
   }
   return value;
 }
@@ -70,12 +76,7 @@ void GameManager::OnCreate() {
 
 void GameManager::OnFirstFrame() {
   if (instance.Get() != this) return;
-  if (GameHooks::initialiseAnalytics) GameHooks::initialiseAnalytics();
-  if (GameHooks::setUpAds) {
-    GameHooks::setUpAds([] {
-      if (GameHooks::requestBanner) GameHooks::requestBanner();
-    });
-  }
+  onFirstFrame.Invoke();
 }
 
 void GameManager::OnDestroy() {
@@ -99,6 +100,9 @@ void GameManager::RegisterManagers(Skyrail::Gameplay::LevelManager& levelManager
   SpawnLevelObject();
   PreferenceStore::SetInt("CurrentLevel", currentLevel);
   PreferenceStore::SetInt("CurrentLevelCount", currentLevelCount);
+  // Each attempt starts here, after the last one's end: its counters and its credit are in the
+  // store now, and reach the disk before play goes on, whatever ends the process later.
+  PreferenceStore::Flush(PreferenceStore::FlushMode::Quick);
   engine::Time::SetTimeScale(1);
 }
 
@@ -120,7 +124,7 @@ void GameManager::SpawnLevelObject() {
     return;
   }
   const int count = static_cast<int>(container->levels.size());
-  // The counters are not validated; a negative one still picks a template.
+  // Read as 0 or more; a counter set negative in play would still pick a template.
   loadLevelIndex = ((currentLevel % count) + count) % count;
   engine::Template* chosen = container->levels[loadLevelIndex].Get();
   if (!chosen) {

@@ -7,8 +7,8 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector3.h"
-#include "game/core/GameConfig.h"
 
+class GameConfig;
 class Level;
 class AudioPlayer;
 class StageManager;
@@ -26,6 +26,9 @@ class GameManager : public engine::Component {
 
   // Raised after a won level with the new currentLevel.
   static inline engine::Event<int> onLevelChange{"GameManager.onLevelChange"};
+  // Raised once, on the first frame of the instance that stays: the services beside the game start
+  // on it (game/marketing sets up the ads manager and asks for the banner).
+  static inline engine::Event<> onFirstFrame;
 
   // Levels won so far; the number shown is currentLevel + 1.
   static inline int currentLevel = 0;

@@ -1,5 +1,6 @@
 #include "game/core/Level.h"
 
+#include "engine/core/FieldVisitor.h"
 #include "engine/render/RenderSettings.h"
 #include "game/core/GameManager.h"
 

@@ -1,5 +1,7 @@
 #include "game/core/PlayerAccount.h"
 
+#include "game/core/Counters.h"
+#include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
 
 void PlayerAccount::OnCreate() { Build(); }
@@ -11,10 +13,12 @@ void PlayerAccount::Build() {
   if (!config) config = &defaults;
   isEnabledRenderScale_ = std::make_unique<StoredBoolValue>("IsEnabledRenderScale", true);
   isEnabledAds_ = std::make_unique<StoredBoolValue>("IsEnabledAds", true);
-  money_ = std::make_unique<StoredIntValue>("Money", 0);
-  joystickScaleMult_ = std::make_unique<StoredFloatValue>("JoystickScaleMult", config->joystickScaleMult);
+  money_ = std::make_unique<StoredIntValue>("Money", 0, kMinMoney, Counters::kMax);
+  joystickScaleMult_ = std::make_unique<StoredFloatValue>("JoystickScaleMult", config->joystickScaleMult,
+                                                          kMinJoystickScale, kMaxJoystickScale);
+  // The joystick's pull is 0 to 1: a threshold above 1 is never reached and the hero never fires.
   joystickDistanceToShootThreshold_ = std::make_unique<StoredFloatValue>(
-      "JoystickDistanceToShootThreshold", config->playerSettings.joystickDistanceToShootThreshold);
+      "JoystickDistanceToShootThreshold", config->playerSettings.joystickDistanceToShootThreshold, 0.0f, 1.0f);
 }
 
 BasePlayerAccount::StoredBoolValue& PlayerAccount::IsEnabledRenderScale() {

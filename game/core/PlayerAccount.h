@@ -8,6 +8,11 @@
 
 class PlayerAccount : public BasePlayerAccount {
  public:
+  // The ranges the stored values read within (docs/DATA.md "Limits"); the joystick threshold is 0 to 1.
+  static constexpr int kMinMoney = 0;
+  static constexpr float kMinJoystickScale = 0.25f;
+  static constexpr float kMaxJoystickScale = 4.0f;
+
   StoredBoolValue& IsEnabledRenderScale();
   StoredBoolValue& IsEnabledAds();
   StoredIntValue& Money();

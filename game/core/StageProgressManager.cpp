@@ -1,8 +1,9 @@
 #include "game/core/StageProgressManager.h"
 
+#include <algorithm>
+
 #include "engine/data/SceneManager.h"
 #include "game/core/Counters.h"
-#include "game/core/GameHooks.h"
 #include "game/core/GameManager.h"
 #include "game/core/PlayerAccount.h"
 #include "game/core/StageEventsManager.h"
@@ -32,14 +33,15 @@ void StageProgressManager::UpdateMoneyOnLevelWin(int addedMoney) {
   ownedLevelMoney_ = true;
   int balance = 0;
   if (::PlayerAccount* account = Account()) {
-    balance = Counters::Add(account->Money().GetValue(), addedMoney);
+    // A negative reward (broken level data) takes the balance no lower than its range allows.
+    balance = std::max(::PlayerAccount::kMinMoney, Counters::Add(account->Money().GetValue(), addedMoney));
     account->Money().SetValue(balance);
   }
   if (::StageEventsManager* events = stageEventsManager ? stageEventsManager.Get() : GameManager::StageEventsManager()) {
     events->OnMoneyChangedEvent.Invoke(addedMoney);
   }
   onMoneyChange.Invoke(balance);
-  if (GameHooks::showLoadingScreen) GameHooks::showLoadingScreen();
+  onReload.Invoke();
   if (engine::SceneManager* scenes = engine::SceneManager::Current()) scenes->LoadSceneAsync("MainScene");
 }
 

@@ -14,6 +14,8 @@ class PlayerAccount;
 
 class StageProgressManager : public engine::Component {
  public:
+  // Raised just before the play scene reloads for the next attempt (the loading screen shows on it).
+  static inline engine::Event<> onReload;
   // The new balance.
   engine::Event<int> onMoneyChange{"StageProgressManager.onMoneyChange"};
   engine::Ref<::StageManager> stageManager;

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "engine/core/TypeBuilder.h"
-#include "game/core/GameHooks.h"
 #include "game/core/GameManager.h"
 #include "game/marketing/AdsLifecycle.h"
 #include "game/marketing/AdsManager.h"
@@ -18,13 +17,13 @@ void RegisterMarketingTypes() {
   engine::TypeBuilder<SdkAdsMediator>("SdkAdsMediator").Base<engine::Component>();
   engine::TypeBuilder<AdsLifecycle>("AdsLifecycle").Base<engine::Component>();
 
-  // The game manager's first frame: the game's limiter, the adapter, no pause callback.
-  GameHooks::setUpAds = [](std::function<void()> onReady) {
+  // The game manager's first frame: the game's limiter, the adapter, no pause callback; the banner
+  // once the SDK is ready.
+  GameManager::onFirstFrame.AddListener([] {
     AdsManager::InitialData data;
     data.adsLimiter = std::make_shared<ConcreteAdsLimiter>();
     AdsManager::SetData(std::move(data), SdkAdsMediator::Instance());
     if (!SdkAdsMediator::Instance()) return;  // a scene without the adapter plays without ads
-    AdsManager::Initialize(std::move(onReady));
-  };
-  GameHooks::requestBanner = [] { AdsManager::AttemptShowAd(AdType::Banner, GameManager::Instance()); };
+    AdsManager::Initialize([] { AdsManager::AttemptShowAd(AdType::Banner, GameManager::Instance()); });
+  });
 }

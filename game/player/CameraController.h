@@ -7,7 +7,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Vector3.h"
 #include "engine/tween/Tween.h"
-#include "game/core/GameSettings.h"
+#include "game/core/settings/CameraSettings.h"
 
 class CameraController : public engine::Component {
  public:

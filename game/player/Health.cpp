@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/data/RefField.h"
-#include "game/combat/PlayerControllerLink.h"
 #include "game/player/PlayerController.h"
 
 namespace Skyrail::Gameplay {
@@ -41,9 +40,7 @@ void Health::TakeDamage(float damage, engine::SceneObject* sender) {
 }
 
 void Health::Stun() {
-  engine::Component* target = playerController.Get();
-  if (auto* controller = dynamic_cast<PlayerController*>(target)) controller->SetState(PlayerController::PlayerStates::Stun);
-  else if (auto* link = dynamic_cast<PlayerControllerLink*>(target)) link->SetStunState();
+  if (::PlayerController* controller = playerController.Get()) controller->SetState(PlayerController::PlayerStates::Stun);
 }
 
 }  // namespace Skyrail::Gameplay

@@ -6,8 +6,9 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/data/Asset.h"
-#include "game/combat/IStunable.h"
-#include "game/player/CombatSeam.h"
+#include "game/player/IStunable.h"
+
+class PlayerController;
 
 namespace Skyrail::Gameplay {
 
@@ -23,7 +24,7 @@ class HealthSetting : public engine::Asset {
   float startHealth_ = 100;
 };
 
-class Health : public engine::Component, public TembroLib::IStunable, public PlayerHealthSeam {
+class Health : public engine::Component, public TembroLib::IStunable {
  public:
   // prev, current, delta (current − prev), sender.
   using DamageAction = engine::Event<float, float, float, engine::SceneObject*>;
@@ -33,15 +34,13 @@ class Health : public engine::Component, public TembroLib::IStunable, public Pla
   DamageAction onDamage{"Health.onDamage"};
   DeathAction onDeath{"Health.onDeath"};
   engine::Ref<HealthSetting> setting;
-  // The player controller, or on a test range whatever stands in for it (a PlayerControllerLink).
-  engine::Ref<engine::Component> playerController;
+  engine::Ref<::PlayerController> playerController;
 
   const HealthSetting* Setting() const { return setting.Get(); }
   float CurrentHealth() const { return currentHealth_; }
 
   void TakeDamage(float damage, engine::SceneObject* sender);
   void Stun() override;
-  DeathAction& DeathEvent() override { return onDeath; }
 
   void Visit(engine::FieldVisitor& v) override;
   void OnCreate() override;

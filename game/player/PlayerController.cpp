@@ -15,6 +15,7 @@
 #include "game/core/StageManager.h"
 #include "game/core/StageProgressManager.h"
 #include "game/player/CameraController.h"
+#include "game/player/Health.h"
 #include "game/player/PlayerStateBase.h"
 
 using Skyrail::PlayerStateMachine::PlayerStateBase;
@@ -60,7 +61,7 @@ void PlayerController::OnCreate() {
   if (PlayerStateBase* idle = Current()) idle->Enter(PlayerStates::None);
   if (::StageEventsManager* events = stageEventsManager_.Get())
     events->OnBossDeadEvent.AddListener(this, &PlayerController::OnBossDead);
-  if (PlayerHealthSeam* h = health.Get()) h->DeathEvent().AddListener(this, &PlayerController::OnDeath);
+  if (Skyrail::Gameplay::Health* h = health.Get()) h->onDeath.AddListener(this, &PlayerController::OnDeath);
 }
 
 void PlayerController::SetState(PlayerStates value) {
@@ -70,7 +71,7 @@ void PlayerController::SetState(PlayerStates value) {
   auto next = states.find(value);
   if (next != states.end() && next->second) next->second->Enter(old);
   if (old == PlayerStates::FlyOff && value == PlayerStates::Fly)
-    if (PlayerShootingSeam* shooter = player.Get()) shooter->SetShootability(true);
+    if (PlayerShooting* shooter = player.Get()) shooter->SetShootability(true);
   state = value;
   engine::trace::Write("state", "PlayerController.State", engine::trace::Args().Add(StateName(value)));
   onState.Invoke(value);
@@ -102,17 +103,17 @@ void PlayerController::OnPhysicsStep() {
 
 void PlayerController::OnTapDown() {
   if (!OnSpline && IsGrounded()) SetState(PlayerStates::Jump);
-  PlayerShootingSeam* shooter = player.Get();
+  PlayerShooting* shooter = player.Get();
   if (shooter && shooter->CanShoot()) SetState(PlayerStates::Shoot);
 }
 
 void PlayerController::OnTapHold() {
-  PlayerShootingSeam* shooter = player.Get();
+  PlayerShooting* shooter = player.Get();
   if (shooter && shooter->CanShoot() && shooter->IsShooting()) SetState(PlayerStates::Shoot);
 }
 
 void PlayerController::OnTapUp() {
-  PlayerShootingSeam* shooter = player.Get();
+  PlayerShooting* shooter = player.Get();
   if (shooter && shooter->CanShoot() && state == PlayerStates::Shoot) SetState(PlayerStates::Fly);
 }
 

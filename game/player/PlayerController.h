@@ -11,9 +11,9 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Vector3.h"
 #include "engine/physics/Physics.h"
-#include "game/core/GameSettings.h"
+#include "game/core/settings/PlayerControllerSettings.h"
 #include "game/core/JumpSettings.h"
-#include "game/player/CombatSeam.h"
+#include "game/player/PlayerShooting.h"
 
 namespace engine {
 class RigidBody;
@@ -27,6 +27,9 @@ class StageProgressManager;
 
 namespace Skyrail::PlayerStateMachine {
 class PlayerStateBase;
+}
+namespace Skyrail::Gameplay {
+class Health;
 }
 
 class PlayerController : public engine::Component {
@@ -62,10 +65,10 @@ class PlayerController : public engine::Component {
   PlayerStates State() const { return state; }
   void SetState(PlayerStates value);
   const engine::RaycastHit& GroundHit() const { return groundHit; }
-  PlayerShootingSeam* Player() const { return player.Get(); }
+  PlayerShooting* Player() const { return player.Get(); }
 
-  engine::Ref<PlayerShootingSeam> player;
-  engine::Ref<PlayerHealthSeam> health;
+  engine::Ref<PlayerShooting> player;
+  engine::Ref<Skyrail::Gameplay::Health> health;
   StateMap states;
   engine::Vector3 CurrentPosition;
   engine::Vector3 PrevPosition;

@@ -210,7 +210,7 @@ void StunState::Visit(engine::FieldVisitor& v) {
 void StunState::Enter(PlayerStates previous) {
   ::PlayerController& c = *PlayerController();
   if (engine::ParticleSystem* particles = particleSystem.Get()) particles->Play(true);
-  PlayerShootingSeam* shooter = c.Player();
+  PlayerShooting* shooter = c.Player();
   couldShoot = shooter && shooter->CanShoot();
   if (shooter) shooter->SetShootability(false);
   time = 0;
@@ -230,7 +230,7 @@ void StunState::Tick() {
 
 void StunState::Exit(PlayerStates) {
   if (engine::ParticleSystem* particles = particleSystem.Get()) particles->Stop(true);
-  if (PlayerShootingSeam* shooter = PlayerController()->Player()) shooter->SetShootability(couldShoot);
+  if (PlayerShooting* shooter = PlayerController()->Player()) shooter->SetShootability(couldShoot);
   if (!wasKinematic) ReleaseBody();
 }
 

@@ -4,11 +4,11 @@
 #include "game/player/CameraBrainController.h"
 #include "game/player/CameraController.h"
 #include "game/player/CheckpointZone.h"
+#include "game/player/Health.h"
 #include "game/player/JumpZone.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerStates.h"
 #include "game/player/SlowMoveZone.h"
-#include "game/player/StandInScreens.h"
 
 void RegisterPlayerTypes() {
   static bool done = false;
@@ -39,7 +39,8 @@ void RegisterPlayerTypes() {
       .Expose("CanBeActivated", &CheckpointZone::CanBeActivated)
       .Expose("InitSavedCheckpoint", &CheckpointZone::InitSavedCheckpoint);
   TypeBuilder<SlowMoveZone>("SlowMoveZone").Base<Component>();
+  TypeBuilder<Skyrail::Gameplay::HealthSetting>("HealthSetting");
+  TypeBuilder<Skyrail::Gameplay::Health>("Health").Base<Component>();
   TypeBuilder<CameraController>("CameraController").Base<Component>();
   TypeBuilder<Skyrail::Gameplay::CameraBrainController>("CameraBrainController").Base<Component>();
-  TypeBuilder<StandInScreens>("StandInScreens").Base<Component>().Expose("StartRun", &StandInScreens::StartRun);
 }

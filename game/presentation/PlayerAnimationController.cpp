@@ -6,6 +6,7 @@
 #include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/RigidBody.h"
+#include "game/combat/Player.h"
 #include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
 #include "game/core/StageEventsManager.h"
@@ -45,7 +46,7 @@ void PlayerAnimationController::OnCreate() {
   animator.Reset(Object().GetComponent<engine::Animator>());
   if (auto* c = Object().GetComponentInParent<PlayerController>()) {
     playerController.Reset(c);
-    player.Reset(c->Player());
+    player.Reset(c->GetComponent<::Player>());
   }
   runningRoutine_ = StartRoutine(ProcessRunningState());
 }

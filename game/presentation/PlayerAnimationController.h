@@ -8,7 +8,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
-#include "game/core/GameSettings.h"
+#include "game/core/settings/PlayerAnimationSettings.h"
 
 namespace engine {
 class Animator;
@@ -17,7 +17,7 @@ class GameConfig;
 class StageManager;
 class StageProgressManager;
 class PlayerController;
-class PlayerShootingSeam;
+class Player;
 
 class PlayerAnimationController : public engine::Component {
  public:
@@ -31,7 +31,7 @@ class PlayerAnimationController : public engine::Component {
   PlayerState currentPlayerState = PlayerState::Running;
   PlayerAnimationSettings settings;
   bool isOnSpline = false;
-  engine::Ref<PlayerShootingSeam> player;
+  engine::Ref<::Player> player;
   engine::Ref<PlayerController> playerController;
   bool fall = false;
   engine::Vector3 lastPos;

@@ -7,7 +7,6 @@
 #include "game/core/GameManager.h"
 #include "game/core/StageEventsManager.h"
 #include "game/core/StageManager.h"
-#include "game/player/PlayerController.h"
 
 void PlayerParticleController::Visit(engine::FieldVisitor& v) {
   v.Field("flyingArmParticleObjs", flyingArmParticleObjs);
@@ -24,9 +23,6 @@ void PlayerParticleController::OnCreate() {
   if (::Player* p = Object().GetComponentInParent<::Player>(true)) {
     player.Reset(p);
     p->OnShootingStartedEvent.AddListener(this, &PlayerParticleController::OnShootingEvent);
-  } else if (auto* c = Object().GetComponentInParent<PlayerController>(true)) {
-    // A hero whose shooting is a stand-in still answers whether he may shoot.
-    player.Reset(c->Player());
   }
 }
 

@@ -10,13 +10,13 @@
 namespace engine {
 class SceneObject;
 }
-class PlayerShootingSeam;
+class Player;
 
 class PlayerParticleController : public engine::Component {
  public:
   std::vector<engine::Ref<engine::SceneObject>> flyingArmParticleObjs;
   std::vector<engine::Ref<engine::SceneObject>> flyingLegParticleObjs;
-  engine::Ref<PlayerShootingSeam> player;
+  engine::Ref<::Player> player;
 
   void EnableArmFlyingParticles(bool isEnable);
   void EnableLegFlyingParticles(bool isEnable);

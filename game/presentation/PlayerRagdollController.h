@@ -8,7 +8,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Vector3.h"
-#include "game/core/GameSettings.h"
+#include "game/core/settings/PlayerAnimationSettings.h"
 
 namespace engine {
 class RigidBody;

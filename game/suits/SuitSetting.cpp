@@ -85,6 +85,8 @@ void SuitSetting::Save() { WriteRecord(); }
 void SuitSetting::UpPayment(int delta) {
   data_.payment = Counters::Add(data_.payment, delta);
   WriteRecord();
+  // A watched video counts at once, not only at the next pause or quit.
+  engine::PreferenceStore::Flush(engine::PreferenceStore::FlushMode::Quick);
   if (engine::trace::Enabled())
     engine::trace::Write("event", "SuitSetting.UpPayment", engine::trace::Args().Add(guid_).Add(data_.payment).Add(price_));
 }
@@ -96,6 +98,9 @@ void SuitSetting::Unlock() {
   if (engine::trace::Enabled())
     engine::trace::Write("event", "SuitSetting.Unlock", engine::trace::Args().Add(guid_).Add(currency_).Add(price_));
   onUnlock.Invoke(false);
+  // A purchase (its payment is in the store already) or an unlock is kept at once, with what it
+  // changed on the way (the set's lock, the worn suit).
+  engine::PreferenceStore::Flush(engine::PreferenceStore::FlushMode::Quick);
 }
 
 void SuitSetting::WriteRecord() { SuitRecords::Write(guid_, data_); }

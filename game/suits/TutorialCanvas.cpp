@@ -6,7 +6,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
-#include "game/suits/HeroHandOff.h"
+#include "game/player/PlayerController.h"
 #include "game/suits/Store.h"
 #include "game/ui/LoadingCanvas.h"
 
@@ -38,7 +38,7 @@ void TutorialCanvas::OnFirstFrame() {
 }
 
 engine::Routine TutorialCanvas::Begin() {
-  SetHeroState("Idle");
+  if (::PlayerController* hero = playerController.Get()) hero->SetState(PlayerController::PlayerStates::Idle);
   if (store) store->onState.AddListener(this, &TutorialCanvas::StoreStateHandler);
   for (int i = 0; i < frameDelay; ++i) co_await engine::NextFrame{};
   if (LoadingCanvas* loading = LoadingCanvas::Instance()) loading->Hide();
@@ -62,13 +62,11 @@ void TutorialCanvas::StartRun() {
   engine::trace::Write("event", "TutorialCanvas.StartRun");
   pulse_.Kill();
   if (canvas) canvas->SetEnabled(false);
-  SetHeroState("Run");
-  if (playerController && HeroHandOff::rebind) HeroHandOff::rebind(*playerController);
+  if (::PlayerController* hero = playerController.Get()) {
+    hero->SetState(PlayerController::PlayerStates::Run);
+    hero->Rebind();
+  }
   if (tapImage) tapImage->SetRaycastTarget(true);
-}
-
-void TutorialCanvas::SetHeroState(std::string_view state) {
-  if (playerController && HeroHandOff::setState) HeroHandOff::setState(*playerController, state);
 }
 
 }  // namespace Skyrail::UI

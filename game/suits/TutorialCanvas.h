@@ -15,6 +15,8 @@ class Graphic;
 class Transform;
 }  // namespace engine
 
+class PlayerController;
+
 namespace Skyrail::UI {
 
 class Store;
@@ -22,7 +24,7 @@ class Store;
 class TutorialCanvas : public engine::Component, public engine::IPointerDownHandler {
  public:
   engine::Ref<engine::Graphic> tapImage;
-  engine::Ref<engine::Component> playerController;
+  engine::Ref<::PlayerController> playerController;
   engine::Ref<Store> store;
   engine::Ref<engine::Canvas> canvas;
   engine::Ref<engine::CanvasGroup> canvasGroup;
@@ -43,7 +45,6 @@ class TutorialCanvas : public engine::Component, public engine::IPointerDownHand
  private:
   engine::Routine Begin();
   void StartRun();
-  void SetHeroState(std::string_view state);
 
   engine::Tween pulse_;
   bool started_ = false;

@@ -6,6 +6,7 @@
 #include "engine/data/RefField.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "game/core/StageProgressManager.h"
 
 namespace Skyrail::UI {
 
@@ -28,6 +29,7 @@ void LoadingCanvas::OnCreate() {
   }
   instance.Reset(this);
   engine::DontDestroyOnLoad(Object());
+  StageProgressManager::onReload.AddListener(this, &LoadingCanvas::Show);
   Show();
 }
 

@@ -35,16 +35,20 @@ void UTutorial::ActivateJumpTutorial() {
   // would hold its result screen back until a tap.
   if (stageManager && stageManager->isLevelEnded()) return;
   if (stageManager) stageManager->PauseGame();
+  jumpPaused_ = true;
   if (rootTapToJumpObj) rootTapToJumpObj->SetActive(true);
   engine::trace::Write("event", "UTutorial.ActivateJumpTutorial");
 }
 
 void UTutorial::OnTapDown() {
-  if (!IsActive()) return;
+  // Whether the player gets the tutorial was decided at the zone: a checkpoint reached since then
+  // resets the losses, and must not leave the pause (or the pause to come) with no tap to end it.
   if (IsInvoking("ActivateJumpTutorial")) {
     CancelInvoke("ActivateJumpTutorial");
     return;
   }
+  if (!jumpPaused_) return;
+  jumpPaused_ = false;
   if (stageManager) stageManager->UnPauseGame();
   if (rootTapToJumpObj) rootTapToJumpObj->SetActive(false);
 }

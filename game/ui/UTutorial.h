@@ -5,7 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "game/core/GameSettings.h"
+#include "game/core/settings/TutorialSettings.h"
 
 namespace engine {
 class SceneObject;
@@ -33,4 +33,5 @@ class UTutorial : public engine::Component {
 
  private:
   static bool IsActive();
+  bool jumpPaused_ = false;  // the tap-to-jump overlay paused the game; the next tap resumes it
 };

@@ -3,10 +3,8 @@
 #include "engine/core/TypeBuilder.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiTypes.h"
-#include "game/core/GameHooks.h"
 #include "game/ui/LoadingCanvas.h"
 #include "game/ui/NonDrawingGraphic.h"
-#include "game/ui/StandInResults.h"
 #include "game/ui/UButtonAnimation.h"
 #include "game/ui/UCheckpoints.h"
 #include "game/ui/UHandHint.h"
@@ -34,11 +32,6 @@ void RegisterUiScreenTypes() {
       .Base<engine::Component>()
       .Expose("Show", &LoadingCanvas::Show)
       .Expose("Hide", &LoadingCanvas::Hide);
-  // The test scenes' stand-in for the result screens (they reload their own scene, not the play scene).
-  TypeBuilder<StandInResults>("StandInResults").Base<engine::Component>();
-  GameHooks::showLoadingScreen = [] {
-    if (LoadingCanvas* loading = LoadingCanvas::Instance()) loading->Show();
-  };
   TypeBuilder<Orvik::Runtime::InterfaceSystem::NonDrawingGraphic>("NonDrawingGraphic").Base<engine::Graphic>();
 
   // The in-level interface.

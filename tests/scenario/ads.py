@@ -10,7 +10,7 @@ import json
 import os
 
 from pictures import read_png
-from scenario import Skip, check, main, read_trace, run
+from scenario import Skip, check, debug_build, main, read_trace, run
 
 START = "2026-12-23T12:00:00Z"
 SECOND = 10_000_000  # clock ticks
@@ -143,7 +143,7 @@ def case_load_back_off(binary, tmp):
 
 
 def case_debugger_panel(binary, tmp):
-    # A right click opens the panel listing the ad states (debug builds).
+    # A right click opens the panel listing the ad states in debug builds, nothing in release.
     script = [{"frame": 100, "pointer": "down", "x": 270, "y": 300, "button": 1},
               {"frame": 101, "pointer": "up", "x": 270, "y": 300, "button": 1}]
     with open(os.path.join(tmp, "input.json"), "w") as f:
@@ -155,8 +155,10 @@ def case_debugger_panel(binary, tmp):
     check(r.returncode == 0, "the run ends normally", r)
     lines = read_trace(os.path.join(tmp, "t.jsonl"))
     opened = named(lines, "AdNetwork.ShowMediationDebugger")
-    if not opened:
-        raise Skip("not a debug build: no debugger")
+    if not debug_build(binary):
+        check(not opened, f"the shipped build has no debugger: {opened}")
+        return
+    check(opened, "a right click opens the debugger")
     _, _, rows = read_png(os.path.join(tmp, "s.png"))
     # The panel darkens the top of the screen; the middle below it keeps the scene's colours.
     panel = rows[300][40]

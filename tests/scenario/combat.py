@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Combat on the CombatTest range: a fixed hero whose laser fires along +z while a finger is held
-to his right (J starts a flight, which allows shooting; Z stuns him: developer keys, so the cases
-that need them skip on a release build). Energy drains at its rate and
+to his right (J starts a flight, in which his controller allows shooting; Z stuns him: developer
+keys, so the cases that need them skip on a release build). Energy drains at its rate and
 slow motion stretches it; the beam's damage per real second is the same in slow motion; explosives
 in each other's blast each go off once; the running hero breaks what he touches; the stun stops
 firing and ends on time; an explosive without its effect template is a load error. On the play
@@ -192,11 +192,13 @@ def case_stun(binary, tmp):
     require_debug_build(binary, "the stun key is a debug build's")
     lines = play(binary, tmp, FLIGHT + press(5, AIM_UP) + key(20, "Z") + key(40, "Z"), frames=110)
     st = states(lines)
-    check([s for _, s in st] == ["Stun", "Fly"], f"one stun, then back: {st}")
-    check(abs(st[1][0] - st[0][0] - FPS) <= 1, f"the stun lasts its second and is not extended: {st}")
+    check([s for _, s in st] == ["Fly", "Shoot", "Stun", "Shoot"], f"one stun, then back to firing: {st}")
+    stun, back = st[2][0], st[3][0]
+    # The state checks the time before adding the frame, and 60 float frames sum to just under 1 s.
+    check(60 <= back - stun <= 62, f"the stun lasts its second and is not extended: {st}")
     changes = shooting(lines)
     check([v for _, v in changes] == [True, False, True], f"the stun stops firing and the held finger resumes: {changes}")
-    check(changes[1][0] == st[0][0] and changes[2][0] - st[1][0] <= 1, f"firing follows the stun: {changes} {st}")
+    check(changes[1][0] == stun and changes[2][0] - back <= 1, f"firing follows the stun: {changes} {st}")
 
 
 def case_touched_by_hero(binary, tmp):

@@ -81,7 +81,7 @@ BAD_SCRIPTS = [
      "huge.json: line 1, column 39: malformed JSON: number '1e999' is out of range"),
     ("far.json", '[{"frame": 1, "pointer": "down", "x": 1, "y": -1e39}]',
      "far.json: entry 1 (/0/y): coordinate -1e+39 is beyond the float range"),
-    ("folder", "", "folder: is a directory"),
+    ("folder", "", "folder: is a folder, not a regular file"),
     ("deep.json", "[" * 100000 + "]" * 100000, "deep.json: line 1, column 1025: malformed JSON: nested more than 1024 deep"),
     # Frames count from 1 and end at --frames (3 here): an entry outside would never be fed.
     ("zero.json", '[{"frame": 0, "key": "Z", "state": "down"}]',

@@ -17,7 +17,7 @@ import subprocess
 import time
 
 from pictures import read_png
-from scenario import check, main, read_trace, run
+from scenario import check, key, main, read_trace, run
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 FRAME = 1.0 / 60.0
@@ -28,8 +28,8 @@ def play(binary, tmp, keys=(), prefs=(), frames=30, scene="MainScene", data="dat
     trace lines)."""
     script = [{"frame": 3, "pointer": "down", "x": "0.5w", "y": "0.5h"},
               {"frame": 4, "pointer": "up", "x": "0.5w", "y": "0.5h"}]
-    for frame, key in keys:
-        script += [{"frame": frame, "key": key, "state": "down"}, {"frame": frame + 1, "key": key, "state": "up"}]
+    for frame, name in keys:
+        script += key(frame, name)
     script_path = os.path.join(tmp, "keys.json")
     with open(script_path, "w") as f:
         json.dump(script, f)
@@ -70,18 +70,19 @@ def accounts(lines):
 
 
 def case_template_for_counter(binary, tmp):
-    # The counter modulo the number of templates in the level list; a fresh store starts at the first.
+    # The counter modulo the number of templates in the level list; a fresh store starts at the first,
+    # and so does a negative counter (levels won are never below 0).
     with open(os.path.join(ASSETS, "config", "LevelContainer.json"), encoding="utf-8") as f:
         listed = json.loads("".join(l for l in f if not l.lstrip().startswith("//")))["levels"]
     names = [entry["template"].rsplit("/", 1)[1] for entry in listed]
     at = lambda counter: names[counter % len(names)]
-    for counter, template in [(None, names[0]), (1, at(1)), (2, at(2)), (len(names) + 1, at(1)), (-1, names[-1]),
+    for counter, template in [(None, names[0]), (1, at(1)), (2, at(2)), (len(names) + 1, at(1)), (-1, names[0]),
                               ("x", names[0])]:
         data = f"data{counter}"
         prefs = [] if counter is None else [f"CurrentLevel:{'string' if counter == 'x' else 'int'}={counter}"]
         _, lines = play(binary, tmp, prefs=prefs, frames=5, data=data)
         check(spawned_levels(lines) == [f"templates/levels/{template}"], f"counter {counter}: {spawned_levels(lines)}")
-        check(pref_writes(lines, "CurrentLevel")[-1] == (0 if counter in (None, "x") else counter),
+        check(pref_writes(lines, "CurrentLevel")[-1] == (0 if counter in (None, "x", -1) else counter),
               f"counter {counter} written at registration")
         warned = [l for l in lines if l["kind"] == "log" and "'CurrentLevel' does not hold an int" in l["args"][0]]
         check(len(warned) == (counter == "x"), f"counter {counter}: a warning only for the wrong type")
@@ -101,10 +102,18 @@ def case_loader_first(binary, tmp):
 
 def case_flush_on_stop(binary, tmp):
     # Stopping an endless run with SIGTERM quits cleanly, and the quit flushes the store.
-    p = subprocess.Popen([binary, "--headless", "--data-dir", "data", "--set-pref", "Money:int=7"], cwd=tmp,
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    p = subprocess.Popen([binary, "--headless", "--data-dir", "data", "--set-pref", "Money:int=7",
+                          "--trace", "t.jsonl"], cwd=tmp, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     prefs = os.path.join(tmp, "data", "prefs.json")
-    time.sleep(1.0)
+    # The stop comes once the run is under way (a slow start, as under the sanitizers, must not see
+    # the signal before it can take it), and some frames later.
+    trace = os.path.join(tmp, "t.jsonl")
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline and p.poll() is None:
+        if os.path.exists(trace) and any('"Application.Start"' in line for line in open(trace, encoding="utf-8")):
+            break
+        time.sleep(0.05)
+    time.sleep(0.5)
     p.send_signal(signal.SIGTERM)
     out, err = p.communicate(timeout=30)
     check(p.returncode == 0, f"a clean end: exit {p.returncode}, {err!r}")
@@ -365,11 +374,13 @@ def case_stored_numbers_beyond_the_int_range(binary, tmp):
     check(len(beyond) == 3 and all("prefs.json: /" in w for w in beyond)
           and [w.split(": /")[1].split(" ")[0] for w in beyond] == ["CurrentLevel", "CurrentLevelCount", "Money"],
           f"one warning per key, naming the file and key: {beyond}")
-    check(os.listdir(data) == ["prefs.json"], f"nothing set aside: {os.listdir(data)}")
+    kept = sorted(set(os.listdir(data)) - {"skyrail.lock"})
+    check(kept == ["prefs.json"], f"nothing set aside: {kept}")
     check(spawned_levels(lines) and pref_writes(lines, "CurrentLevel") == [INT_MAX], "the counter reads as the limit")
     with open(prefs) as f:
         stored = json.load(f)
-    check(stored["CurrentLevel"] == INT_MAX and stored["CurrentLevelCount"] == -INT_MAX - 1
+    # The attempt count read as the int limit is below 0, the least a count can be: it reads as 0.
+    check(stored["CurrentLevel"] == INT_MAX and stored["CurrentLevelCount"] == 0
           and stored["Money"] == INT_MAX and stored["IsEnabledAds"] == 0, f"kept, at the limits: {stored}")
 
 
@@ -393,10 +404,6 @@ def play_script(binary, tmp, script, frames, data="data"):
                      "--scene", "MainScene"], tmp)
     check(r.returncode == 0, "the run ends normally", r)
     return read_trace(os.path.join(tmp, "t.jsonl"))
-
-
-def key(frame, name):
-    return [{"frame": frame, "key": name, "state": "down"}, {"frame": frame + 1, "key": name, "state": "up"}]
 
 
 def case_taps(binary, tmp):

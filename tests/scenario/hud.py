@@ -116,7 +116,8 @@ def case_numbers_at_the_limit_in_their_boxes(binary, tmp):
         return read_png(shot)
 
     width, height, short = picture("short", level % templates, 0)
-    _, _, long = picture("long", level, -2147483648)
+    # The balance reads 0 to 2147483647: the widest it can be.
+    _, _, long = picture("long", level, 2147483647)
     # At 540x960 a reference unit is half a pixel. The number's box: 110x80 units, 30 in from the
     # right of the level plate (36 in, 24 down, 300 wide); the balance's: 200x80, 30 in from the right
     # of the money bar (36 in from the screen's right, 24 down). One pixel of edge for smoothing.

@@ -15,7 +15,7 @@ import sys
 import time
 
 from pictures import read_png
-from scenario import Skip, check, main, read_data, run, write_data
+from scenario import Skip, check, main, read_data, run, window, write_data
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 
@@ -62,7 +62,8 @@ def need_xvfb():
 
 def case_window_demo(binary, tmp):
     need_xvfb()
-    r = run("xvfb-run", ["-a", binary, "--frames", "30", "--screenshot", "w.png@20", "--scene", "Demo"], tmp)
+    r = run("xvfb-run", ["-a", *window(binary), "--frames", "30", "--screenshot", "w.png@20", "--scene", "Demo"],
+            tmp)
     check(r.returncode == 0, "a window run under a virtual display ends with status 0", r)
     check_demo(os.path.join(tmp, "w.png"), 540, 960)
     # Without a sound device the run says so once, in its own words, and the sound library is quiet.
@@ -71,7 +72,7 @@ def case_window_demo(binary, tmp):
 
 def case_fullscreen(binary, tmp):
     need_xvfb()
-    r = run("xvfb-run", ["-a", "-s", "-screen 0 1280x1024x24", binary, "--fullscreen", "--frames", "30",
+    r = run("xvfb-run", ["-a", "-s", "-screen 0 1280x1024x24", *window(binary), "--fullscreen", "--frames", "30",
                          "--screenshot", "f.png@20", "--scene", "Demo"], tmp)
     check(r.returncode == 0, "a full-screen run under a virtual display ends with status 0", r)
     w, h, rows = read_png(os.path.join(tmp, "f.png"))
@@ -124,7 +125,7 @@ def case_resize(binary, tmp):
 
 def case_resize_under_display(binary, tmp):
     # Frames are paced at 60 a second: frame 290 comes seconds after the resize.
-    game = subprocess.Popen([binary, "--window", "270x480", "--frames", "300", "--screenshot", "r.png@290",
+    game = subprocess.Popen([*window(binary), "--window", "270x480", "--frames", "300", "--screenshot", "r.png@290",
                              "--scene", "Demo"], cwd=tmp, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:
         resize_window("Skyrail", 640, 360)

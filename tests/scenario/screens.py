@@ -5,7 +5,7 @@ import json
 import os
 import shutil
 
-from scenario import check, read_data, read_trace, run, write_data
+from scenario import check, key, read_data, read_trace, run, write_data
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 # Screen points (540x960, y from the bottom).
@@ -51,10 +51,6 @@ def tap(frame, point, length=1):
     x, y = point
     return [{"frame": frame, "pointer": "down", "x": x, "y": y},
             {"frame": frame + length, "pointer": "up", "x": x, "y": y}]
-
-
-def key(frame, name):
-    return [{"frame": frame, "key": name, "state": "down"}, {"frame": frame + 1, "key": name, "state": "up"}]
 
 
 def play(binary, tmp, assets, script, frames, extra=(), scene="MainScene"):

@@ -9,7 +9,7 @@ import json
 import os
 import shutil
 
-from scenario import check, main, read_trace, run
+from scenario import check, key, main, read_trace, run
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 # Screen points (540x960, y from the bottom) of the start screen's parts.
@@ -23,10 +23,6 @@ def tap(frame, point, length=1):
     x, y = point
     return [{"frame": frame, "pointer": "down", "x": x, "y": y},
             {"frame": frame + length, "pointer": "up", "x": x, "y": y}]
-
-
-def key(frame, name):
-    return [{"frame": frame, "key": name, "state": "down"}, {"frame": frame + 1, "key": name, "state": "up"}]
 
 
 def play(binary, tmp, script, frames, assets=None):

@@ -12,7 +12,7 @@ import shutil
 import struct
 import zlib
 
-from scenario import check, main, read_trace, run
+from scenario import check, key, main, read_trace, run
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 # Screen points (540x960, y from the bottom).
@@ -147,13 +147,13 @@ def case_hard_on_third_video(binary, tmp):
 def case_level_element(binary, tmp):
     # Titan's head costs level 2: it unlocks at the win that makes the counter 2, not before.
     head = guid_of("Titan", "Head")
-    lines = play(binary, tmp, [{"frame": 5, "key": "W", "state": "down"}, {"frame": 6, "key": "W", "state": "up"}], 40,
+    lines = play(binary, tmp, key(5, "W"), 40,
                  ["CurrentLevel=1:int"])
     change = events(lines, "GameManager.onLevelChange")
     unlocks = [f for f, a in events(lines, "SuitSetting.Unlock") if a[0] == head]
     check(change and change[0][1] == [2], f"the win reports level 2: {change}")
     check(unlocks == [change[0][0]], f"unlocked at that level change: {unlocks}")
-    lines = play(binary, tmp, [{"frame": 5, "key": "W", "state": "down"}, {"frame": 6, "key": "W", "state": "up"}], 40,
+    lines = play(binary, tmp, key(5, "W"), 40,
                  ["CurrentLevel=0:int"])
     check(not [a for _, a in events(lines, "SuitSetting.Unlock") if a[0] == guid_of("Titan", "Chest")], "level 1 unlocks no more")
 

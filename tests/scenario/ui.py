@@ -7,7 +7,7 @@ import shutil
 import sys
 
 from pictures import read_png
-from scenario import Skip, check, main, read_trace, run
+from scenario import Skip, check, main, read_trace, run, window
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 
@@ -109,7 +109,7 @@ def case_window_mouse(binary, tmp):
         {"frame": 14, "pointer": "move", "x": 380, "y": SLIDER_Y},
         {"frame": 15, "pointer": "up"},
     ]
-    r = run("xvfb-run", ["-a", "-s", "-screen 0 1280x1024x24", binary, "--frames", "20", "--scene", "UiDemo",
+    r = run("xvfb-run", ["-a", "-s", "-screen 0 1280x1024x24", *window(binary), "--frames", "20", "--scene", "UiDemo",
                          "--script", write_script(tmp, script), "--trace", "t.jsonl", "--screenshot", "idle.png@2",
                          "--screenshot", "hover.png@6"], tmp)
     check(r.returncode == 0, "the sample screen runs in a window", r)
@@ -132,8 +132,10 @@ def pixel(rows, x, y):
 
 def case_sample_screen_picture(binary, tmp):
     script = [{"frame": 8, "pointer": "down", "x": 400, "y": PLAY[1]}]
+    # The picture of frame N shows the input of frame N: the press of frame 8 is in pressed.png@8.
     r = run(binary, ["--offscreen", "540x960", "--frames", "12", "--scene", "UiDemo", "--script",
-                     write_script(tmp, script), "--screenshot", "idle.png@4", "--screenshot", "pressed.png@10"], tmp)
+                     write_script(tmp, script), "--screenshot", "idle.png@4", "--screenshot", "before.png@7",
+                     "--screenshot", "pressed.png@8"], tmp)
     check(r.returncode == 0, "the sample screen draws offscreen", r)
     width, height, idle = read_png(os.path.join(tmp, "idle.png"))
     check((width, height) == (540, 960), f"a 540 x 960 picture, not {width} x {height}")
@@ -152,12 +154,14 @@ def case_sample_screen_picture(binary, tmp):
     tint = (0.62, 0.66, 0.75)
     want = tuple(round(c * t) for c, t in zip(normal, tint))
     check(all(abs(h - w) <= 6 for h, w in zip(held, want)), f"the held button shows its press tint: {held}, want {want}")
+    _, _, before = read_png(os.path.join(tmp, "before.png"))
+    check(pixel(before, *at) == normal, f"the frame before the press is at rest: {pixel(before, *at)}")
     # The rest of the screen is untouched by the press.
     check(pixel(idle, 270, 330) == pixel(pressed, 270, 330), "the list does not change with the press")
 
 
 BROKEN = [
-    ('"anchoredPosition": [0, -70]', '"anchoredPosition": ["NaN", -70]', "anchoredPosition: must be two finite numbers"),
+    ('"anchoredPosition": [0, -70]', '"anchoredPosition": ["NaN", -70]', "anchoredPosition/0: must be a finite number, not NaN"),
     ('"sprite": "ui/Rounded"', '"sprite": "ui/Roundd"', "sprite: no texture or sprite 'ui/Roundd'"),
     ('"font": "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"', '"font": "/no/such/Font.ttf"',
      "/no/such/Font.ttf: cannot open the font file"),

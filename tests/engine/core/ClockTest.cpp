@@ -88,6 +88,31 @@ TEST(Clock, VirtualClockMovesWithFramesAndJumpsOnly) {
   EXPECT_EQ(Clock::UtcNow() - before, 30 * kSecond);
 }
 
+TEST(Clock, JumpsStayInsideTheRange) {
+  // Longest jump: the whole range; "+9999999999999999d" used to wrap the clock to the year -27201.
+  double seconds = 0;
+  std::string error;
+  EXPECT_TRUE(Clock::ParseJump("+3652058d", &seconds, &error)) << error;
+  for (const char* text : {"+3652059d", "+9999999999999999d", "+1e400s"}) {
+    EXPECT_FALSE(Clock::ParseJump(text, &seconds, &error)) << text;
+  }
+  Clock::ParseJump("+9999999999999999d", &seconds, &error);
+  EXPECT_NE(error.find("longer than the clock's whole range"), std::string::npos) << error;
+
+  // At run time, up to the last instant and not past it: a refused jump leaves the clock where it
+  // is, logged and counted, however often it is tried.
+  ClockReset reset;
+  engine::logging::SetConsoleEnabled(false);
+  Clock::StartVirtual(Clock::MaxTicks - 10 * kSecond);
+  EXPECT_TRUE(Clock::Jump(10));
+  EXPECT_EQ(Clock::FormatIso8601(Clock::UtcNow()), "9999-12-31T23:59:59.9999999Z");
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(Clock::Jump(86400.0 * 3652000));
+  EXPECT_FALSE(Clock::Jump(1));
+  EXPECT_EQ(Clock::UtcNow(), Clock::MaxTicks);
+  EXPECT_EQ(Clock::RefusedJumps(), 4);
+  engine::logging::SetConsoleEnabled(true);
+}
+
 TEST(Clock, SystemClockIgnoresJumps) {
   ClockReset reset;
   Clock::UseSystem();

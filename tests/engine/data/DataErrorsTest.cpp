@@ -41,6 +41,15 @@ std::pair<std::string, std::string> Nested(int levels) {
   return {text, path};
 }
 
+// Templates T0 -> T1 -> ... -> T(count - 1), each instancing the next at its root.
+std::vector<std::pair<std::string, std::string>> Chain(int count) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (int i = 0; i < count; ++i)
+    files.emplace_back("templates/T" + std::to_string(i) + ".json",
+                       i + 1 < count ? R"({"template": "templates/T)" + std::to_string(i + 1) + R"("})" : "{}");
+  return files;
+}
+
 TEST_F(DataErrorsTest, EachErrorNamesFilePathAndReason) {
   auto [deep, deepPath] = Nested(300);
   const ErrorCase cases[] = {
@@ -97,6 +106,11 @@ TEST_F(DataErrorsTest, EachErrorNamesFilePathAndReason) {
        "templates/A", "config/C.json: /type: 'TestState' is not a configuration asset type (they derive from engine::Asset)"},
       {"reference in an asset", {{"config/C.json", R"({"type": "TestConfig", "fallback": {"ref": "X"}})"}, {"templates/A.json", R"({"components": [{"type": "TestKinds", "config": {"asset": "config/C"}}]})"}},
        "templates/A", "config/C.json: /fallback: expected an asset reference {\"asset\": \"config/Name\"} or null"},
+      // One limit across files, reported with where the chain starts; 10,000 used to overflow the stack.
+      {"a chain of 10,000 templates", Chain(10000), "templates/T0",
+       "templates/T31.json: /template: templates nested more than 32 deep in the chain that starts at templates/T0"},
+      {"a chain one template too long", Chain(33), "templates/T0",
+       "templates/T31.json: /template: templates nested more than 32 deep in the chain that starts at templates/T0"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -133,6 +147,22 @@ TEST_F(DataErrorsTest, EachErrorNamesFilePathAndReason) {
     EXPECT_EQ(world.Objects().size(), objectsBefore);
   }
   EXPECT_TRUE(Journal().empty());  // nothing that failed ever woke
+}
+
+TEST_F(DataErrorsTest, AChainOfThirtyTwoTemplatesBuilds) {
+  AssetDatabase db("/nonexistent-asset-root");
+  db.SetMemoryFile("project.json", kProject);
+  std::vector<DataError> errors;
+  ASSERT_TRUE(db.LoadProject(errors));
+  for (auto& [file, text] : Chain(32)) db.SetMemoryFile(file, text);
+  Template* t = db.LoadTemplate("templates/T0", errors);
+  ASSERT_TRUE(t && t->Ok()) << Messages(errors);
+  ObjectBuilder builder(world, db);
+  {
+    World::BuildScope scope(world);
+    builder.BuildTemplate(*t, nullptr);
+  }
+  EXPECT_TRUE(builder.Finish()) << Messages(builder.Errors());
 }
 
 TEST_F(DataErrorsTest, ABrokenSceneLeavesTheRunningSceneAsItWas) {

@@ -283,3 +283,29 @@ TEST(JsonRecord, EngineValueTypes) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+// Objects are built key by key in file order; a key written twice keeps its first place and its
+// last value, in small objects and in ones large enough to be indexed.
+TEST(ParseJson, KeysKeepFileOrderAndARepeatedKeyItsLastValue) {
+  for (int size : {3, 40, 5000}) {
+    SCOPED_TRACE(size);
+    std::string text = "{";
+    for (int i = 0; i < size; ++i) text += "\"k" + std::to_string(size - i) + "\":" + std::to_string(i) + ",";
+    const std::string first = "k" + std::to_string(size);
+    text += "\"" + first + "\":\"again\",\"nested\":{\"a\":[1,{\"b\":2}],\"a\":[3]}}";
+    Json json;
+    std::string error;
+    ASSERT_TRUE(ParseJson(text, json, &error)) << error;
+    ASSERT_EQ(json.size(), static_cast<size_t>(size) + 1);
+    auto it = json.begin();
+    for (int i = 0; i < size; ++i, ++it) EXPECT_EQ(it.key(), "k" + std::to_string(size - i));
+    EXPECT_EQ(json.begin().key(), first);
+    EXPECT_EQ(json[first], "again");
+    EXPECT_EQ(json["k1"], size - 1);
+    EXPECT_EQ(json["nested"].dump(), R"({"a":[3]})");
+  }
+}
+}  // namespace
+}  // namespace engine

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
@@ -128,8 +132,6 @@ TEST_F(PreferenceStoreTest, CorruptStoreIsSetAsideAndGameStartsFresh) {
   const Case cases[] = {
       {"{\"Money\":5,", "line 1, column 12"},
       {"[1,2]", "expected an object of keys"},
-      {"{\"Money\":5,\"Flags\":[1]}", "/Flags: expected an int, a float or a string"},
-      {"{\"Money\":true}", "/Money: expected an int, a float or a string"},
       {"{\"Money\":5,\n \"Volume\":1e999}", "line 2, column 11: number '1e999' is out of range"},
       {"{\"Money\":-1e400}", "line 1, column 10: number '-1e400' is out of range"},
   };
@@ -156,6 +158,140 @@ TEST_F(PreferenceStoreTest, CorruptStoreIsSetAsideAndGameStartsFresh) {
     ASSERT_TRUE(PreferenceStore::Flush());
     EXPECT_EQ(ReadText(file_), "{\"Money\":1}\n");
   }
+}
+
+TEST_F(PreferenceStoreTest, OneBadValueDropsOnlyItsKey) {
+  // Each value of another kind, or a float beyond the float range, costs only its own key: one
+  // warning names the key and the value, the rest is kept, and the file as it was is copied aside once.
+  const std::string text =
+      "{\"Money\":4000,\"A\":true,\"B\":null,\"C\":[4000],\"D\":1e308,\"E\":{\"x\":1},\"Name\":\"Ann\","
+      "\"Volume\":0.5,\"CurrentLevel\":7}";
+  WriteText(file_, text);
+  PreferenceStore::Load(file_.string());
+  EXPECT_EQ(PreferenceStore::GetInt("Money"), 4000);
+  EXPECT_EQ(PreferenceStore::GetInt("CurrentLevel"), 7);
+  EXPECT_EQ(PreferenceStore::GetString("Name"), "Ann");
+  EXPECT_EQ(PreferenceStore::GetFloat("Volume"), 0.5f);
+  const struct {
+    const char* key;
+    const char* shown;
+  } dropped[] = {{"A", "true"}, {"B", "null"}, {"C", "[4000]"}, {"D", "1e+308"}, {"E", "{\"x\":1}"}};
+  for (const auto& d : dropped) {
+    EXPECT_FALSE(PreferenceStore::HasKey(d.key)) << d.key;
+    const std::string said = file_.string() + ": /" + d.key + " holds " + d.shown + ", not an int";
+    EXPECT_EQ(std::count_if(warnings_.begin(), warnings_.end(),
+                            [&](const std::string& w) { return w.find(said) != std::string::npos; }),
+              1)
+        << said;
+  }
+  ASSERT_EQ(warnings_.size(), std::size(dropped) + 1);  // and the one naming the copy
+  std::vector<fs::path> files = Files();
+  std::sort(files.begin(), files.end());
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0], "prefs.json");
+  EXPECT_EQ(files[1].string().rfind("prefs.json.corrupt-", 0), 0u) << files[1];
+  EXPECT_EQ(ReadText(dir_ / files[1]), text);
+  EXPECT_NE(warnings_.back().find(files[1].string()), std::string::npos) << warnings_.back();
+
+  // The next flush writes the kept keys back, without the dropped ones; loading that is quiet.
+  ASSERT_TRUE(PreferenceStore::Flush());
+  EXPECT_EQ(ReadText(file_), "{\"CurrentLevel\":7,\"Money\":4000,\"Name\":\"Ann\",\"Volume\":0.5}\n");
+  warnings_.clear();
+  PreferenceStore::Load(file_.string());
+  EXPECT_TRUE(warnings_.empty());
+  EXPECT_EQ(Files().size(), 2u);
+}
+
+TEST_F(PreferenceStoreTest, OnlyRegularFilesWithinTheCapAreRead) {
+  // A FIFO (open() would wait for a writer for ever), a link to an endless device and a file past
+  // the cap are each refused at once and set aside; the store starts empty and saves again.
+  const struct {
+    const char* name;
+    void (*make)(const fs::path&);
+    const char* reason;
+  } cases[] = {
+      {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "is a FIFO, not a regular file"},
+      {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+       "is a character device, not a regular file"},
+      {"folder", [](const fs::path& p) { fs::create_directory(p); }, "is a folder, not a regular file"},
+      {"too large",
+       [](const fs::path& p) {
+         WriteText(p, "{}");
+         fs::resize_file(p, (16u << 20) + 1);
+       },
+       "is larger than 16 MiB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    warnings_.clear();
+    c.make(file_);
+    PreferenceStore::Load(file_.string());
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find(c.reason), std::string::npos) << warnings_[0];
+    EXPECT_NE(warnings_[0].find("kept as"), std::string::npos) << warnings_[0];
+    PreferenceStore::SetInt("Money", 1);
+    ASSERT_TRUE(PreferenceStore::Flush());
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file_)));
+    EXPECT_EQ(ReadText(file_), "{\"Money\":1}\n");
+    EXPECT_EQ(Files().size(), 2u);  // and the one set aside
+  }
+}
+
+TEST_F(PreferenceStoreTest, FailedSavesAreReportedUntilOneSucceeds) {
+  PreferenceStore::SetInt("Money", 5);
+  fs::create_directory(dir_ / "prefs.json.tmp");
+  EXPECT_FALSE(PreferenceStore::Flush());
+  EXPECT_FALSE(PreferenceStore::Flush(PreferenceStore::FlushMode::Quick));  // still unsaved: tried again
+  EXPECT_EQ(PreferenceStore::FailedSaves(), 2);
+  EXPECT_NE(PreferenceStore::LastSaveError().find("prefs.json.tmp: a folder or other entry of that name is in the way"),
+            std::string::npos)
+      << PreferenceStore::LastSaveError();
+  EXPECT_FALSE(fs::exists(file_));
+  fs::remove(dir_ / "prefs.json.tmp");
+  EXPECT_TRUE(PreferenceStore::Flush());
+  EXPECT_EQ(PreferenceStore::LastSaveError(), "");
+  EXPECT_EQ(ReadText(file_), "{\"Money\":5}\n");
+
+  // A full disk: the write fails, the old file stays whole and no temporary is left.
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small{16, 16};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    PreferenceStore::SetString("Name", "a name longer than sixteen bytes");
+    bool saved = PreferenceStore::Flush();
+    ::_exit(!saved && PreferenceStore::LastSaveError().find("File too large") != std::string::npos ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadText(file_), "{\"Money\":5}\n");
+  EXPECT_EQ(Files(), std::vector<fs::path>{"prefs.json"});
+}
+
+TEST_F(PreferenceStoreTest, TheTemporaryIsNeverFollowedThroughALink) {
+  WriteText(dir_ / "victim", "keep");
+  fs::create_symlink(dir_ / "victim", dir_ / "prefs.json.tmp");
+  PreferenceStore::SetInt("Money", 5);
+  ASSERT_TRUE(PreferenceStore::Flush());
+  EXPECT_EQ(ReadText(dir_ / "victim"), "keep");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file_)));
+  EXPECT_EQ(ReadText(file_), "{\"Money\":5}\n");
+}
+
+TEST_F(PreferenceStoreTest, AnUnchangedStoreIsNotWrittenAgain) {
+  PreferenceStore::SetInt("Money", 5);
+  ASSERT_TRUE(PreferenceStore::Flush(PreferenceStore::FlushMode::Quick));
+  WriteText(file_, "{\"Money\":6}\n");  // whatever is on disk now stays
+  PreferenceStore::SetInt("Money", 5);     // the same value is no change
+  ASSERT_TRUE(PreferenceStore::Flush());
+  EXPECT_EQ(ReadText(file_), "{\"Money\":6}\n");
+  PreferenceStore::SetInt("Money", 7);
+  ASSERT_TRUE(PreferenceStore::Flush());
+  EXPECT_EQ(ReadText(file_), "{\"Money\":7}\n");
 }
 
 TEST_F(PreferenceStoreTest, AnIntBeyondTheIntRangeReadsAsItsLimit) {

@@ -1,5 +1,6 @@
 // The window backend's devices: the same pointer, touch and key input, scripted for a headless run
-// and sent as SDL events, leaves the same input state; window events become pause, focus and quit.
+// and sent as SDL events, leaves the same input state; a gamepad's stick and buttons reach the named
+// axes and buttons; window events become pause, focus and quit.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -264,6 +265,65 @@ TEST_F(SdlEventsTest, TouchesMadeFromTheMouseAreNotTouches) {
   backend.Dispatch(e, {270, 480, 540, 960}, input, events);
   input.EndEvents(1.0f / 60);
   EXPECT_EQ(input.TouchCount(), 0);
+}
+
+TEST_F(SdlEventsTest, AGamepadsLeftStickAndBReachTheAxesAndCancel) {
+  SdlBackend backend;
+  InputState input;
+  auto frame = [&](std::initializer_list<SDL_Event> sdl) {
+    input.BeginFrame();
+    for (const SDL_Event& e : sdl) backend.Dispatch(e, {270, 480, 540, 960}, input, events);
+    input.EndEvents(1.0f / 60);
+  };
+  auto axis = [](uint8_t which, int16_t value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.which = 7;
+    e.caxis.axis = which;
+    e.caxis.value = value;
+    return e;
+  };
+  auto button = [](uint8_t which, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.which = 7;
+    e.cbutton.button = which;
+    return e;
+  };
+  // A device added that SDL cannot open (there is none) changes nothing and breaks nothing.
+  SDL_Event added{};
+  added.type = SDL_CONTROLLERDEVICEADDED;
+  added.cdevice.which = 0;
+  frame({added});
+
+  // SDL's y runs down: pushing the stick up is a negative value and Vertical 1.
+  frame({axis(SDL_CONTROLLER_AXIS_LEFTX, 32767), axis(SDL_CONTROLLER_AXIS_LEFTY, -32768)});
+  EXPECT_EQ(input.Axis("Horizontal"), 1.0f);
+  EXPECT_EQ(input.Axis("Vertical"), 1.0f);
+  frame({axis(SDL_CONTROLLER_AXIS_LEFTX, -32768), axis(SDL_CONTROLLER_AXIS_LEFTY, 32767)});
+  EXPECT_EQ(input.AxisRaw("Horizontal"), -1.0f);
+  EXPECT_EQ(input.AxisRaw("Vertical"), -1.0f);
+  // A stick at rest, a little off centre, reads as 0; the right stick and triggers are not the axes.
+  frame({axis(SDL_CONTROLLER_AXIS_LEFTX, 3000), axis(SDL_CONTROLLER_AXIS_LEFTY, -4000),
+         axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767), axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767)});
+  EXPECT_EQ(input.Axis("Horizontal"), 0.0f);
+  EXPECT_EQ(input.Axis("Vertical"), 0.0f);
+
+  frame({button(SDL_CONTROLLER_BUTTON_B, true)});
+  EXPECT_TRUE(input.ButtonDown("Cancel"));
+  frame({button(SDL_CONTROLLER_BUTTON_A, true), button(SDL_CONTROLLER_BUTTON_B, false)});
+  EXPECT_TRUE(input.ButtonUp("Cancel") && !input.Button("Cancel"));
+  EXPECT_TRUE(input.GamepadButtonDown(GamepadButton::A));
+
+  // Pulled out while pushed and held: everything lets go.
+  SDL_Event removed{};
+  removed.type = SDL_CONTROLLERDEVICEREMOVED;
+  removed.cdevice.which = 7;
+  frame({axis(SDL_CONTROLLER_AXIS_LEFTX, 32767), button(SDL_CONTROLLER_BUTTON_B, true)});
+  frame({removed});
+  EXPECT_EQ(input.Axis("Horizontal"), 0.0f);
+  EXPECT_TRUE(input.ButtonUp("Cancel"));
+  EXPECT_TRUE(input.GamepadButtonUp(GamepadButton::A));
 }
 
 TEST(KeyMapTest, LettersFollowTheLayoutOtherKeysTheirPlace) {

@@ -140,6 +140,34 @@ TEST(InputScript, FeedsOnlyTheEntriesOfTheFrameInFileOrder) {
   EXPECT_TRUE(input.MouseButtonUp(0));
 }
 
+TEST(InputScript, ArrowsLettersAndEscapeDriveTheAxesAndCancel) {
+  std::string error;
+  auto script = InputScript::Parse(R"([
+    {"frame": 1, "key": "UpArrow", "state": "down"},
+    {"frame": 1, "key": "Left", "state": "down"},
+    {"frame": 2, "key": "Up", "state": "up"},
+    {"frame": 2, "key": "S", "state": "down"},
+    {"frame": 2, "key": "Esc", "state": "down"},
+    {"frame": 3, "key": "Escape", "state": "up"}
+  ])", "keys.json", &error);
+  ASSERT_TRUE(script) << error;
+  InputState input;
+  auto frame = [&](int64_t n) {
+    input.BeginFrame();
+    script->Feed(n, input, 540, 960);
+    input.EndEvents(1.0f / 60.0f);
+  };
+  frame(1);
+  EXPECT_EQ(input.AxisRaw("Vertical"), 1.0f);
+  EXPECT_EQ(input.AxisRaw("Horizontal"), -1.0f);
+  frame(2);
+  EXPECT_EQ(input.AxisRaw("Vertical"), -1.0f);
+  EXPECT_TRUE(input.ButtonDown("Cancel"));
+  frame(3);
+  EXPECT_TRUE(input.ButtonUp("Cancel"));
+  EXPECT_EQ(input.AxisRaw("Horizontal"), -1.0f);
+}
+
 TEST(InputScript, ClockAdAndAppEntriesReachTheClockTheAdListenerAndTheFocus) {
   std::string error;
   auto script = InputScript::Parse(R"([

@@ -1,6 +1,10 @@
 // The input state across frames: flags live for one frame, touches age, the first touch drives the
-// primary pointer, and the named axes follow their keys.
+// primary pointer, and the named axes and buttons follow their keys and the gamepad.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Input.h"
@@ -145,6 +149,92 @@ TEST_F(InputStateTest, AxesSmoothTowardTheirKeysAndSnapOnReversal) {
   Frame([&] { input.KeyEvent(Key::DownArrow, true); input.KeyEvent(Key::W, false); }, 0.0f);
   EXPECT_EQ(Input::GetAxisRaw("Vertical"), -1.0f);
   EXPECT_EQ(Input::GetAxis("Vertical"), 0.0f);
+}
+
+TEST_F(InputStateTest, KeyCombinationsGiveTheRawAxes) {
+  struct Case {
+    std::vector<Key> held;
+    float horizontal, vertical;
+  } cases[] = {
+      {{Key::W}, 0, 1},
+      {{Key::S}, 0, -1},
+      {{Key::A}, -1, 0},
+      {{Key::D}, 1, 0},
+      {{Key::UpArrow}, 0, 1},
+      {{Key::DownArrow}, 0, -1},
+      {{Key::LeftArrow}, -1, 0},
+      {{Key::RightArrow}, 1, 0},
+      {{Key::W, Key::D}, 1, 1},
+      {{Key::UpArrow, Key::LeftArrow}, -1, 1},
+      {{Key::S, Key::RightArrow}, 1, -1},
+      {{Key::W, Key::UpArrow}, 0, 1},          // two keys of one direction are still 1
+      {{Key::A, Key::D}, 0, 0},                // opposites cancel
+      {{Key::LeftArrow, Key::D}, 0, 0},        // across the two sets too
+      {{Key::W, Key::DownArrow, Key::A}, -1, 0},
+      {{Key::A, Key::LeftArrow, Key::D}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::string keys;
+    for (Key k : c.held) keys += std::string(KeyName(k)) + " ";
+    Frame([&] { for (Key k : c.held) input.KeyEvent(k, true); }, 1.0f);
+    EXPECT_EQ(Input::GetAxisRaw("Horizontal"), c.horizontal) << keys;
+    EXPECT_EQ(Input::GetAxisRaw("Vertical"), c.vertical) << keys;
+    // A second is long enough for the smoothed value to arrive.
+    EXPECT_EQ(Input::GetAxis("Horizontal"), c.horizontal) << keys;
+    EXPECT_EQ(Input::GetAxis("Vertical"), c.vertical) << keys;
+    Frame([&] { input.ReleaseAll(); }, 1.0f);
+  }
+}
+
+TEST_F(InputStateTest, TheGamepadStickAndBDriveTheAxesAndCancel) {
+  // Past the dead zone the stick is rescaled from 0; inside it, it rests.
+  struct Case {
+    float x, y, horizontal, vertical;
+  } cases[] = {
+      {0, 0, 0, 0}, {0.1f, -0.15f, 0, 0}, {0.19f, 0.19f, 0, 0}, {1, 0, 1, 0}, {0, -1, 0, -1},
+      {0.595f, 0, 0.5f, 0}, {-2, 7, -1, 1}, {std::nanf(""), 0.5f, 0, 0.3827f},
+  };
+  for (const Case& c : cases) {
+    Frame([&] {
+      input.GamepadAxisEvent(GamepadAxis::LeftX, c.x);
+      input.GamepadAxisEvent(GamepadAxis::LeftY, c.y);
+    });
+    EXPECT_NEAR(Input::GetAxis("Horizontal"), c.horizontal, 1e-4f) << c.x << ", " << c.y;
+    EXPECT_NEAR(Input::GetAxisRaw("Horizontal"), c.horizontal, 1e-4f) << c.x << ", " << c.y;
+    EXPECT_NEAR(Input::GetAxis("Vertical"), c.vertical, 1e-4f) << c.x << ", " << c.y;
+  }
+
+  // Keys and stick together: the one pushed further wins, so a resting stick hides no key.
+  Frame([&] {
+    input.GamepadAxisEvent(GamepadAxis::LeftX, 0);
+    input.GamepadAxisEvent(GamepadAxis::LeftY, 0.595f);
+    input.KeyEvent(Key::A, true);
+    input.KeyEvent(Key::S, true);
+  }, 1.0f);
+  EXPECT_EQ(Input::GetAxis("Horizontal"), -1.0f);
+  EXPECT_EQ(Input::GetAxis("Vertical"), -1.0f);
+  Frame([&] { input.KeyEvent(Key::S, false); }, 1.0f);
+  EXPECT_NEAR(Input::GetAxis("Vertical"), 0.5f, 1e-4f);
+
+  Frame([&] { input.GamepadButtonEvent(GamepadButton::B, true); });
+  EXPECT_TRUE(Input::GetButtonDown("Cancel") && Input::GetButton("Cancel"));
+  EXPECT_FALSE(Input::GetButtonDown("Submit"));
+  Frame([&] { input.GamepadButtonEvent(GamepadButton::A, true); });
+  EXPECT_TRUE(Input::GetButton("Cancel") && !Input::GetButtonDown("Cancel"));
+  EXPECT_TRUE(Input::GetGamepadButtonDown(GamepadButton::A));
+  Frame([&] { input.GamepadButtonEvent(GamepadButton::B, false); });
+  EXPECT_TRUE(Input::GetButtonUp("Cancel") && !Input::GetButton("Cancel"));
+
+  // A pad that goes away lets go of everything it held.
+  Frame([&] {
+    input.KeyEvent(Key::A, false);
+    input.GamepadAxisEvent(GamepadAxis::LeftX, 1);
+    input.GamepadButtonEvent(GamepadButton::B, true);
+  });
+  Frame([&] { input.GamepadReleased(); });
+  EXPECT_TRUE(Input::GetButtonUp("Cancel"));
+  EXPECT_EQ(Input::GetAxisRaw("Horizontal"), 0.0f);
+  EXPECT_FALSE(Input::GetGamepadButton(GamepadButton::A));
 }
 
 TEST_F(InputStateTest, NamedButtonsAndUnknownNames) {

@@ -103,7 +103,8 @@ TEST(CountersTest, TheRewardAndPaymentsStopAtTheBalanceLimits) {
   const struct {
     int balance, reward, expect;
   } credits[] = {{kMax - 200, 199, kMax - 1}, {kMax - 200, 200, kMax}, {kMax - 400, 2000, kMax}, {kMax, kMax, kMax},
-                 {-50, 300, 250}, {kMin, -1, kMin}};
+                 // A negative balance (a broken save) reads as 0, and no reward takes it below 0.
+                 {-50, 300, 300}, {kMin, -1, 0}, {100, -150, 0}};
   for (const auto& c : credits) {
     Flow f;
     f.account.Money().SetValue(c.balance);
@@ -115,7 +116,7 @@ TEST(CountersTest, TheRewardAndPaymentsStopAtTheBalanceLimits) {
     int balance, payment;
     bool paid;
     int expect;
-  } payments[] = {{kMax, kMax, true, 0}, {kMax, -1, true, kMax}, {kMin, 1, false, kMin}, {0, kMin, true, kMax},
+  } payments[] = {{kMax, kMax, true, 0}, {kMax, -1, true, kMax}, {kMin, 1, false, 0}, {0, kMin, true, kMax},
                   {99, 100, false, 99}};
   for (const auto& c : payments) {
     Flow f;

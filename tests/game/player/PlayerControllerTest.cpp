@@ -31,7 +31,7 @@ class Recorder : public Skyrail::PlayerStateMachine::PlayerStateBase {
   std::vector<std::string>& log_;
 };
 
-class Shooter : public engine::Component, public PlayerShootingSeam {
+class Shooter : public engine::Component, public PlayerShooting {
  public:
   bool CanShoot() const override { return canShoot; }
   bool IsShooting() const override { return false; }

@@ -18,6 +18,8 @@ namespace {
 struct Hero : engine::RefTarget, StagePlayer {
   engine::Transform* laser = nullptr;
   int TimeLockCount() const override { return 0; }
+  void BeginTimeScale(const engine::RefTarget&) override {}
+  void EndTimeScale(const engine::RefTarget&) override {}
   void UpdateEnergy(float) override {}
   engine::Transform* LaserTransform() override { return laser; }
 };

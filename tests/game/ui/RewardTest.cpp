@@ -144,7 +144,7 @@ TEST(RewardTest, TheMultipliedRewardAndItsCreditStopAtTheIntLimit) {
   } cases[] = {{536870911, 0, "2.1B", 2147483644, 2147483644},           // x4 just below
                {536870912, 0, "2.1B", 2147483647, 2147483647},           // x4 one past the limit
                {2147483647, 2147483000, "2.1B", 2147483647, 2147483647},  // and onto a full balance
-               {-536870913, 0, "-2147483648", -2147483647 - 1, -2147483647 - 1}};
+               {-536870913, 0, "-2147483648", -2147483647 - 1, 0}};  // never below an empty balance
   for (const auto& c : cases) {
     WinScreen s(0, c.levelMoney);
     s.account.Money().SetValue(c.balance);

@@ -77,6 +77,31 @@ TEST(TutorialTest, ATapWithinTheDelayShowsNothingAndALaterTapResumes) {
   }
 }
 
+TEST(TutorialTest, ACheckpointInTheZoneLeavesNoPauseWithoutEnd) {
+  // Two losses show the overlay; a checkpoint just inside the zone resets the losses before the tap.
+  {
+    Stage s(1, 2);
+    s.events.OnEnterJumpZoneEvent.Invoke();
+    GameManager::currentLose = 0;
+    s.Frames(12);
+    ASSERT_TRUE(s.stage.isGamePaused());
+    s.stage.OnTapDownEvent.Invoke();
+    EXPECT_FALSE(s.stage.isGamePaused()) << "the tap resumes the game";
+    EXPECT_FALSE(s.tapToJump.ActiveSelf());
+    EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+  }
+  {
+    Stage s(1, 2);
+    s.events.OnEnterJumpZoneEvent.Invoke();
+    GameManager::currentLose = 0;
+    s.Frames(5);
+    s.stage.OnTapDownEvent.Invoke();  // within the delay: the overlay never comes
+    s.Frames(30);
+    EXPECT_FALSE(s.stage.isGamePaused());
+    EXPECT_FALSE(s.tapToJump.ActiveSelf());
+  }
+}
+
 TEST(TutorialTest, ALevelThatEndsBeforeTheOverlayIsNotPaused) {
   Stage s(0, 0);
   s.events.OnEnterJumpZoneEvent.Invoke();

@@ -1,4 +1,4 @@
-#include "game/ui/StandInResults.h"
+#include "game/testscenes/StandInResults.h"
 
 #include "engine/data/RefField.h"
 #include "engine/data/SceneManager.h"

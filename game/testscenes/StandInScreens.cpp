@@ -1,4 +1,4 @@
-#include "game/player/StandInScreens.h"
+#include "game/testscenes/StandInScreens.h"
 
 #include "engine/data/RefField.h"
 #include "game/player/PlayerController.h"

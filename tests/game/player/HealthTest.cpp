@@ -4,17 +4,13 @@
 #include <vector>
 
 #include "engine/core/World.h"
-#include "game/combat/PlayerControllerLink.h"
 #include "game/player/Health.h"
+#include "game/player/PlayerController.h"
 
 namespace {
 
 using Skyrail::Gameplay::Health;
-
-struct Controller : engine::Component, PlayerControllerLink {
-  int stuns = 0;
-  void SetStunState() override { ++stuns; }
-};
+using S = PlayerController::PlayerStates;
 
 struct Fixture {
   struct Damage {
@@ -28,7 +24,7 @@ struct Fixture {
   engine::World world;
   engine::SceneObject& hero = world.CreateObject("Hero");
   engine::SceneObject& enemy = world.CreateObject("Soldier");
-  Controller& controller = hero.AddComponent<Controller>();
+  PlayerController& controller = hero.AddComponent<PlayerController>();
   Health& health = hero.AddComponent<Health>();
   std::vector<Damage> damages;
   std::vector<Death> deaths;
@@ -78,14 +74,15 @@ TEST(HealthTest, NoChangeRaisesNothingAndHealingStopsAtTheMaximum) {
   EXPECT_TRUE(f.deaths.empty());
 }
 
-TEST(HealthTest, StunGoesToTheController) {
+TEST(HealthTest, StunPutsTheControllerInItsStunState) {
   Fixture f;
   f.health.playerController.Reset(&f.controller);
   f.health.Stun();
-  EXPECT_EQ(f.controller.stuns, 1);
+  EXPECT_EQ(f.controller.State(), S::Stun);
+  f.controller.SetState(S::Run);
   f.health.playerController.Reset();
   f.health.Stun();  // without a controller: nothing
-  EXPECT_EQ(f.controller.stuns, 1);
+  EXPECT_EQ(f.controller.State(), S::Run);
 }
 
 }  // namespace
