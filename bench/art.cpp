@@ -1,9 +1,10 @@
 // What the art features cost in the heaviest level: Level08 played by the --autoplay bot offscreen
 // at 540x960, set up as `skyrail` sets it up. At 40 moments of the level (every 60 frames from frame
 // 300, the game stepped between them without drawing) the same frame is drawn with each set of
-// features, glFinish included, twice after a first draw that is not counted: none, each feature
-// alone, shadows + tone mapping + bloom, and everything. Rows report the mean milliseconds per
-// frame; `added_ms` is what the set adds to the frame without features and `share_pct` that as a
+// features, glFinish included, five times after a first draw that is not counted: none, each
+// feature alone, shadows + tone mapping + bloom, and everything. The quickest of the five stands for
+// the moment (the machine is shared: the others catch its neighbours' work). Rows report the mean
+// over the moments, milliseconds per frame; `added_ms` is what the set adds to the frame without features and `share_pct` that as a
 // share of the frame with the set. `ArtShareOfFrame` is the target's row: its time is the share of
 // a frame with shadows, tone mapping and bloom that these three take, 1 ms for 1 %.
 #include <benchmark/benchmark.h>
@@ -46,7 +47,7 @@ constexpr int kLevel = 7;  // Level08, by the level counter
 constexpr int kFirstFrame = 300;
 constexpr int kSpacing = 60;
 constexpr int kMoments = 40;
-constexpr int kDraws = 2;
+constexpr int kDraws = 5;
 
 struct Config {
   const char* name;
@@ -164,13 +165,19 @@ const Figures& Measure() {
       time.timeScale = c.look ? 0.5f : scale;
       render.RenderFrame();  // first uses: maps, programs, temporaries
       glFinish();
+      double quickest = 1e30, quickestCpu = 0;
       for (int i = 0; i < kDraws; ++i) {
         auto t0 = std::chrono::steady_clock::now();
         render.RenderFrame();
         glFinish();
-        total[c.name] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        cpu[c.name] += pipeline.Profiler().Milliseconds("Render");
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (ms < quickest) {
+          quickest = ms;
+          quickestCpu = pipeline.Profiler().Milliseconds("Render");
+        }
       }
+      total[c.name] += quickest;
+      cpu[c.name] += quickestCpu;
     }
     time.timeScale = scale;
     ++moments;
@@ -185,8 +192,8 @@ const Figures& Measure() {
     f.error = "the level ended before the first moment";
     return f;
   }
-  for (auto& [name, ms] : total) f.ms[name] = ms / (moments * kDraws);
-  for (auto& [name, ms] : cpu) f.cpuMs[name] = ms / (moments * kDraws);
+  for (auto& [name, ms] : total) f.ms[name] = ms / moments;
+  for (auto& [name, ms] : cpu) f.cpuMs[name] = ms / moments;
   f.ok = true;
   return f;
 }

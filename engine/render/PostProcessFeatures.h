@@ -1,10 +1,17 @@
-// The art features that work on the finished 3D image, before the interface is drawn over it:
+// The art features that work on the finished 3D image, before the interface is drawn over it. Both
+// end in the one full-screen pass the frame has anyway: the image is presented through a composite
+// material (Pipeline::SetPresentMaterial) that adds the glow and applies the look, so neither costs a
+// pass over the whole image of its own (a software rasteriser, like a phone's tiled GPU, pays for
+// every switch of render target and every read of what was just drawn).
 // - BloomFeature: emissive surfaces glow. The visible draws whose material has _EMISSION and whose
 //   shader has a "Glow" pass are drawn again, small (1/2^downsample of the 3D image), with what they
-//   emit and only where the camera saw them (a test against the camera's depth); a bright-pass and a
-//   chain of ever smaller blurs follow, summed back up and added onto the image.
+//   emit above the bright-pass threshold and only where the camera saw them (a test against the
+//   camera's depth); a chain of ever smaller blurs may follow (iterations), summed back up into its
+//   first level; the present step adds that (or, with no blur steps, the glow itself) onto the image
+//   through a tent of four lookups.
 // - SlowMotionLookFeature: while the time scale is between 0 and 1, a vignette and a slight
 //   desaturation, faded in and out over a short real time (a pause holds the look as it was).
+// Both apply to cameras that draw into the pipeline's own 3D image (not into a texture of their own).
 #pragma once
 
 #include <memory>
@@ -72,12 +79,11 @@ class SlowMotionLookFeature : public RendererFeature {
   // 0 (no look) to 1 (the full vignette and desaturation), as last drawn.
   float Weight() const { return weight_; }
 
-  void Create() override;
   void AddPasses(Pipeline& pipeline) override;
 
  private:
   struct LookPass : RenderPass {
-    explicit LookPass(SlowMotionLookFeature& f) : RenderPass("Slow-motion look", RenderPassEvent::AfterPostProcess), feature(f) {}
+    explicit LookPass(SlowMotionLookFeature& f) : RenderPass("Slow-motion look", RenderPassEvent::AfterRendering), feature(f) {}
     void Execute(RenderContext& context) override { feature.Run(context); }
     SlowMotionLookFeature& feature;
   };
@@ -85,7 +91,6 @@ class SlowMotionLookFeature : public RendererFeature {
 
   SlowMotionLookSettings settings_;
   LookPass pass_;
-  std::unique_ptr<Material> material_;
   float weight_ = 0;
   int64_t lastFrame_ = -1;
 };

@@ -52,8 +52,8 @@ struct BloomSettings {
   bool enabled = true;
   float threshold = 0.5f;  // glow below this brightness adds nothing, 0..4
   float intensity = 1.0f;  // how strongly the blurred glow adds back, 0..8
-  int downsample = 2;      // the glow is drawn at 1/2^downsample of the 3D image, 1..4
-  int iterations = 3;      // blur steps, each at half the size of the one before, 1..6
+  int downsample = 3;      // the glow is drawn at 1/2^downsample of the 3D image, 1..4
+  int iterations = 0;      // blur steps, each at half the size of the one before, 0..6
   void Visit(FieldVisitor& v) {
     v.Field("enabled", enabled);
     v.Field("threshold", threshold);
@@ -113,7 +113,7 @@ struct RenderFeatureSettings {
     range("/bloom/threshold", bloom.threshold, 0, 4);
     range("/bloom/intensity", bloom.intensity, 0, 8);
     range("/bloom/downsample", bloom.downsample, 1, 4);
-    range("/bloom/iterations", bloom.iterations, 1, 6);
+    range("/bloom/iterations", bloom.iterations, 0, 6);
     range("/slowMotionLook/vignette", slowMotionLook.vignette, 0, 1);
     range("/slowMotionLook/desaturation", slowMotionLook.desaturation, 0, 1);
     range("/slowMotionLook/fadeSeconds", slowMotionLook.fadeSeconds, 0, 5);

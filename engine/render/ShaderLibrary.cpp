@@ -98,18 +98,25 @@ uniform vec4 _AmbientSky;
 uniform vec4 _AmbientGround;
 uniform vec4 _ToneMapping;
 
-// 1 in the sun, 0 in full shadow: four bilinear comparisons around the point, a soft edge.
+// 1 in the sun, 0 in full shadow: four bilinear comparisons around the point for a soft edge, or
+// one with a softness of 0.
 float SunVisibility() {
   if (_ShadowParams.x <= 0.0) return 1.0;
   vec3 p = v_ShadowPos;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  vec2 o = vec2(_ShadowParams.y * _ShadowParams.z);
-  float s = texture(_ShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z));
-  s += texture(_ShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z));
-  s += texture(_ShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z));
-  s += texture(_ShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z));
+  float s;
+  if (_ShadowParams.z > 0.0) {
+    vec2 o = vec2(_ShadowParams.y * _ShadowParams.z);
+    s = texture(_ShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z));
+    s += texture(_ShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z));
+    s += texture(_ShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z));
+    s += texture(_ShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z));
+    s *= 0.25;
+  } else {
+    s = texture(_ShadowMap, p);  // one comparison blend: the map's own texel of softness
+  }
   float fade = clamp((length(v_WorldPos - _CameraPosition) - _ShadowFade.x) / max(_ShadowFade.y - _ShadowFade.x, 0.001), 0.0, 1.0);
-  return 1.0 - _ShadowParams.x * (1.0 - mix(s * 0.25, 1.0, fade));
+  return 1.0 - _ShadowParams.x * (1.0 - mix(s, 1.0, fade));
 }
 
 vec3 Ambient(vec3 n) {
@@ -195,10 +202,10 @@ void main() {}
 )";
 
 // What an emissive surface gives the bloom, drawn small into the glow target: lit surfaces their
-// emission, unlit ones their whole colour (they are light), the beam its colour times its intensity.
-// Only where the camera saw the surface: its view depth against the camera's depth texture.
-// _GlowTarget: xy 1 / the glow target's size, z the camera's near plane (negative: orthographic),
-// w its far plane.
+// emission, unlit ones their whole colour (they are light), the beam its colour times its intensity,
+// each past the bright-pass threshold. Only where the camera saw the surface: its view depth against
+// the camera's depth texture. _GlowTarget: xy 1 / the glow target's size, z the camera's near plane
+// (negative: orthographic), w its far plane; _BloomParams: x threshold, y its soft knee.
 const char* kGlowVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_Position;
 layout(location = 2) in vec2 a_Uv;
@@ -223,6 +230,7 @@ uniform vec4 _BaseColor;
 uniform vec4 _EmissionColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform vec4 _GlowTarget;
+uniform vec4 _BloomParams;
 #ifdef GLOW_BEAM
 uniform vec4 _ScrollSpeed;
 uniform vec4 _Time;
@@ -247,32 +255,24 @@ void main() {
   vec4 c = texture(_MainTex, v_Uv) * _BaseColor * v_Color;
   vec3 glow = c.rgb * c.a + _EmissionColor.rgb;
 #endif
-  o_Color = vec4(glow, 1.0);
+  // The bright-pass, with a soft knee: only what glows past the threshold blooms.
+  float bright = max(glow.r, max(glow.g, glow.b));
+  float knee = _BloomParams.y;
+  float soft = clamp(bright - _BloomParams.x + knee, 0.0, 2.0 * knee);
+  soft = soft * soft / (4.0 * knee);
+  o_Color = vec4(glow * max(soft, bright - _BloomParams.x) / max(bright, 0.0001), 1.0);
 }
 )";
 
-// Bloom's full-screen steps. _BloomParams: x threshold, y its soft knee, z intensity.
-// Prefilter: a 4 x 4 box down to half size with the bright-pass; Down: the box alone; Up: a tent of
-// the smaller level added onto the larger; Composite: the first level added onto the 3D image (one
-// bilinear lookup: the image is large and the summed glow already smooth).
+// Bloom's blur chain: Down, a 4 x 4 box to half size; Up, a tent of the smaller level added onto the
+// larger.
 const char* kBloomFragment = R"(#version 330 core
 in vec2 v_Uv;
 uniform sampler2D _MainTex;
 uniform vec4 _MainTex_TexelSize;
-uniform vec4 _BloomParams;
 layout(location = 0) out vec4 o_Color;
 
-vec3 Box(vec2 uv) {
-  vec2 t = _MainTex_TexelSize.xy;
-  vec3 s = texture(_MainTex, uv + vec2(-t.x, -t.y)).rgb;
-  s += texture(_MainTex, uv + vec2(t.x, -t.y)).rgb;
-  s += texture(_MainTex, uv + vec2(-t.x, t.y)).rgb;
-  s += texture(_MainTex, uv + vec2(t.x, t.y)).rgb;
-  return s * 0.25;
-}
-
-vec3 Tent(vec2 uv) {
-  vec2 t = _MainTex_TexelSize.xy * 0.5;
+vec3 FourTaps(vec2 uv, vec2 t) {
   vec3 s = texture(_MainTex, uv + vec2(-t.x, -t.y)).rgb;
   s += texture(_MainTex, uv + vec2(t.x, -t.y)).rgb;
   s += texture(_MainTex, uv + vec2(-t.x, t.y)).rgb;
@@ -281,38 +281,45 @@ vec3 Tent(vec2 uv) {
 }
 
 void main() {
-#if defined(BLOOM_PREFILTER)
-  vec3 c = Box(v_Uv);
-  float bright = max(c.r, max(c.g, c.b));
-  float knee = _BloomParams.y;
-  float soft = clamp(bright - _BloomParams.x + knee, 0.0, 2.0 * knee);
-  soft = soft * soft / (4.0 * knee);
-  o_Color = vec4(c * max(soft, bright - _BloomParams.x) / max(bright, 0.0001), 1.0);
-#elif defined(BLOOM_DOWN)
-  o_Color = vec4(Box(v_Uv), 1.0);
-#elif defined(BLOOM_UP)
-  o_Color = vec4(Tent(v_Uv), 1.0);
+#if defined(BLOOM_DOWN)
+  o_Color = vec4(FourTaps(v_Uv, _MainTex_TexelSize.xy), 1.0);
 #else
-  o_Color = vec4(texture(_MainTex, v_Uv).rgb * _BloomParams.z, 1.0);
+  o_Color = vec4(FourTaps(v_Uv, _MainTex_TexelSize.xy * 0.5), 1.0);
 #endif
 }
 )";
 
-// The slow-motion look over a copy of the 3D image. _LookParams: x the vignette's darkening at the
-// corners, y the colour taken out, z the image's aspect (width / height).
-const char* kSlowMotionLookFragment = R"(#version 330 core
+// The present step with the post effects folded in, over the scaled 3D image (_MainTex): the bloom's
+// first level added (a tent of four lookups, only inside _BloomRect, the uv rect it reaches), then
+// the slow-motion look's desaturation and vignette. _Composite: x bloom intensity, y the vignette's
+// darkening at the corners, z the colour taken out, w the image's aspect (width / height).
+const char* kPostCompositeFragment = R"(#version 330 core
 in vec2 v_Uv;
 uniform sampler2D _MainTex;
-uniform vec4 _LookParams;
+uniform sampler2D _BloomTex;
+uniform vec4 _BloomTex_TexelSize;
+uniform vec4 _BloomRect;
+uniform vec4 _Composite;
 layout(location = 0) out vec4 o_Color;
 void main() {
   vec3 c = texture(_MainTex, v_Uv).rgb;
-  float grey = dot(c, vec3(0.299, 0.587, 0.114));
-  c = mix(c, vec3(grey), _LookParams.y);
-  // Distance from the centre in screen proportions, 1 at the corners.
-  vec2 d = (v_Uv - 0.5) * vec2(_LookParams.z, 1.0);
-  float r = length(d) / length(vec2(0.5 * _LookParams.z, 0.5));
-  c *= 1.0 - _LookParams.x * smoothstep(0.35, 1.0, r);
+  if (_Composite.x > 0.0 && v_Uv.x >= _BloomRect.x && v_Uv.y >= _BloomRect.y && v_Uv.x <= _BloomRect.z &&
+      v_Uv.y <= _BloomRect.w) {
+    vec2 t = _BloomTex_TexelSize.xy * 0.5;
+    vec3 b = texture(_BloomTex, v_Uv + vec2(-t.x, -t.y)).rgb;
+    b += texture(_BloomTex, v_Uv + vec2(t.x, -t.y)).rgb;
+    b += texture(_BloomTex, v_Uv + vec2(-t.x, t.y)).rgb;
+    b += texture(_BloomTex, v_Uv + vec2(t.x, t.y)).rgb;
+    c += b * (0.25 * _Composite.x);
+  }
+  if (_Composite.y > 0.0 || _Composite.z > 0.0) {
+    float grey = dot(c, vec3(0.299, 0.587, 0.114));
+    c = mix(c, vec3(grey), _Composite.z);
+    // Distance from the centre in screen proportions, 1 at the corners.
+    vec2 d = (v_Uv - 0.5) * vec2(_Composite.w, 1.0);
+    float r = length(d) / length(vec2(0.5 * _Composite.w, 0.5));
+    c *= 1.0 - _Composite.y * smoothstep(0.35, 1.0, r);
+  }
   o_Color = vec4(c, 1.0);
 }
 )";
@@ -400,18 +407,17 @@ ShaderLibrary::ShaderLibrary() {
   bloom.name = "Hidden/Bloom";
   RenderState add = fullScreen;
   add.blend = BlendMode::Additive;
-  bloom.passes.push_back({"Prefilter", kFullScreenVertex, kBloomFragment, fullScreen, {"BLOOM_PREFILTER"}});
   bloom.passes.push_back({"Down", kFullScreenVertex, kBloomFragment, fullScreen, {"BLOOM_DOWN"}});
   bloom.passes.push_back({"Up", kFullScreenVertex, kBloomFragment, add, {"BLOOM_UP"}});
-  bloom.passes.push_back({"Composite", kFullScreenVertex, kBloomFragment, add, {"BLOOM_COMPOSITE"}});
   bloom.properties = {{"_MainTex", ShaderPropertyType::Texture, {}, "black"}};
   Register(bloom);
 
-  ShaderSource look;
-  look.name = "Hidden/SlowMotionLook";
-  look.passes.push_back({"Look", kFullScreenVertex, kSlowMotionLookFragment, fullScreen, {}});
-  look.properties = {{"_MainTex", ShaderPropertyType::Texture, {}, "white"}};
-  Register(look);
+  ShaderSource composite;
+  composite.name = "Hidden/PostComposite";
+  composite.passes.push_back({"Present", kFullScreenVertex, kPostCompositeFragment, fullScreen, {}});
+  composite.properties = {{"_MainTex", ShaderPropertyType::Texture, {}, "white"},
+                          {"_BloomTex", ShaderPropertyType::Texture, {}, "black"}};
+  Register(composite);
 
   ShaderSource caster;
   caster.name = "Hidden/ShadowCaster";

@@ -2,7 +2,7 @@
 // the tone curve, fog), "Unlit", "Transparent/Lit" and "Transparent/Unlit" (alpha blended),
 // "ScrollingBeam" (additive, texture scrolled by _ScrollSpeed over time); each of these has a second
 // pass, "Glow", that bloom draws emissive (_EMISSION) materials with. The pipeline's own:
-// "Hidden/Blit", "Hidden/Sky", "Hidden/ShadowCaster", "Hidden/Bloom", "Hidden/SlowMotionLook".
+// "Hidden/Blit", "Hidden/Sky", "Hidden/ShadowCaster", "Hidden/Bloom", "Hidden/PostComposite".
 // Game code registers its own from ShaderSource.
 #pragma once
 
