@@ -6,6 +6,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/platform/GlContext.h"
+#include "engine/platform/InputScript.h"
 #include "engine/services/ServicesSettings.h"
 
 namespace {
@@ -95,6 +96,17 @@ std::string SetServices(CommandLineOptions& o, std::string_view v) {
   return {};
 }
 
+std::string SetDelta(CommandLineOptions& o, std::string_view v) {
+  double seconds = 0;
+  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seconds, std::chars_format::fixed);
+  if (v.empty() || ec != std::errc() || end != v.data() + v.size())
+    return "--delta takes a number of seconds such as 0.033, not " + Quoted(v);
+  if (!(seconds >= engine::kMinFrameDelta && seconds <= engine::kMaxFrameDelta))
+    return "--delta " + Quoted(v) + ": must be from 0.001 to 1 second";
+  o.delta = seconds;
+  return {};
+}
+
 std::string NonEmpty(std::string_view option, std::string_view v) {
   return v.empty() ? std::string(option) + " needs a non-empty value" : std::string();
 }
@@ -170,6 +182,10 @@ constexpr CommandLineOption kOptions[] = {
     {"--services", "K=V,...",
      "settings of the outside-service stand-ins, as in services.json (e.g. interstitial_fill=0.5,rewarded_latency=2)",
      false, SetServices},
+    {"--delta", "SECONDS",
+     "every frame of a headless or offscreen run takes exactly SECONDS (0.001 to 1; default 1/60): a slow or a fast "
+     "device; a script's {\"frame\": N, \"delta\": S} changes it from frame N",
+     false, SetDelta},
     {"--clock", "ISO-8601",
      "start the date clock at this UTC instant (e.g. 2026-12-23T12:00:00Z); it is virtual then, advancing with the frames",
      false, SetClock},

@@ -33,6 +33,7 @@ struct CommandLineOptions {
   std::vector<std::string> screenshots;  // FILE@FRAME, in order
   bool fullscreen = false;
   bool autoplay = false;  // the bot plays through the pointer
+  std::optional<double> delta;  // --delta SECONDS: the fixed frame delta of headless and offscreen runs
   std::string record;     // --record FILE: write a recording of the run
   std::string replay;     // --replay FILE: run a recording again
 };

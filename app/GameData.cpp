@@ -33,6 +33,7 @@
 #include "game/testscenes/TestScenesTypes.h"
 #include "game/marketing/MarketingTypes.h"
 #include "game/prototype/PrototypeTypes.h"
+#include "game/rendering/RenderingTypes.h"
 
 void RegisterGameTypes() {
   static bool done = false;
@@ -54,6 +55,7 @@ void RegisterGameTypes() {
   RegisterMarketingTypes();
   RegisterTestScenesTypes();
   RegisterPrototypeTypes();
+  RegisterRenderingTypes();
 }
 
 bool CheckGameData(engine::AssetDatabase& database, std::vector<engine::DataError>& errors) {

@@ -37,6 +37,7 @@
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/MessageScreen.h"
 #include "engine/render/TextureLibrary.h"
+#include "engine/services/Analytics.h"
 #include "engine/services/RunRecording.h"
 #include "engine/services/ServicesSystem.h"
 
@@ -131,6 +132,7 @@ engine::services::RecordingHeader MakeHeader(const CommandLineOptions& options, 
   h.prefsJson = files.prefsJson;
   h.servicesJson = files.servicesJson;
   h.services = options.services;
+  h.analyticsSession = engine::services::Analytics::SessionId();
   // No folders: a recording is sent to others, and the player's paths are none of their business.
   h.run = {{"mode", options.headless ? "headless" : options.offscreen ? "offscreen" : "window"},
            {"frames", options.frames},
@@ -256,6 +258,15 @@ int main(int argc, char** argv) {
   config.offline = options.offline;
   config.dataPath = engine::DataFolder::Resolve();
   config.clockStart = options.clockStart;
+  // A window runs on the real clock; only the fixed-delta backends take a set delta.
+  if (options.delta && !options.headless && !options.offscreen) return Fail("--delta needs --headless or --offscreen");
+  if (options.delta && replay) return Fail("--delta and --replay exclude each other (a replay runs at its recorded delta)");
+  if (options.delta) config.fixedRealDelta = static_cast<float>(*options.delta);
+  // A recording keeps one fixed delta for the whole run: a script that changes it could not be replayed.
+  if (recording && script &&
+      std::any_of(script->Entries().begin(), script->Entries().end(),
+                  [](const engine::ScriptEntry& e) { return e.kind == engine::ScriptEntry::Kind::Delta; }))
+    return Fail(options.script + ": delta entries cannot be recorded (--record keeps one frame delta; use --delta)");
   // A recorded run's date clock is virtual everywhere, so that its replay can follow it.
   if (recording && !config.clockStart) config.clockStart = engine::Clock::SystemUtcNow();
   config.recorder = recording.get();
@@ -299,6 +310,8 @@ int main(int argc, char** argv) {
         // A recording of fixed frames watched in a window keeps its fixed frames.
         if (replay->Header().fixedDelta > 0) world.GetTime().fixedRealDelta = replay->Header().fixedDelta;
         replay->Install([&world] { return StateDigest(world); });
+        // The recorded run's event ids, so the replay's trace is the same.
+        engine::services::Analytics::UseSession(replay->Header().analyticsSession);
       }
       if (recording) {
         recording->SetClockFollowsRealTime(!app.Backend().FixedDelta());
@@ -306,7 +319,8 @@ int main(int argc, char** argv) {
         recording->WriteHeader(MakeHeader(options, recordedFiles, assets, scene, world, app, adsVisible, adsAutoClose));
       }
       // After the start, so their trace lines follow it.
-      services.emplace(world, engine::services::ServicesSetup{config.dataPath, options.services, adsVisible, adsAutoClose});
+      services.emplace(world, engine::services::ServicesSetup{config.dataPath, options.services, adsVisible, adsAutoClose,
+                                                              options.offline, replay != nullptr});
       // The scene loads once the application runs, so its trace lines follow the start.
       // A broken scene logs each problem with its file and place.
       // In a window the first scene's failure is shown like any later one, not a window that closes.

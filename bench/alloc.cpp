@@ -148,6 +148,12 @@ void CountAllocations(benchmark::State& state, const Case& c) {
     state.SkipWithError("the game data does not load");
     return;
   }
+  bool pipelineOk = true;
+  RenderPipelineAsset* pipelineAsset = LoadRenderPipeline(database, errors, &pipelineOk);
+  if (!pipelineOk) {
+    state.SkipWithError("the render pipeline's asset does not load");
+    return;
+  }
 
   std::vector<uint64_t> perFrame;
   for (auto _ : state) {
@@ -175,6 +181,7 @@ void CountAllocations(benchmark::State& state, const Case& c) {
       config.backend.height = 960;
     }
     RenderSystem& render = world.System<RenderSystem>();
+    render.GetPipeline().SetAsset(pipelineAsset);
     AudioSystem audio(world);
     world.System<TweenSystem>();
     std::optional<services::ServicesSystem> servicesSystem;

@@ -13,7 +13,8 @@ PACKAGES=(
   libgl-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libbullet-dev nlohmann-json3-dev
   libfreetype-dev fonts-dejavu-core
-  libstb-dev libcurl4-openssl-dev libglm-dev
+  libstb-dev libcurl4-openssl-dev zlib1g-dev libglm-dev
+  openssl clickhouse-server           # the analytics tests: a test authority, a column store to upload into
   xvfb xauth                          # only for tests that need a real window
 )
 

@@ -120,6 +120,11 @@ bool Application::Step() {
     // Focus changes come first: losing focus releases what is held.
     if (std::optional<bool> focused = config_.script->FocusAt(frame)) Focus(*focused);
     config_.script->Feed(frame, input_, Screen::Width(), Screen::Height());
+    // A new device speed from this frame on, the frame's own delta included.
+    if (std::optional<double> delta = config_.script->DeltaAt(frame)) {
+      world_->GetTime().fixedRealDelta = static_cast<float>(*delta);
+      trace::Write("input", "delta", trace::Args().Add(*delta));
+    }
   }
   if (config_.inputSource) {
     if (recorder) recorder->SetSource(InputSource::Bot);

@@ -27,7 +27,7 @@ struct ApplicationConfig {
   // Input made up while the run goes (the --autoplay bot): called after the script, before each frame,
   // with the frame number the script would use.
   std::function<void(int64_t frame, InputState& input)> inputSource;
-  float fixedRealDelta = 1.0f / 60.0f;   // for fixed-delta backends when the world's time sets none
+  float fixedRealDelta = 1.0f / 60.0f;   // for fixed-delta backends when the world's time sets none (--delta)
   bool offline = false;                  // InternetReachable() answers false
   std::string dataPath;                  // what DataPath() answers
   // The date clock: virtual from this instant (ticks, see Clock) when set; otherwise virtual from

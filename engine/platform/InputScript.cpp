@@ -83,7 +83,7 @@ const std::string& ParseString(const Json& value, size_t index, std::string_view
 ScriptEntry ParseEntry(const Json& item, size_t index) {
   if (!item.is_object()) Fail(index, "", "an entry must be an object, not " + Shown(item));
   static constexpr std::string_view kFields[] = {"frame", "pointer", "x", "y", "button", "touch", "key", "state",
-                                                 "clock", "ad", "app", "comment"};
+                                                 "clock", "ad", "app", "delta", "comment"};
   for (auto it = item.begin(); it != item.end(); ++it) {
     if (std::ranges::find(kFields, it.key()) == std::end(kFields)) {
       Fail(index, it.key(), "unknown field '" + it.key() + "'");
@@ -102,11 +102,11 @@ ScriptEntry ParseEntry(const Json& item, size_t index) {
   bool isPointer = item.contains("pointer");
   bool isKey = item.contains("key");
   int kinds = 0;
-  for (std::string_view f : {"pointer", "key", "clock", "ad", "app"}) kinds += item.contains(f);
+  for (std::string_view f : {"pointer", "key", "clock", "ad", "app", "delta"}) kinds += item.contains(f);
   if (isPointer && isKey) Fail(index, "", "an entry has either 'pointer' or 'key', not both");
   if (kinds != 1) {
-    Fail(index, "", kinds ? "an entry has one of 'pointer', 'key', 'clock', 'ad' or 'app', not several"
-                          : "missing 'pointer', 'key', 'clock', 'ad' or 'app'");
+    Fail(index, "", kinds ? "an entry has one of 'pointer', 'key', 'clock', 'ad', 'app' or 'delta', not several"
+                          : "missing 'pointer', 'key', 'clock', 'ad', 'app' or 'delta'");
   }
   if (!isPointer && !isKey) {
     for (std::string_view f : {"x", "y", "button", "touch", "state"}) {
@@ -117,6 +117,15 @@ ScriptEntry ParseEntry(const Json& item, size_t index) {
     e.kind = ScriptEntry::Kind::Clock;
     std::string why;
     if (!Clock::ParseJump(ParseString(item["clock"], index, "clock"), &e.clockJump, &why)) Fail(index, "clock", why);
+    return e;
+  }
+  if (item.contains("delta")) {
+    e.kind = ScriptEntry::Kind::Delta;
+    const Json& d = item["delta"];
+    if (!d.is_number() || !(d.get<double>() >= kMinFrameDelta && d.get<double>() <= kMaxFrameDelta)) {
+      Fail(index, "delta", "delta must be a number of seconds from 0.001 to 1, not " + Shown(d));
+    }
+    e.delta = d.get<double>();
     return e;
   }
   if (item.contains("ad")) {
@@ -265,7 +274,7 @@ void InputScript::Feed(int64_t frame, InputState& input, int screenWidth, int sc
       NotifyAd(e.ad);
       continue;
     }
-    if (e.kind == ScriptEntry::Kind::App) continue;
+    if (e.kind == ScriptEntry::Kind::App || e.kind == ScriptEntry::Kind::Delta) continue;
     if (e.kind == ScriptEntry::Kind::Key) {
       input.KeyEvent(e.key, e.down);
       trace::Write("input", "key", trace::Args().Add(KeyName(e.key)).Add(e.down ? "down" : "up"));
@@ -299,6 +308,16 @@ std::optional<bool> InputScript::FocusAt(int64_t frame) const {
     if (it->kind == ScriptEntry::Kind::App) focused = it->focused;
   }
   return focused;
+}
+
+std::optional<double> InputScript::DeltaAt(int64_t frame) const {
+  std::optional<double> delta;
+  auto first = std::lower_bound(entries_.begin(), entries_.end(), frame,
+                                [](const ScriptEntry& e, int64_t f) { return e.frame < f; });
+  for (auto it = first; it != entries_.end() && it->frame == frame; ++it) {
+    if (it->kind == ScriptEntry::Kind::Delta) delta = it->delta;
+  }
+  return delta;
 }
 
 void InputScript::SetAdListener(std::function<void(std::string_view action)> listener) {

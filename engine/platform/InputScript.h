@@ -19,6 +19,10 @@ namespace engine {
 
 // The largest frame number an entry may name (as --frames allows).
 inline constexpr int64_t kMaxScriptFrame = 1'000'000'000;
+// The fixed frame delta a run may be given (--delta, a script's delta entries): from a thousand
+// frames a second to one.
+inline constexpr double kMinFrameDelta = 0.001;
+inline constexpr double kMaxFrameDelta = 1.0;
 
 // A coordinate in pixels, or a fraction of the screen's width ("0.5w") or height ("0.5h"). Fractions
 // resolve when the entry is fed, against the screen of that moment.
@@ -33,7 +37,9 @@ struct ScriptEntry {
   // Clock: {"clock": "+30s"} jumps the virtual date clock forward. Ad: {"ad": "close"} or
   // {"ad": "watch"} ends the ad on screen early (closed) or at once watched to the end. App:
   // {"app": "background"} or {"app": "foreground"}: the application loses or regains focus.
-  enum class Kind : uint8_t { Pointer, Key, Clock, Ad, App };
+  // Delta: {"delta": 0.033}: from this frame on every frame takes exactly that many seconds (a
+  // slow or a fast device).
+  enum class Kind : uint8_t { Pointer, Key, Clock, Ad, App, Delta };
   int64_t frame = 0;
   Kind kind = Kind::Pointer;
   int index = 0;  // position in the file, from 0
@@ -51,6 +57,8 @@ struct ScriptEntry {
   std::string ad;
   // App entries.
   bool focused = true;
+  // Delta entries: seconds per frame.
+  double delta = 0;
 };
 
 class InputScript {
@@ -71,10 +79,12 @@ class InputScript {
   // {"kind":"input","name":"pointer","args":["down",270.0,240.0,0]} (action, x, y, button),
   // "touch" (finger, action, x, y) or "key" (name, "down" or "up").
   // Clock entries jump the clock ("clock", "+30s"); ad entries go to the ad listener ("ad",
-  // "close"); app entries are left to FocusAt.
+  // "close"); app entries are left to FocusAt, delta entries to DeltaAt.
   void Feed(int64_t frame, InputState& input, int screenWidth, int screenHeight) const;
   // The focus an app entry of that frame asks for (the last one of the frame), if any.
   std::optional<bool> FocusAt(int64_t frame) const;
+  // The frame delta a delta entry of that frame sets (the last one of the frame), if any.
+  std::optional<double> DeltaAt(int64_t frame) const;
 
   // Who acts on "ad" entries (the ad network stand-in); without one they are only traced.
   static void SetAdListener(std::function<void(std::string_view action)> listener);

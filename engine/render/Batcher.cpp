@@ -1,6 +1,7 @@
 #include "engine/render/Batcher.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -203,6 +204,25 @@ size_t Batcher::Sort(std::vector<DrawItem>& items) {
   return i;
 }
 
+namespace {
+// Time spent in GL calls, when the profiler asks for it.
+class DriverTimer {
+ public:
+  explicit DriverTimer(RenderProfiler& p) : p_(p.TimesDriverCalls() ? &p : nullptr) {
+    if (p_) start_ = std::chrono::steady_clock::now();
+  }
+  ~DriverTimer() {
+    if (p_) p_->AddDriverTime(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count());
+  }
+  DriverTimer(const DriverTimer&) = delete;
+  DriverTimer& operator=(const DriverTimer&) = delete;
+
+ private:
+  RenderProfiler* p_;
+  std::chrono::steady_clock::time_point start_;
+};
+}  // namespace
+
 void Batcher::Invalidate() {
   boundMaterial_ = nullptr;
   boundProgram_ = nullptr;
@@ -299,6 +319,7 @@ ShaderProgram* Batcher::Bind(Material& material, int pass, Texture* mainTexture,
 }
 
 void Batcher::Submit(const Batch& b, RenderProfiler& profiler) {
+  DriverTimer timer(profiler);
   if (!Bind(*b.material, b.pass, nullptr, profiler)) return;
   if (!b.mesh->Bind()) return;
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
@@ -336,12 +357,18 @@ void Batcher::Draw(const std::vector<DrawItem>& items, size_t begin, size_t end,
     staging_.push_back(d.matrix);
   }
   if (batches_.empty()) return;
-  Upload(staging_.data(), staging_.size());
+  {
+    DriverTimer timer(profiler);
+    Upload(staging_.data(), staging_.size());
+  }
   for (const Batch& b : batches_) Submit(b, profiler);
 }
 
 void Batcher::DrawMesh(Mesh& mesh, const Matrix4x4& matrix, Material& material, int pass, RenderProfiler& profiler) {
-  Upload(&matrix, 1);
+  {
+    DriverTimer timer(profiler);
+    Upload(&matrix, 1);
+  }
   Submit({&mesh, &material, pass, 0, 1}, profiler);
 }
 
@@ -357,6 +384,7 @@ Mesh& Batcher::FullScreenQuad() {
 
 void Batcher::DrawFullScreen(Material& material, int pass, Texture* source, RenderProfiler& profiler) {
   FullScreenQuad();
+  DriverTimer timer(profiler);
   // Mesh shaders used for a blit see the quad in clip space.
   static const int viewProjId = Shader::PropertyToId("_ViewProj");
   const Matrix4x4* saved = Shader::GlobalMatrix(viewProjId);

@@ -9,59 +9,105 @@
 
 namespace engine {
 
+CommandBuffer::Command& CommandBuffer::Add(Op op) {
+  if (count_ == commands_.size()) commands_.emplace_back();
+  Command& c = commands_[count_++];
+  c.op = op;
+  return c;
+}
+
 void CommandBuffer::GetTemporaryRT(int nameId, const RenderTextureDescriptor& descriptor) {
-  commands_.push_back([=](RenderContext& c) { c.GetTemporaryRT(nameId, descriptor); });
+  Command& c = Add(Op::GetTemporary);
+  c.id = nameId;
+  c.descriptor = descriptor;
 }
 void CommandBuffer::GetTemporaryRT(int nameId, int width, int height, FilterMode filter, bool depth) {
-  commands_.push_back([=](RenderContext& c) { c.GetTemporaryRT(nameId, width, height, filter, depth); });
+  GetTemporaryRT(nameId, {width, height, RenderTextureFormat::RGBA8, depth ? 24 : 0, filter});
 }
-void CommandBuffer::ReleaseTemporaryRT(int nameId) {
-  commands_.push_back([=](RenderContext& c) { c.ReleaseTemporaryRT(nameId); });
-}
-void CommandBuffer::SetRenderTarget(RenderTargetId target) {
-  commands_.push_back([=](RenderContext& c) { c.SetRenderTarget(target); });
-}
+void CommandBuffer::ReleaseTemporaryRT(int nameId) { Add(Op::ReleaseTemporary).id = nameId; }
+void CommandBuffer::SetRenderTarget(RenderTargetId target) { Add(Op::SetTarget).a = target; }
 void CommandBuffer::ClearRenderTarget(bool depth, bool color, Color background) {
-  commands_.push_back([=](RenderContext& c) { c.ClearRenderTarget(depth, color, background); });
+  Command& c = Add(Op::Clear);
+  c.depth = depth;
+  c.color = color;
+  c.clearColor = background;
 }
 void CommandBuffer::DrawRenderers(LayerMask layers, Material* overrideMaterial, int overridePass, QueueRange range) {
-  commands_.push_back(
-      [=](RenderContext& c) { c.DrawRenderers(layers, overrideMaterial, overridePass, range); });
+  Command& c = Add(Op::DrawLayers);
+  c.layers = layers;
+  c.material = overrideMaterial;
+  c.pass = overridePass;
+  c.range = range;
 }
 void CommandBuffer::DrawRenderers(const DrawingSettings& drawing, const FilteringSettings& filtering) {
-  commands_.push_back([=](RenderContext& c) { c.DrawRenderers(drawing, filtering); });
+  Command& c = Add(Op::DrawRenderers);
+  c.drawing = drawing;
+  c.filtering = filtering;
 }
 void CommandBuffer::Blit(RenderTargetId src, RenderTargetId dst, Material* material, int pass) {
-  commands_.push_back([=](RenderContext& c) { c.Blit(src, dst, material, pass); });
+  Command& c = Add(Op::Blit);
+  c.a = src;
+  c.b = dst;
+  c.material = material;
+  c.pass = pass;
 }
 void CommandBuffer::DrawMesh(Mesh& mesh, const Matrix4x4& matrix, Material& material, int pass) {
-  Mesh* m = &mesh;
-  Material* mat = &material;
-  commands_.push_back([=](RenderContext& c) { c.DrawMesh(*m, matrix, *mat, pass); });
+  Command& c = Add(Op::DrawMesh);
+  c.mesh = &mesh;
+  c.m0 = matrix;
+  c.material = &material;
+  c.pass = pass;
 }
 void CommandBuffer::SetGlobalTexture(int nameId, RenderTargetId texture) {
-  if (texture.kind == RenderTargetId::Kind::Texture) {
-    // The texture may die before the buffer runs: hold it by handle.
-    Ref<Texture> held(texture.texture);
-    commands_.push_back([=](RenderContext&) { Shader::SetGlobalTexture(nameId, held.Get()); });
-    return;
-  }
-  commands_.push_back([=](RenderContext& c) { Shader::SetGlobalTexture(nameId, c.Resolve(texture)); });
+  Command& c = Add(Op::GlobalTexture);
+  c.id = nameId;
+  c.a = texture;
+  c.texture.Reset(texture.kind == RenderTargetId::Kind::Texture ? texture.texture : nullptr);
 }
 void CommandBuffer::SetGlobalVector(int nameId, Vector4 value) {
-  commands_.push_back([=](RenderContext&) { Shader::SetGlobalVector(nameId, value); });
+  Command& c = Add(Op::GlobalVector);
+  c.id = nameId;
+  c.value = value;
 }
 void CommandBuffer::SetGlobalMatrix(int nameId, const Matrix4x4& value) {
-  commands_.push_back([=](RenderContext&) { Shader::SetGlobalMatrix(nameId, value); });
+  Command& c = Add(Op::GlobalMatrix);
+  c.id = nameId;
+  c.m0 = value;
 }
 void CommandBuffer::SetViewProjectionMatrices(const Matrix4x4& view, const Matrix4x4& projection) {
-  commands_.push_back([=](RenderContext& c) { c.SetViewProjectionMatrices(view, projection); });
+  Command& c = Add(Op::ViewProjection);
+  c.m0 = view;
+  c.m1 = projection;
 }
-void CommandBuffer::BeginSample(std::string name) {
-  commands_.push_back([name = std::move(name)](RenderContext& c) { c.Profiler().BeginScope(name); });
-}
-void CommandBuffer::EndSample() {
-  commands_.push_back([](RenderContext& c) { c.Profiler().EndScope(); });
+void CommandBuffer::BeginSample(std::string name) { Add(Op::BeginSample).name = std::move(name); }
+void CommandBuffer::EndSample() { Add(Op::EndSample); }
+
+void CommandBuffer::Run(RenderContext& ctx) const {
+  for (size_t i = 0; i < count_; ++i) {
+    const Command& c = commands_[i];
+    switch (c.op) {
+      case Op::GetTemporary: ctx.GetTemporaryRT(c.id, c.descriptor); break;
+      case Op::ReleaseTemporary: ctx.ReleaseTemporaryRT(c.id); break;
+      case Op::SetTarget: ctx.SetRenderTarget(c.a); break;
+      case Op::Clear: ctx.ClearRenderTarget(c.depth, c.color, c.clearColor); break;
+      case Op::DrawLayers: ctx.DrawRenderers(c.layers, c.material, c.pass, c.range); break;
+      case Op::DrawRenderers: ctx.DrawRenderers(c.drawing, c.filtering); break;
+      case Op::Blit: ctx.Blit(c.a, c.b, c.material, c.pass); break;
+      case Op::DrawMesh: ctx.DrawMesh(*c.mesh, c.m0, *c.material, c.pass); break;
+      case Op::GlobalTexture:
+        if (c.a.kind == RenderTargetId::Kind::Texture) {
+          Shader::SetGlobalTexture(c.id, c.texture.Get());
+        } else {
+          Shader::SetGlobalTexture(c.id, ctx.Resolve(c.a));
+        }
+        break;
+      case Op::GlobalVector: Shader::SetGlobalVector(c.id, c.value); break;
+      case Op::GlobalMatrix: Shader::SetGlobalMatrix(c.id, c.m0); break;
+      case Op::ViewProjection: ctx.SetViewProjectionMatrices(c.m0, c.m1); break;
+      case Op::BeginSample: ctx.Profiler().BeginScope(c.name); break;
+      case Op::EndSample: ctx.Profiler().EndScope(); break;
+    }
+  }
 }
 
 namespace {

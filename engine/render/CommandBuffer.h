@@ -1,14 +1,16 @@
 // Recorded drawing commands that a pass hands to the context to run: render targets, clears,
 // temporary render textures, drawing the visible renderers of some layers with another material,
-// blits through a material pass and single meshes.
+// blits through a material pass and single meshes. Commands are plain records kept in the buffer's
+// own room, so a pooled buffer recorded every frame allocates nothing once it has grown.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Color.h"
 #include "engine/core/Matrix4x4.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Vector4.h"
 #include "engine/data/LayerMask.h"
 #include "engine/render/RenderTargetId.h"
 #include "engine/render/RenderTexture.h"
@@ -42,8 +44,8 @@ class CommandBuffer {
   explicit CommandBuffer(std::string name = "Commands") : name_(std::move(name)) {}
   const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
-  void Clear() { commands_.clear(); }
-  bool Empty() const { return commands_.empty(); }
+  void Clear() { count_ = 0; }
+  bool Empty() const { return count_ == 0; }
 
   // Width or height of 0 or less: the camera target's.
   void GetTemporaryRT(int nameId, const RenderTextureDescriptor& descriptor);
@@ -73,8 +75,35 @@ class CommandBuffer {
 
  private:
   friend class RenderContext;
+  enum class Op : uint8_t {
+    GetTemporary, ReleaseTemporary, SetTarget, Clear, DrawLayers, DrawRenderers, Blit, DrawMesh,
+    GlobalTexture, GlobalVector, GlobalMatrix, ViewProjection, BeginSample, EndSample
+  };
+  struct Command {
+    Op op = Op::EndSample;
+    int id = 0;
+    int pass = 0;
+    bool depth = false, color = false;
+    RenderTargetId a, b;
+    RenderTextureDescriptor descriptor;
+    Color clearColor;
+    LayerMask layers;
+    QueueRange range = QueueRange::All;
+    Material* material = nullptr;
+    Mesh* mesh = nullptr;
+    Matrix4x4 m0, m1;
+    Vector4 value;
+    Ref<Texture> texture;  // the texture may die before the buffer runs: held by handle
+    DrawingSettings drawing;
+    FilteringSettings filtering;
+    std::string name;
+  };
+  Command& Add(Op op);
+  void Run(RenderContext& context) const;
+
   std::string name_;
-  std::vector<std::function<void(RenderContext&)>> commands_;
+  std::vector<Command> commands_;  // the first count_ are this recording's
+  size_t count_ = 0;
 };
 
 // Command buffers to reuse, so a pass that records every frame keeps their room: Get one, execute

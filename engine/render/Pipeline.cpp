@@ -299,7 +299,12 @@ void Pipeline::RunPasses(RenderPassEvent from, RenderPassEvent to, const RenderT
                                  pass->ClearColor());
     }
     batcher_.Invalidate();
+    if (pass->HasScissor()) {
+      const PixelRect& r = pass->Scissor();
+      context_.SetScissor(r.x, r.y, r.width, r.height);
+    }
     pass->Execute(context_);
+    context_.ClearScissor();
     // A pass that drew from another point of view (a shadow map) leaves the camera's behind it.
     const Matrix4x4* viewProj = Shader::GlobalMatrix(I().viewProj);
     if (!viewProj || !(*viewProj == cameraViewProj_)) context_.SetViewProjectionMatrices(context_.View(), context_.Projection());

@@ -70,6 +70,8 @@ class Pipeline {
   // From RendererFeature::AddPasses: runs the pass for the camera being drawn. The feature owns it.
   void EnqueuePass(RenderPass& pass);
   Camera* CurrentCamera() const { return currentCamera_; }
+  // The camera being drawn: its target and its culled, sorted draws (for AddPasses to look at).
+  const RenderContext& Context() const { return context_; }
   // A quad covering clip space (-1..1, UV 0..1): drawn with the identity matrix by a shader whose
   // vertex stage passes positions through (ShaderLibrary::FullScreenVertex), it covers the target.
   Mesh& FullScreenMesh() { return batcher_.FullScreenQuad(); }

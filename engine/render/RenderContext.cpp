@@ -40,7 +40,7 @@ void RenderContext::Begin(Camera& camera, RenderTexture& target, const Matrix4x4
 
 void RenderContext::ExecuteCommandBuffer(const CommandBuffer& commands) {
   ProfileScope scope(Profiler(), commands.Name());
-  for (auto& command : commands.commands_) command(*this);
+  commands.Run(*this);
 }
 
 RenderTexture* RenderContext::GetTemporaryRT(int nameId, int width, int height, FilterMode filter, bool depth) {
@@ -63,6 +63,22 @@ RenderTextureDescriptor RenderContext::CameraTargetDescriptor() const {
 }
 
 void RenderContext::ReleaseTemporaryRT(int nameId) { pipeline_.ReleaseTemporary(nameId); }
+
+void RenderContext::SetScissor(int x, int y, int width, int height) {
+  scissor_ = true;
+  scissorRect_[0] = x;
+  scissorRect_[1] = y;
+  scissorRect_[2] = std::max(0, width);
+  scissorRect_[3] = std::max(0, height);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, y, scissorRect_[2], scissorRect_[3]);
+}
+
+void RenderContext::ClearScissor() {
+  if (!scissor_) return;
+  scissor_ = false;
+  glDisable(GL_SCISSOR_TEST);
+}
 
 void RenderContext::SetViewProjectionMatrices(const Matrix4x4& view, const Matrix4x4& projection) {
   static const int viewId = Shader::PropertyToId("_View");
@@ -121,14 +137,26 @@ void RenderContext::SetRenderTarget(const RenderTargetId& target) {
 
 void RenderContext::ClearRenderTarget(bool depth, bool color, Color background) {
   if (!depth && !color) return;
-  // Clears obey the depth mask and the scissor: open both for the viewport alone.
+  // Clears obey the depth mask and the scissor: open both for the viewport alone (within a
+  // scissor of the pass).
   glEnable(GL_SCISSOR_TEST);
-  glScissor(current.x, current.y, current.w, current.h);
+  if (scissor_) {
+    const int x0 = std::max(current.x, scissorRect_[0]), y0 = std::max(current.y, scissorRect_[1]);
+    const int x1 = std::min(current.x + current.w, scissorRect_[0] + scissorRect_[2]);
+    const int y1 = std::min(current.y + current.h, scissorRect_[1] + scissorRect_[3]);
+    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+  } else {
+    glScissor(current.x, current.y, current.w, current.h);
+  }
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClearColor(background.r, background.g, background.b, background.a);
   glClear((depth ? GL_DEPTH_BUFFER_BIT : 0u) | (color ? GL_COLOR_BUFFER_BIT : 0u));
-  glDisable(GL_SCISSOR_TEST);
+  if (scissor_) {
+    glScissor(scissorRect_[0], scissorRect_[1], scissorRect_[2], scissorRect_[3]);
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
   GlStateCache::Invalidate();
 }
 

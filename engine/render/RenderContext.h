@@ -60,6 +60,9 @@ class RenderContext {
   void DrawMesh(Mesh& mesh, const Matrix4x4& matrix, Material& material, int pass = 0);
   // A quad over the bound target through a material pass.
   void DrawFullScreen(Material& material, int pass = 0);
+  // Limits drawing to a rectangle of the bound target (clears included) until cleared.
+  void SetScissor(int x, int y, int width, int height);
+  void ClearScissor();
   // Sets _View, _Projection and _ViewProj for the draws that follow.
   void SetViewProjectionMatrices(const Matrix4x4& view, const Matrix4x4& projection);
 
@@ -80,6 +83,8 @@ class RenderContext {
   std::vector<DrawItem> draws_;
   size_t transparentStart_ = 0;
   std::vector<DrawItem> scratch_;
+  bool scissor_ = false;
+  int scissorRect_[4] = {0, 0, 0, 0};
 };
 
 }  // namespace engine

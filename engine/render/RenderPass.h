@@ -31,6 +31,13 @@ enum class RenderPassEvent {
 // What a pass's target is cleared of before it executes (there is no stencil).
 enum class ClearFlag { None = 0, Color = 1, Depth = 2, All = 3 };
 
+// A rectangle of a target's pixels, from the bottom-left corner.
+struct PixelRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool Empty() const { return width <= 0 || height <= 0; }
+  bool operator==(const PixelRect&) const = default;
+};
+
 class RenderPass {
  public:
   explicit RenderPass(std::string name, RenderPassEvent event = RenderPassEvent::AfterOpaque)
@@ -57,6 +64,12 @@ class RenderPass {
     clear_ = flags;
     clearColor_ = color;
   }
+  // Execute draws only inside this rectangle of the target (the clear still covers the target):
+  // a full-screen pass over a small part of the picture pays for that part.
+  void ConfigureScissor(PixelRect rect) {
+    scissor_ = rect;
+    hasScissor_ = true;
+  }
 
   // Pipeline side: forgotten before every Configure, so a pass that chooses nothing draws into
   // the camera target without a clear.
@@ -64,7 +77,10 @@ class RenderPass {
     hasTarget_ = false;
     target_ = RenderTargetId::CameraTarget();
     clear_ = ClearFlag::None;
+    hasScissor_ = false;
   }
+  bool HasScissor() const { return hasScissor_; }
+  const PixelRect& Scissor() const { return scissor_; }
   bool HasTarget() const { return hasTarget_; }
   const RenderTargetId& Target() const { return target_; }
   ClearFlag Clear() const { return clear_; }
@@ -77,6 +93,8 @@ class RenderPass {
   bool hasTarget_ = false;
   ClearFlag clear_ = ClearFlag::None;
   Color clearColor_ = Color(0, 0, 0, 0);
+  PixelRect scissor_;
+  bool hasScissor_ = false;
 };
 
 }  // namespace engine

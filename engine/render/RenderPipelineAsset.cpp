@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/MathUtil.h"
+#include "engine/core/Trace.h"
 #include "engine/data/OwnedObject.h"
 
 namespace engine {
@@ -10,6 +11,8 @@ namespace engine {
 void RenderPipelineAsset::SetRenderScale(float scale) {
   if (!(scale == scale)) return;  // NaN keeps the scale
   renderScale_ = Clamp(scale, kMinRenderScale, kMaxRenderScale);
+  // Headless runs draw nothing: the trace is where the scale shows.
+  if (trace::Enabled()) trace::Write("state", "RenderPipeline.RenderScale", trace::Args().Add(renderScale_));
 }
 
 RendererFeature* RenderPipelineAsset::FindFeature(std::string_view name) const {

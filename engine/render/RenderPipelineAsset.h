@@ -19,7 +19,8 @@ class RenderPipelineAsset : public Asset {
   static constexpr float kMaxRenderScale = 2.0f;
 
   float RenderScale() const { return renderScale_; }
-  // Clamped to kMinRenderScale..kMaxRenderScale; takes effect at the next frame.
+  // Clamped to kMinRenderScale..kMaxRenderScale; takes effect at the next frame. Each call is a
+  // "state" trace line "RenderPipeline.RenderScale".
   void SetRenderScale(float scale);
   bool Hdr() const { return hdr_; }
   void SetHdr(bool hdr) { hdr_ = hdr; }

@@ -39,17 +39,33 @@ class RenderProfiler {
   double Milliseconds(std::string_view name) const;
   int DrawCalls() const { return lastCounters_.drawCalls; }
 
+  // Measuring switches for benchmarks, off by default. Finishing scopes waits for the GL at every
+  // scope's edges, so a scope's time holds the drawing the driver did for it (a software driver
+  // draws late, in its own threads). Timing driver calls sums the time spent in the batcher's GL
+  // calls (binds, uniforms, uploads, draws), so the engine's own CPU time is the rest.
+  void SetFinishScopes(bool on) { finishScopes_ = on; }
+  void SetTimeDriverCalls(bool on) { timeDriverCalls_ = on; }
+  bool TimesDriverCalls() const { return timeDriverCalls_; }
+  void AddDriverTime(double milliseconds) { driverMs_ += milliseconds; }
+  // The last finished frame's time in driver calls (0 unless timed).
+  double DriverMilliseconds() const { return lastDriverMs_; }
+
  private:
   using Clock = std::chrono::steady_clock;
   struct Open {
     size_t index;
     Clock::time_point start;
+    bool nested;
   };
   std::vector<ProfileSample> samples_;
   std::vector<Open> stack_;
   std::vector<ProfileSample> last_;
   RenderCounters current_;
   RenderCounters lastCounters_;
+  bool finishScopes_ = false;
+  bool timeDriverCalls_ = false;
+  double driverMs_ = 0;
+  double lastDriverMs_ = 0;
 };
 
 // Times the enclosing block under a name.

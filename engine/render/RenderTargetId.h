@@ -2,6 +2,8 @@
 // texture by shader property id, a render texture, or the screen.
 #pragma once
 
+#include <string_view>
+
 namespace engine {
 
 class RenderTexture;
@@ -23,6 +25,14 @@ struct RenderTargetId {
     return r;
   }
   bool operator==(const RenderTargetId&) const = default;
+};
+
+// A render target known by a shader property name: Init takes the name, Identifier() names the
+// temporary texture allocated under it.
+struct RenderTargetHandle {
+  int id = -1;
+  void Init(std::string_view shaderProperty);
+  RenderTargetId Identifier() const { return RenderTargetId(id); }
 };
 
 }  // namespace engine

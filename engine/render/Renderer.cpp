@@ -88,7 +88,7 @@ const std::vector<engine::Material*>& Renderer::Materials() {
   return instances_;
 }
 
-int Renderer::Layer() const { return Object().Layer(); }
+int Renderer::Layer() const { return layerOverride_ >= 0 ? layerOverride_ : Object().Layer(); }
 
 Bounds Renderer::WorldBounds() const { return Bounds(GetTransform().Position(), Vector3::Zero()); }
 

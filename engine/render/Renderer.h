@@ -40,7 +40,12 @@ class Renderer : public Component {
   const std::vector<engine::Material*>& Materials();
   bool HasInstancedMaterials() const { return instanced_; }
 
+  // The layer the pipeline sees (cameras' culling masks, features' layer masks): the object's,
+  // unless set here. Physics keeps the object's, so a highlight can move what is drawn alone.
   int Layer() const;
+  void SetLayerOverride(int layer) { layerOverride_ = layer >= 0 && layer < 32 ? layer : -1; }
+  void ClearLayerOverride() { layerOverride_ = -1; }
+  bool HasLayerOverride() const { return layerOverride_ >= 0; }
   int SortingOrder() const { return sortingOrder_; }
   void SetSortingOrder(int order) { sortingOrder_ = order; }
   // Seen by a camera in the last rendered frame.
@@ -67,6 +72,7 @@ class Renderer : public Component {
   std::vector<std::string> materialPaths_;
   std::vector<engine::Material*> instances_;  // what Materials() answers
   int sortingOrder_ = 0;
+  int layerOverride_ = -1;
   bool instanced_ = false;
   bool visible_ = false;
   bool listed_ = false;

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Gl.h"
+#include "engine/render/RenderTargetId.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -128,6 +129,8 @@ std::string Shader::PrepareSource(std::string_view source, const std::vector<std
   out += body;
   return out;
 }
+
+void RenderTargetHandle::Init(std::string_view shaderProperty) { id = Shader::PropertyToId(shaderProperty); }
 
 Shader::Shader(ShaderSource source) : source_(std::move(source)) {
   for (const ShaderProperty& p : source_.properties) propertyIds_.push_back(PropertyToId(p.name));

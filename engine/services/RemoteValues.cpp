@@ -27,6 +27,7 @@ struct Watched {
 struct State {
   Values values;
   Watched watched;
+  bool fromService = false;  // the service's values stand: the file is no longer read
 };
 
 State& S() {
@@ -47,6 +48,7 @@ std::function<std::vector<RemoteReload>(int64_t)>& ReloadSource() {
 // Reads and applies the watched file; reports its problems unless they are the ones reported last.
 void Reload() {
   State& s = S();
+  if (s.fromService) return;
   std::vector<std::string> errors;
   RemoteReload reload;
   bool ok = true;
@@ -139,6 +141,19 @@ void RemoteValues::Apply(const RemoteReload& reload) {
   trace::Write("service", "RemoteValues.Reload", trace::Args().Add(static_cast<int>(reload.values.size())));
   RemoteValues::SetAll(reload.values);
 }
+
+void RemoteValues::ApplyFromService(Values values, std::vector<std::string> logged) {
+  if (ReloadSource()) return;
+  RemoteReload reload;
+  reload.taken = true;
+  reload.values = std::move(values);
+  reload.logged = std::move(logged);
+  S().fromService = true;
+  if (ReloadRecorder()) ReloadRecorder()(Time::FrameCount(), reload);
+  Apply(reload);
+}
+
+bool RemoteValues::Replaying() { return static_cast<bool>(ReloadSource()); }
 
 void RemoteValues::SetReloadRecorder(std::function<void(int64_t frame, const RemoteReload&)> recorder) {
   ReloadRecorder() = std::move(recorder);

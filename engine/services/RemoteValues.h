@@ -48,6 +48,12 @@ class RemoteValues {
   static void SetReloadSource(std::function<std::vector<RemoteReload>(int64_t frame)> source);
   // Logs a reading's lines and takes its values, as a reading of the file does.
   static void Apply(const RemoteReload& reload);
+  // Values from the remote configuration service (fetched, or its cache at start): heard by the
+  // recorder like a reading of the file and applied; from then on remote_values.json is not read.
+  // A replay ignores them: its readings come from the recording.
+  static void ApplyFromService(std::map<std::string, std::string, std::less<>> values, std::vector<std::string> logged);
+  // A replay feeds the readings: every frame's are due, whoever made them.
+  static bool Replaying();
 
   // No values, no listeners, no watched file (the recorder and source stay).
   static void Reset();

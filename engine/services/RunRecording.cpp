@@ -206,6 +206,7 @@ Json HeaderJson(const RecordingHeader& h) {
   j["prefs_json"] = FileContents(h.prefsJson);
   j["services_json"] = FileContents(h.servicesJson);
   j["services"] = h.services;
+  j["analytics_session"] = h.analyticsSession;
   j["run"] = h.run.is_object() ? h.run : Json::object();
   return j;
 }
@@ -213,7 +214,7 @@ Json HeaderJson(const RecordingHeader& h) {
 RecordingHeader ParseHeader(const Json& j) {
   OnlyFields(j, {"skyrail_recording", "version", "build", "data", "seed", "clock", "clock_text", "platform", "screen",
                  "dpi", "fixed_delta", "offline", "ads_visible", "ads_auto_close", "scene", "set_pref", "prefs_json",
-                 "services_json", "services", "run"});
+                 "services_json", "services", "analytics_session", "run"});
   RecordingHeader h;
   h.version = Text(j, "version");
   h.build = Text(j, "build");
@@ -249,6 +250,10 @@ RecordingHeader ParseHeader(const Json& j) {
   h.prefsJson = ParseFileContents(j, "prefs_json");
   h.servicesJson = ParseFileContents(j, "services_json");
   h.services = Text(j, "services");
+  if (j.contains("analytics_session")) {
+    h.analyticsSession = Text(j, "analytics_session");
+    if (h.analyticsSession.size() > 64) Bad("analytics_session", "must be at most 64 characters");
+  }
   if (j.contains("run")) {
     if (!j["run"].is_object()) Bad("run", "must be an object, not " + Shown(j["run"]));
     h.run = j["run"];

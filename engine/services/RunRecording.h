@@ -54,6 +54,7 @@ struct RecordingHeader {
   std::optional<std::string> prefsJson;    // prefs.json as it was at start; none: there was none
   std::optional<std::string> servicesJson; // services.json as it was at start
   std::string services;                    // --services
+  std::string analyticsSession;            // the analytics client's session id, taken again by a replay
   Json run;  // how the recorded run was started, for people: mode, frames, script, bot, folders
 };
 

@@ -10,6 +10,7 @@
 #include "engine/data/DataFile.h"
 #include "engine/data/JsonText.h"
 #include "engine/services/AdNetwork.h"
+#include "engine/services/AnalyticsUploader.h"
 
 namespace engine::services {
 namespace {
@@ -40,6 +41,18 @@ const std::vector<Field>& Fields() {
       {"load_error", &S::loadError},
       {"display_fail", &S::displayFail},
       {"remote_values_poll", &S::remoteValuesPoll, 0.01, 3600},
+      {"analytics_url", &S::analyticsUrl},
+      {"remote_config_url", &S::remoteConfigUrl},
+      {"analytics_ca_file", &S::analyticsCaFile},
+      {"analytics_batch_size", &S::analyticsBatchSize, 1, 1000},
+      {"analytics_queue_cap", &S::analyticsQueueCap, 1, 100000},
+      {"analytics_flush_interval", &S::analyticsFlushInterval, 0, 3600},
+      {"analytics_retry_base", &S::analyticsRetryBase, 0.01, 3600},
+      {"analytics_retry_max", &S::analyticsRetryMax, 0.01, 86400},
+      {"analytics_timeout", &S::analyticsTimeout, 0.1, 600},
+      {"analytics_quit_wait", &S::analyticsQuitWait, 0, 60},
+      {"analytics_gzip", &S::analyticsGzip},
+      {"remote_config_poll", &S::remoteConfigPoll, 1, 86400},
   };
   return fields;
 }
@@ -101,6 +114,10 @@ bool Store(ServicesSettings& s, const Field& f, std::string_view text, bool isNu
     return fail("unknown error code '" + std::string(text) + "' (" + AdErrorCodeNames() + ")");
   if (f.key.ends_with("_outcomes") && text.find_first_not_of("SF") != std::string_view::npos)
     return fail("is a row of S (success) and F (failure), such as FFFS, not '" + std::string(text) + "'");
+  if (f.key.ends_with("_url") && !text.empty()) {
+    std::string why;
+    if (!AnalyticsUploader::CheckUrl(std::string(text), &why)) return fail(why);
+  }
   s.*m = std::string(text);
   return true;
 }

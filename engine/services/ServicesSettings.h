@@ -27,6 +27,20 @@ struct ServicesSettings {
   bool displayFail = false;          // every show fails to display
   double remoteValuesPoll = 0.5;     // seconds between checks of remote_values.json
 
+  // The analytics client (a real one: these name and tune the collector it uploads to).
+  std::string analyticsUrl;          // where batches go; empty: events are only queued
+  std::string remoteConfigUrl;       // the remote configuration; empty: remote_values.json alone
+  std::string analyticsCaFile;       // certificates to trust (PEM) in place of the system's
+  int analyticsBatchSize = 50;       // events per upload
+  int analyticsQueueCap = 10000;     // events kept at most; the oldest go beyond
+  double analyticsFlushInterval = 2.0;  // seconds an event waits for its batch to fill
+  double analyticsRetryBase = 1.0;   // the first retry's delay, doubled per failure in a row
+  double analyticsRetryMax = 300.0;  // the longest delay between tries
+  double analyticsTimeout = 10.0;    // seconds one request may take
+  double analyticsQuitWait = 2.0;    // seconds the end of the run waits for uploads under way
+  bool analyticsGzip = true;         // gzip the batches (a receiver that cannot take it: false)
+  double remoteConfigPoll = 300.0;   // seconds between fetches of the remote configuration
+
   // One "key=value" (the key as in services.json). False with the reason otherwise.
   bool Set(std::string_view key, std::string_view value, std::string* error);
   // "k=v,k=v" from the command line; nothing changes when any pair is bad.

@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/InputScript.h"
 #include "engine/services/AdNetwork.h"
+#include "engine/services/Analytics.h"
 #include "engine/services/RemoteValues.h"
 
 namespace engine::services {
@@ -35,10 +36,12 @@ ServicesSystem::ServicesSystem(World& world, const ServicesSetup& setup) : world
     }
   });
   if (!setup.dataFolder.empty()) RemoteValues::Watch(setup.dataFolder + "/remote_values.json");
+  Analytics::Configure({setup.dataFolder, settings, setup.offline, setup.replay});
   world_.AddSystem(this);
 }
 
 ServicesSystem::~ServicesSystem() {
+  Analytics::Shutdown();
   world_.RemoveSystem(this);
   InputScript::SetAdListener({});
   AdNetwork::SetPresenter(nullptr);
@@ -47,7 +50,9 @@ ServicesSystem::~ServicesSystem() {
 void ServicesSystem::OnAfterFrame() {
   double now = Time::UnscaledTime();
   AdNetwork::Update(now, Time::FrameCount());
-  if (now >= nextPoll_) {
+  Analytics::Update();
+  // A replay's readings are due in their own frames, the service's as much as the file's.
+  if (now >= nextPoll_ || RemoteValues::Replaying()) {
     nextPoll_ = now + AdNetwork::Settings().remoteValuesPoll;
     RemoteValues::Poll();
   }

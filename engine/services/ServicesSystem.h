@@ -1,5 +1,5 @@
-// Runs the outside-service stand-ins inside the frame (phase 7): delivers the ad network's due
-// answers and re-reads the remote values when their file changed. Made once by the application
+// Runs the outside services inside the frame (phase 7): delivers the ad network's due answers,
+// re-reads the remote values when their file changed, and takes the analytics client's messages. Made once by the application
 // next to the other world systems; `visible` adds the ad overlay (a window or offscreen pictures).
 #pragma once
 
@@ -18,12 +18,15 @@ struct ServicesSetup {
   std::string overrides;   // --services K=V,... (already checked)
   bool visible = false;    // draw the ads
   bool autoClose = true;   // full-screen ads end by themselves when their time is up
+  bool offline = false;    // --offline: analytics keeps everything queued
+  bool replay = false;     // --replay: analytics queues and asks nothing
 };
 
 class ServicesSystem : public WorldSystem {
  public:
   // Reads services.json (its problems are logged once, with the file and the place, and the
-  // defaults stay), starts following remote_values.json and hooks the scripts' "ad" entries.
+  // defaults stay), starts following remote_values.json, opens the analytics queue and hooks the
+  // scripts' "ad" entries. The destructor ends the analytics upload thread.
   ServicesSystem(World& world, const ServicesSetup& setup);
   ~ServicesSystem() override;
   ServicesSystem(const ServicesSystem&) = delete;

@@ -27,7 +27,8 @@ class GameManager : public engine::Component {
   // Raised after a won level with the new currentLevel.
   static inline engine::Event<int> onLevelChange{"GameManager.onLevelChange"};
   // Raised once, on the first frame of the instance that stays: the services beside the game start
-  // on it (game/marketing sets up the ads manager and asks for the banner).
+  // on it (game/marketing starts the analytics module, then sets up the ads manager and asks for
+  // the banner).
   static inline engine::Event<> onFirstFrame;
 
   // Levels won so far; the number shown is currentLevel + 1.

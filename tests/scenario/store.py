@@ -115,7 +115,9 @@ def case_completed_set_worn_after_restart(binary, tmp):
     again = play(binary, tmp, [], 10)
     check([a[0]["Chest"] for _, a in events(again, "SuitLibrary.onSuitChange")] == [guid_of("Ember", "Chest")],
           "still worn after a restart")
-    check(not [l for l in again if l["kind"] == "pref" and l["name"] not in ("CurrentLevel", "CurrentLevelCount")],
+    # The counters, the rate-us launch count and the render scale's level are written at every start.
+    check(not [l for l in again if l["kind"] == "pref" and l["name"] not in ("CurrentLevel", "CurrentLevelCount",
+                                                                              "GameLaunched", "renderScaleLevel")],
           "no suit record is rewritten on the second run")
 
 

@@ -57,7 +57,7 @@ TEST(InputScript, ErrorsNameTheFileTheEntryAndTheReason) {
       {"[{\"frame\":1,\"key\":\"Z\",\"state\":\"pressed\"}]",
        "script.json: entry 1 (/0/state): unknown key state 'pressed' (down or up)"},
       {"[{\"frame\":1,\"key\":\"Z\"}]", "script.json: entry 1 (/0): missing 'state' (\"down\" or \"up\")"},
-      {"[{\"frame\":1}]", "script.json: entry 1 (/0): missing 'pointer', 'key', 'clock', 'ad' or 'app'"},
+      {"[{\"frame\":1}]", "script.json: entry 1 (/0): missing 'pointer', 'key', 'clock', 'ad', 'app' or 'delta'"},
       {"[{\"frame\":1,\"key\":\"Z\",\"state\":\"up\",\"pointer\":\"up\"}]",
        "script.json: entry 1 (/0): an entry has either 'pointer' or 'key', not both"},
       {"[{\"frame\":1,\"pointer\":\"down\",\"x\":1,\"y\":1,\"buton\":1}]",
@@ -72,7 +72,11 @@ TEST(InputScript, ErrorsNameTheFileTheEntryAndTheReason) {
       {"[{\"frame\":1,\"app\":\"sleep\"}]",
        "script.json: entry 1 (/0/app): unknown app state 'sleep' (background or foreground)"},
       {"[{\"frame\":1,\"ad\":\"close\",\"clock\":\"+1s\"}]",
-       "script.json: entry 1 (/0): an entry has one of 'pointer', 'key', 'clock', 'ad' or 'app', not several"},
+       "script.json: entry 1 (/0): an entry has one of 'pointer', 'key', 'clock', 'ad', 'app' or 'delta', not several"},
+      {"[{\"frame\":1,\"delta\":0.0009}]",
+       "script.json: entry 1 (/0/delta): delta must be a number of seconds from 0.001 to 1, not 0.0009"},
+      {"[{\"frame\":1,\"delta\":1.001}]",
+       "script.json: entry 1 (/0/delta): delta must be a number of seconds from 0.001 to 1, not 1.001"},
       {"[{\"frame\":1,\"ad\":\"close\",\"x\":1}]", "script.json: entry 1 (/0/x): 'x' belongs to pointer and key entries"},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.text), c.error);
