@@ -260,6 +260,25 @@ TEST(ArtFeatures, BloomPutsAHaloAroundEmissiveSurfacesTheCameraSees) {
   EXPECT_GT(halo.r, halo.g + 10);
   EXPECT_GT(halo.g, halo.b);
 
+  // With a blur chain, and at the ends of the glow target's size: still a halo, and no leak while
+  // the halo is narrower than the gap to the neighbours (the longest chain spreads the glow over
+  // the whole picture, by design).
+  struct Case {
+    int iterations, downsample;
+    bool wide;
+  };
+  for (Case c : {Case{2, 2, false}, Case{3, 1, false}, Case{0, 4, false}, Case{6, 4, true}}) {
+    SCOPED_TRACE("iterations " + std::to_string(c.iterations) + ", downsample " + std::to_string(c.downsample));
+    settings.bloom.iterations = c.iterations;
+    settings.bloom.downsample = c.downsample;
+    ApplyArtFeatures(s.system.GetPipeline(), settings);
+    s.system.RenderFrame();
+    EXPECT_GT(beside(sphere, -out), sphereOff + 20);
+    if (c.wide) continue;
+    EXPECT_NEAR(beside(white, out), whiteOff, 6);
+    EXPECT_NEAR(beside(wall, 0.95f), wallOff, 6);
+  }
+
   // Nothing glowing: the passes are skipped.
   glowing->DisableKeyword("_EMISSION");
   s.system.RenderFrame();
