@@ -15,7 +15,7 @@ import sys
 import time
 
 from pictures import read_png
-from scenario import Skip, check, main, read_data, run, window, write_data
+from scenario import Skip, check, main, read_data, read_trace, run, window, write_data
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 
@@ -191,18 +191,46 @@ def assets_with_rendering(tmp, name, change):
     return root
 
 
-def level05(binary, tmp, assets, prefix):
-    """Level05 under the bot at 270x480: the start screen (frame 60), a flight (300), the beam on
-    the first soldier while he slows the game down (360)."""
+LEVEL05 = ["--autoplay", "--set-pref", "CurrentLevel:int=4"]
+
+
+def level05_moments(binary, tmp):
+    """Frames of Level05 under the bot, from a headless run of the same game: the start screen (60),
+    one well into the first slow motion that lasts (its look faded in), one at full speed after it
+    (its look faded out)."""
+    trace = os.path.join(tmp, "level05.jsonl")
+    r = run(binary, ["--headless", "--frames", "1500", "--trace", trace, "--data-dir", os.path.join(tmp, "trace-data")]
+            + LEVEL05, tmp)
+    check(r.returncode == 0, "the headless run of Level05 ends with status 0", r)
+    # The game is slowed down while it holds a lock (the count after each change is its last arg).
+    spans, since = [], None
+    for l in read_trace(trace):
+        if l["name"] not in ("Player.BeginTimeScale", "Player.EndTimeScale"):
+            continue
+        if since is None and l["args"][-1] > 0:
+            since = l["frame"]
+        elif since is not None and l["args"][-1] == 0:
+            spans.append((since, l["frame"]))
+            since = None
+    check(spans and spans[0][0] > 60, f"the start screen (frame 60) is at full speed: {spans}")
+    for (begin, end), after in zip(spans, spans[1:] + [(10**9, 10**9)]):
+        if end - begin >= 25 and after[0] > end + 45:
+            return {"start": 60, "slow": begin + 18, "full": end + 45}
+    check(False, f"Level05 has a slow motion of 25 frames or more with 45 at full speed after it: {spans}")
+
+
+def level05(binary, tmp, assets, prefix, moments):
+    """Level05 under the bot at 270x480, the pictures of the moments."""
     data = os.path.join(tmp, prefix + "-data")
-    shots = [f"{prefix}{f}.png@{f}" for f in (60, 300, 360)]
-    args = ["--offscreen", "270x480", "--autoplay", "--frames", "360", "--set-pref", "CurrentLevel:int=4",
-            "--data-dir", data] + [a for shot in shots for a in ("--screenshot", shot)]
+    last = max(moments.values())
+    args = ["--offscreen", "270x480", "--frames", str(last), "--data-dir", data] + LEVEL05
+    for f in moments.values():
+        args += ["--screenshot", f"{prefix}{f}.png@{f}"]
     if assets:
         args += ["--assets", assets]
     r = run(binary, args, tmp)
     check(r.returncode == 0, f"the {prefix} run ends with status 0", r)
-    return {f: read_png(os.path.join(tmp, f"{prefix}{f}.png"))[2] for f in (60, 300, 360)}
+    return {name: read_png(os.path.join(tmp, f"{prefix}{f}.png"))[2] for name, f in moments.items()}
 
 
 def case_art_features(binary, tmp):
@@ -211,8 +239,9 @@ def case_art_features(binary, tmp):
     def off(rendering):
         for feature in ("shadows", "bloom", "slowMotionLook"):
             rendering[feature]["enabled"] = False
-    plain = level05(binary, tmp, assets_with_rendering(tmp, "assets-off", off), "off")
-    art = level05(binary, tmp, None, "on")
+    moments = level05_moments(binary, tmp)
+    plain = level05(binary, tmp, assets_with_rendering(tmp, "assets-off", off), "off", moments)
+    art = level05(binary, tmp, None, "on", moments)
     w, h = 270, 480
 
     def level(p):
@@ -227,28 +256,28 @@ def case_art_features(binary, tmp):
     # The hero on the start screen throws a shadow onto the ground: a dark patch, and nothing else
     # on the ground or in the sky changes (no acne).
     ground = pixels(0, 1, 0.5, 0.72)
-    shadow = sum(level(art[60][y][x]) < 0.75 * level(plain[60][y][x]) for x, y in ground)
+    shadow = sum(level(art["start"][y][x]) < 0.75 * level(plain["start"][y][x]) for x, y in ground)
     check(100 < shadow < len(ground) // 20, f"a shadow patch lies on the ground near the hero: {shadow} pixels")
     for name, area in [("the far ground", pixels(0.55, 1, 0.62, 0.72)), ("the sky", pixels(0.3, 1, 0.08, 0.2))]:
-        check(changed(60, area) <= len(area) // 100, f"shadows leave {name} as it was: {changed(60, area)} changed")
+        check(changed("start", area) <= len(area) // 100, f"shadows leave {name} as it was: {changed('start', area)} changed")
 
-    # The slow-motion look darkens the image's corners in slow motion (frame 360) only.
+    # The slow-motion look darkens the image's corners in slow motion only.
     corners = [(0.03, 0.12), (0.97, 0.12), (0.03, 0.85), (0.97, 0.85)]
     for fx, fy in corners:
         x, y = int(fx * w), int(fy * h)
-        check(abs(level(art[300][y][x]) - level(plain[300][y][x])) <= 3,
+        check(abs(level(art["full"][y][x]) - level(plain["full"][y][x])) <= 3,
               f"at full speed the corner ({fx}, {fy}) is as it was")
-        check(level(art[360][y][x]) < 0.8 * level(plain[360][y][x]),
-              f"in slow motion the corner ({fx}, {fy}) is darker: {art[360][y][x]} against {plain[360][y][x]}")
+        check(level(art["slow"][y][x]) < 0.8 * level(plain["slow"][y][x]),
+              f"in slow motion the corner ({fx}, {fy}) is darker: {art['slow'][y][x]} against {plain['slow'][y][x]}")
 
-    # Bloom: the beam and the flames glow, the light they add brightens what is around them.
+    # Bloom: the flames (and the beam, when it burns) glow, the light they add brightens what is around them.
     image = pixels(0, 1, 0.08, 0.9)
-    glowing = sum(level(art[360][y][x]) > level(plain[360][y][x]) + 24 for x, y in image)
-    check(glowing > 1000, f"the beam blooms: {glowing} pixels are brighter")
+    glowing = sum(level(art["slow"][y][x]) > level(plain["slow"][y][x]) + 24 for x, y in image)
+    check(glowing > 1000, f"the fire blooms: {glowing} pixels are brighter")
 
     # The interface is drawn after every effect: the banner at the bottom is the same in both.
     banner = pixels(0, 1, 0.93, 0.99)
-    check(changed(360, banner, by=0) == 0, "the interface stays out of the effects")
+    check(changed("slow", banner, by=0) == 0, "the interface stays out of the effects")
 
 
 def case_bad_rendering_settings(binary, tmp):
