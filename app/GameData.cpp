@@ -16,10 +16,12 @@
 #include "engine/data/AssetValidator.h"
 #include "engine/data/DataCheckCache.h"
 #include "engine/data/JsonReader.h"
+#include "engine/render/ArtFeatures.h"
 #include "engine/render/EffectTypes.h"
 #include "engine/render/MaterialLibrary.h"
 #include "engine/render/ProceduralTexture.h"
 #include "engine/render/TextureLibrary.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/services/RemoteValues.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/tween/TweenTypes.h"
@@ -106,6 +108,7 @@ void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World
       engine::PhysicsWorld::SetLayerCollision(a, b, settings.LayersCollide(a, b));
   engine::PhysicsWorld::SetQueriesHitTriggers(settings.QueriesHitTriggers());
   world.GetTime().fixedDeltaTime = settings.FixedTimestep();
+  engine::ApplyArtFeatures(world.System<engine::RenderSystem>().GetPipeline(), settings.Rendering());
 }
 
 bool ApplyProjectFont(const engine::ProjectSettings& settings, const std::string& assets, std::string* error) {
