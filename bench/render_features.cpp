@@ -19,6 +19,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -279,6 +280,47 @@ void FrameAtRenderScaleLevel08(benchmark::State& state) {
   state.SetLabel("ratio_1_0_to_0_6>=1.8 with every art feature on");
 }
 BENCHMARK(FrameAtRenderScaleLevel08)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// Where the frame's time goes at each scale: every scope with the GL finished at its edges, so a
+// scope holds the drawing it asked for. A scope that costs the same at both scales is a fixed cost.
+void FrameScopesAtRenderScaleLevel08(benchmark::State& state) {
+  Game& game = TheGame(state);
+  if (!game.pipelineAsset) return;
+  for (auto _ : state) {
+    std::map<std::string, std::vector<double>> at[2];
+    std::vector<double> frames[2];
+    int i = 0;
+    bool ran = game.Run(kLevel08, kWarmUp, 2 * kFrames, [&](World& w) { OutlineEverything(w, *game.pipelineAsset, true); },
+                        [&](Application& app, World& world, RenderSystem& rs) {
+                          OutlineEverything(world, *game.pipelineAsset, true);
+                          const int k = (i++ / 10) % 2;
+                          game.pipelineAsset->SetRenderScale(k ? 0.6f : 1.0f);
+                          RenderProfiler& p = rs.GetPipeline().Profiler();
+                          p.SetFinishScopes(true);
+                          glFinish();
+                          auto t = Clock_::now();
+                          app.Step();
+                          glFinish();
+                          frames[k].push_back(Ms(t));
+                          for (const ProfileSample& s : p.Samples()) at[k][s.name].push_back(s.milliseconds);
+                          p.SetFinishScopes(false);
+                        });
+    if (!ran) return state.SkipWithError(("the game does not run: " + game.error).c_str());
+    SkipWhenEmpty(*game.pipelineAsset, true);
+    game.pipelineAsset->SetRenderScale(1.0f);
+    state.SetIterationTime(Median(frames[1]) / 1000);
+    state.counters["frame_1_0"] = Median(frames[0]);
+    state.counters["frame_0_6"] = Median(frames[1]);
+    for (int k = 0; k < 2; ++k)
+      for (auto& [name, v] : at[k]) {
+        std::string key = name;
+        for (char& c : key)
+          if (c == ' ' || c == '-') c = '_';
+        state.counters[key + (k ? "_0_6" : "_1_0")] = Median(v);
+      }
+  }
+}
+BENCHMARK(FrameScopesAtRenderScaleLevel08)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void FrameCpuSplitLevel08(benchmark::State& state) {
   Game& game = TheGame(state);
