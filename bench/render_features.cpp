@@ -41,8 +41,10 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/EglBackend.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/ArtFeatures.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Gl.h"
+#include "engine/render/PostProcessFeatures.h"
 #include "engine/render/RenderPipelineAsset.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
@@ -303,6 +305,8 @@ void FrameScopesAtRenderScaleLevel08(benchmark::State& state) {
                           glFinish();
                           frames[k].push_back(Ms(t));
                           for (const ProfileSample& s : p.Samples()) at[k][s.name].push_back(s.milliseconds);
+                          if (auto* bloom = dynamic_cast<BloomFeature*>(FindFeature(rs.GetPipeline(), BloomFeature::kName)))
+                            at[k]["bloom_added_share"].push_back(bloom->AddedPixels() / (Screen::Width() * Screen::Height() * (k ? 0.36 : 1.0)));
                           p.SetFinishScopes(false);
                         });
     if (!ran) return state.SkipWithError(("the game does not run: " + game.error).c_str());
@@ -326,7 +330,7 @@ void FrameCpuSplitLevel08(benchmark::State& state) {
   Game& game = TheGame(state);
   if (!game.pipelineAsset) return;
   for (auto _ : state) {
-    double frame = 0, renderCpu = 0, cull = 0, driver = 0, wait = 0;
+    double frame = 0, renderCpu = 0, cull = 0, driver = 0, wait = 0, draws = 0, triangles = 0, binds = 0;
     bool ran = game.Run(kLevel08, kWarmUp, kFrames, [](World&) {},
                         [&](Application& app, World&, RenderSystem& rs) {
                           RenderProfiler& p = rs.GetPipeline().Profiler();
@@ -342,6 +346,9 @@ void FrameCpuSplitLevel08(benchmark::State& state) {
                           renderCpu += p.Milliseconds("Render");
                           cull += p.Milliseconds("Cull");
                           driver += p.DriverMilliseconds();
+                          draws += p.LastCounters().drawCalls;
+                          triangles += p.LastCounters().triangles;
+                          binds += p.LastCounters().setPasses;
                           p.SetTimeDriverCalls(false);
                         });
     if (!ran) return state.SkipWithError(("the game does not run: " + game.error).c_str());
@@ -352,6 +359,9 @@ void FrameCpuSplitLevel08(benchmark::State& state) {
     state.counters["of_which_cull_drawlist_sort_ms"] = cull / f;
     state.counters["gl_calls_ms"] = driver / f;
     state.counters["driver_drawing_wait_ms"] = wait / f;
+    state.counters["draw_calls"] = draws / f;
+    state.counters["triangles"] = triangles / f;
+    state.counters["material_binds"] = binds / f;
   }
 }
 BENCHMARK(FrameCpuSplitLevel08)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

@@ -13,6 +13,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Pipeline.h"
 #include "engine/render/RenderContext.h"
+#include "engine/render/RenderProfiler.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
 #include "engine/render/ShaderLibrary.h"
@@ -151,6 +152,7 @@ void BloomFeature::AddPasses(Pipeline& pipeline) { pipeline.EnqueuePass(pass_); 
 void BloomFeature::Run(RenderContext& context) {
   const Ids& ids = I();
   glowDraws_ = 0;
+  bloomRectPixels_ = 0;
   Pipeline& pipeline = context.GetPipeline();
   RenderTexture& target = context.CameraTarget();
   if (!material_ || &target != pipeline.ColorTarget() || !target.HasDepth() || settings_.intensity <= 0.0f) return;
@@ -186,7 +188,10 @@ void BloomFeature::Run(RenderContext& context) {
   float threshold = std::max(0.0f, settings_.threshold);
   Shader::SetGlobalVector(ids.bloomParams, {threshold, std::max(threshold * 0.5f, 0.0001f), 0, 0});
   pipeline.GetBatcher().Invalidate();
-  pipeline.GetBatcher().Draw(glow_, 0, glow_.size(), nullptr, 0, context.Profiler());
+  {
+    ProfileScope scope(context.Profiler(), "Bloom glow");
+    pipeline.GetBatcher().Draw(glow_, 0, glow_.size(), nullptr, 0, context.Profiler());
+  }
   Shader::SetGlobalTexture(ids.depth, nullptr);
   depth_.Set(nullptr);
 
@@ -211,9 +216,11 @@ void BloomFeature::Run(RenderContext& context) {
   const int x0 = static_cast<int>(std::floor(rect.x * tw)), y0 = static_cast<int>(std::floor(rect.y * th));
   const int x1 = static_cast<int>(std::ceil(rect.z * tw)), y1 = static_cast<int>(std::ceil(rect.w * th));
   material_->SetVector(ids.bloomAdd, {settings_.intensity, 0, 0, 0});
+  ProfileScope scope(context.Profiler(), "Bloom add");
   context.SetScissor(x0, y0, x1 - x0, y1 - y0);
   context.Blit(ids.levels[0], RenderTargetId::CameraTarget(), material_.get(), kAdd);
   context.ClearScissor();
+  bloomRectPixels_ = (x1 - x0) * (y1 - y0);
   context.ReleaseTemporaryRT(ids.levels[0]);
 }
 

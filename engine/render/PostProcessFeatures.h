@@ -36,6 +36,8 @@ class BloomFeature : public RendererFeature {
   void SetSettings(const BloomSettings& settings) { settings_ = settings; }
   // Glowing draws of the last camera (0: the passes were skipped).
   int GlowDraws() const { return glowDraws_; }
+  // Pixels of the 3D image the last camera's glow was added over.
+  int AddedPixels() const { return bloomRectPixels_; }
 
   void Create() override;
   void AddPasses(Pipeline& pipeline) override;
@@ -62,6 +64,7 @@ class BloomFeature : public RendererFeature {
   std::unique_ptr<Material> material_;
   DepthView depth_;
   std::vector<DrawItem> glow_;
+  int bloomRectPixels_ = 0;
   int glowDraws_ = 0;
 };
 
