@@ -5,6 +5,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/FieldVisitor.h"
+#include "engine/data/JsonReader.h"
 
 namespace {
 
@@ -15,17 +16,24 @@ std::string Number(float f) {
   return s;
 }
 
+// Errors the reader itself has recorded so far (a value of the wrong kind, a non-finite number).
+size_t ReaderErrors(engine::FieldVisitor& v) {
+  const auto* reader = dynamic_cast<const engine::JsonReader*>(&v);
+  return reader ? reader->Errors().size() : 0;
+}
+
 // A reader leaves a field untouched when the data lacks it, so the field starts as NaN: whatever
-// is still not a finite number afterwards was missing or not finite in the file.
+// is still not a finite number afterwards was missing, or rejected (and reported) by the reader.
 void Required(engine::FieldVisitor& v, std::string_view name, float& value, float low, float high, bool lowOpen) {
   if (!v.IsReading()) {
     v.Field(name, value);
     return;
   }
   value = std::numeric_limits<float>::quiet_NaN();
+  const size_t before = ReaderErrors(v);
   v.Field(name, value);
   if (!std::isfinite(value)) {
-    v.ReportError(name, "must be given as a finite number");
+    if (ReaderErrors(v) == before) v.ReportError(name, "must be given as a finite number");
     return;
   }
   if ((lowOpen ? value <= low : value < low) || value > high)

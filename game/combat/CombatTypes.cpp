@@ -25,6 +25,7 @@
 #include "game/combat/LaserController.h"
 #include "game/combat/LineController.h"
 #include "game/combat/PhaseBoss.h"
+#include "game/combat/PhaseBossLook.h"
 #include "game/combat/PhaseBossShield.h"
 #include "game/combat/Player.h"
 #include "game/combat/Tank.h"
@@ -75,5 +76,6 @@ void RegisterCombatTypes() {
   TypeBuilder<Skyrail::Gameplay::PhaseBossShield>("PhaseBossShield")
       .Base<DamageObject>()
       .Expose("DestroyThis", &Skyrail::Gameplay::PhaseBossShield::DestroyThis);
+  TypeBuilder<PhaseBossLook>("PhaseBossLook").Base<Component>();
   TypeBuilder<Skyrail::Gameplay::BossAddsSequence>("BossAddsSequence").Base<Component>();
 }

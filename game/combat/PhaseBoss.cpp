@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/data/RefField.h"
 #include "engine/physics/Collider.h"
+#include "game/combat/PhaseBossShield.h"
 #include "game/combat/Player.h"
 #include "game/core/GameManager.h"
 #include "game/core/StageEventsManager.h"
@@ -45,6 +46,7 @@ void PhaseBoss::Visit(engine::FieldVisitor& v) {
   RequireRef(v, "shieldCollider", shieldCollider.Get() != nullptr,
              "a phase boss needs his shield's collider (the object with the PhaseBossShield)");
   v.Field("shieldCollider", shieldCollider);
+  if (v.IsReading()) v.Field("shieldCollider", shieldCheck_);
   CheckAnimator(v);
 }
 

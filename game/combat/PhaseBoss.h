@@ -17,6 +17,9 @@ class Animator;
 class Collider;
 }  // namespace engine
 class StageEventsManager;
+namespace Skyrail::Gameplay {
+class PhaseBossShield;
+}
 
 class PhaseBoss : public Enemy {
  public:
@@ -59,6 +62,9 @@ class PhaseBoss : public Enemy {
   void CheckAnimator(engine::FieldVisitor& v);
   void TraceClock(const char* what) const;
 
+  // The shield collider's reference read again as the shield, so an object without one is a
+  // load error.
+  engine::Ref<Skyrail::Gameplay::PhaseBossShield> shieldCheck_;
   BossPhase phase_ = BossPhase::None;
   float time_ = 0;
   engine::RoutineHandle clock_;
