@@ -13,8 +13,10 @@ void BossAddsSequence::Visit(engine::FieldVisitor& v) {
   // Adds that nothing wakes would sleep through the fight: the data must name the boss.
   if (v.IsReading() && !boss) {
     std::string ref;
+    std::string component;
     if (v.BeginObject("boss")) {
       v.VisitString("ref", ref);
+      v.VisitString("component", component);
       v.EndObject();
     }
     if (ref.empty()) v.ReportError("boss", "the adds need the boss whose fight wakes them");

@@ -24,9 +24,11 @@ void RequireRef(engine::FieldVisitor& v, std::string_view name, bool alreadySet,
   if (!v.IsReading() || alreadySet) return;
   std::string ref;
   std::string asset;
+  std::string component;
   if (v.BeginObject(name)) {
     v.VisitString("ref", ref);
     v.VisitString("asset", asset);
+    v.VisitString("component", component);
     v.EndObject();
   }
   if (ref.empty() && asset.empty()) v.ReportError(name, reason);

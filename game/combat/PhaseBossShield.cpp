@@ -89,6 +89,8 @@ void PhaseBossShield::SetLengths(float length, bool withFade) {
 }
 
 void PhaseBossShield::Reflect(engine::Vector3 point, engine::Vector3 normal, engine::Vector3 direction) {
+  // The laser's damage in this same step may have just burnt the shield away.
+  if (IsDead()) return;
   const engine::Vector3 r = direction - normal * (2 * engine::Vector3::Dot(direction, normal));
   if (engine::SceneObject* anchor = laserAnchor.Get()) {
     anchor->GetTransform().SetPosition(point);
@@ -123,11 +125,11 @@ void PhaseBossShield::Reflect(engine::Vector3 point, engine::Vector3 normal, eng
     if (!wasOn || traced_ != Outcome::Blocked) TraceReflect(Outcome::Blocked, distance);
     return;
   }
+  TraceReflect(Outcome::Hit, distance);
   health->TakeDamage(damage, &Object());
   health->Stun();
   if (::PhaseBoss* boss = phaseBoss.Get()) boss->SetPhase(::PhaseBoss::BossPhase::Aim);
   SetLengths(distance, true);
-  TraceReflect(Outcome::Hit, distance);
   if (IsRunning(fade)) StopRoutine(fade);
   fade = StartRoutine(DelayedDisableLaser(onHitFadeTime));
 }
