@@ -19,6 +19,8 @@
 #include "game/combat/Enemy.h"
 #include "game/combat/EnemyReactZone.h"
 #include "game/combat/Laser.h"
+#include "game/combat/PhaseBoss.h"
+#include "game/combat/PhaseBossShield.h"
 #include "game/combat/Player.h"
 #include "game/player/JumpZone.h"
 #include "game/player/PlayerController.h"
@@ -100,6 +102,17 @@ int RankOf(const TembroLib::IDamageReceiver& target) {
   if (!enemy) return 0;
   const EnemyReactZone* zone = enemy->reactZone.Get();
   return zone && zone->isActivated ? -2 : -1;
+}
+
+// The phase boss: never at his shield, whose bounce comes back at the hero; and not at his body in
+// the last moments before he closes, when the next physics step may already meet the shield.
+constexpr float kPhaseBossCloseMargin = 0.15f;
+bool HoldFireAt(const TembroLib::IDamageReceiver& target) {
+  if (dynamic_cast<const Skyrail::Gameplay::PhaseBossShield*>(&target)) return true;
+  const auto* boss = dynamic_cast<const PhaseBoss*>(&target);
+  if (!boss || boss->Phase() != PhaseBoss::BossPhase::Aim) return false;
+  const BossSettings* settings = boss->settings.Get();
+  return settings && boss->PhaseTime() > settings->FirstPhaseTime - kPhaseBossCloseMargin;
 }
 
 }  // namespace
@@ -239,7 +252,7 @@ const std::vector<Autoplay::Target>& Autoplay::Reachable(const Player& player) {
     const DamageReceiver* receiver = ref.Get();
     if (!receiver || !receiver->Object().ActiveInHierarchy()) continue;
     const TembroLib::IDamageReceiver* target = receiver->damageReceiver.Get();
-    if (!target || target->IsDead()) continue;
+    if (!target || target->IsDead() || HoldFireAt(*target)) continue;
     const engine::Vector3 point = AimPointOf(receiver->Object());
     // Like a person, only at what is on the screen.
     if (camera) {

@@ -165,7 +165,7 @@ def case_bounce(binary, tmp):
         ("hit", {}, None, "hit", None, 4),
         ("hit-long-linger", {"onHitFadeTime": 0.5}, None, "hit", None, 30),
         ("hit-slow-motion", {"onHitFadeTime": 0.5}, watcher, "hit", None, 30),
-        ("miss-short-reach", {"maxLength": 4}, None, "miss", 4, None),
+        ("miss-short-reach", {"maxLength": 2}, None, "miss", 2, None),
         ("miss-tilted", {"tilt": -25}, None, "miss", 10, None),
     ]
     for name, fields, edit, outcome, length, linger in table:
@@ -220,6 +220,9 @@ def case_shield_destroyed(binary, tmp):
     check(after == [(destroyed[0], IDLE)], f"Idle with the shield's loss, and no phase after it: {after}")
     off = events(lines, "PhaseBossShield.LaserOff")
     check([(l["frame"], l["args"][1]) for l in off] == [(destroyed[0], "destroyed")], f"the bounced beam goes with it: {off}")
+    gone = next(i for i, l in enumerate(lines) if l["name"] == "PhaseBossShield.onShieldDestroy")
+    late = [l for l in lines[gone:] if l["name"] == "PhaseBossShield.Reflect"]
+    check(not late, f"and the step that burnt the shield bounces nothing more: {late}")
     burnt = [l for l in lines if l["kind"] == "damage" and l["name"] == "Boss"]
     check(burnt and burnt[0]["frame"] > destroyed[0], "the held beam now burns the boss")
     dead = frames_of(lines, "StageEventsManager.OnBossDeadEvent")
