@@ -18,9 +18,9 @@ ASSETS = os.path.join(HERE, "..", "..", "assets")
 RANGE = os.path.join(HERE, "boss_phase", "PhaseBossRange.json")
 LEVEL = os.path.join("templates", "levels", "EnemyTest.json")
 SETTINGS = os.path.join("config", "BossSettings.json")
-# A finger at the right edge a little above the middle, moved a pixel every frame so that the aim
-# follows the hero's laser on the screen: the beam meets the shield about its middle.
-AIM_AHEAD = {"x": 530, "y": 560}
+# A finger at the right edge of the middle row, moved a pixel every frame so that the aim follows
+# the hero's laser on the screen: the beam meets the shield about its middle.
+AIM_AHEAD = {"x": 530, "y": 500}
 FRAME = 1 / 60
 AIM, REFLECT, IDLE = 1, 2, 3
 
