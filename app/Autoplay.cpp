@@ -133,6 +133,22 @@ bool HoldFireAt(const TembroLib::IDamageReceiver& target, float reaction) {
   }
 }
 
+// Whether the beam a finger at `at` gives would meet the phase boss or his shield.
+bool BeamOnPhaseBoss(const Laser& laser, const engine::Camera& camera, engine::Vector2 at) {
+  const engine::Vector3 origin = laser.GetTransform().Position();
+  const engine::Vector3 onScreen = camera.WorldToScreenPoint(origin);
+  const engine::Vector2 d = at - engine::Vector2{onScreen.x, onScreen.y};
+  const float length = d.Magnitude();
+  engine::RaycastHit hit;
+  if (length < 1e-3f ||
+      !engine::Physics::Raycast(origin, engine::Vector3{0, d.y, d.x} / length, hit, laser.MaxLength, laser.layerMask))
+    return false;
+  const engine::SceneObject* object = HitObject(hit);
+  const auto* receiver = object ? object->GetComponent<DamageReceiver>() : nullptr;
+  const TembroLib::IDamageReceiver* target = receiver ? receiver->damageReceiver.Get() : nullptr;
+  return dynamic_cast<const PhaseBoss*>(target) || dynamic_cast<const Skyrail::Gameplay::PhaseBossShield*>(target);
+}
+
 }  // namespace
 
 Autoplay::Autoplay(engine::World& world, const Options& options)
@@ -406,13 +422,18 @@ void Autoplay::Flight(engine::InputState& input, int width, int height) {
     aimIndex_ = -1;
   }
   if (!at && player && options_.hold && options_.fire && now - flightSince_ >= options_.reaction) {
-    // Held through the flight: the finger stays where it is, or goes down ahead of the hero.
-    if (down_) return;
-    if (const engine::Camera* camera = engine::Camera::Main(); camera && player->laser) {
+    // Held through the flight: the finger stays where it is, or goes down ahead of the hero. Held
+    // on the phase boss while he is not to be fired at, it slides up and takes the beam off him.
+    const engine::Camera* camera = engine::Camera::Main();
+    const bool onBoss = down_ && camera && player->laser && BeamOnPhaseBoss(*player->laser, *camera, pointer_);
+    if (down_ && !onBoss) return;
+    if (camera && player->laser) {
       const engine::Vector3 p = camera->WorldToScreenPoint(player->laser->GetTransform().Position());
       const engine::UiRect area = TouchArea(width, height);
       const engine::Vector2 ahead{p.x + kAimRadius, p.y};
-      at = area.Contains(ahead) ? ahead : area.Center();
+      const engine::Vector2 up{p.x + kAimRadius * 0.3f, p.y + kAimRadius};
+      if (onBoss) at = area.Contains(up) ? up : engine::Vector2{p.x, static_cast<float>(height) - 2};
+      else at = area.Contains(ahead) ? ahead : area.Center();
     }
   }
   if (!at) {

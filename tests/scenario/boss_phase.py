@@ -163,6 +163,7 @@ def case_bounce(binary, tmp):
     table = [
         # name, shield fields, level edit, expected outcome, drawn length (None: the hit distance), linger frames
         ("hit", {}, None, "hit", None, 4),
+        ("hit-harder", {"damage": 34}, None, "hit", None, 4),
         ("hit-long-linger", {"onHitFadeTime": 0.5}, None, "hit", None, 30),
         ("hit-slow-motion", {"onHitFadeTime": 0.5}, watcher, "hit", None, 30),
         ("miss-short-reach", {"maxLength": 2}, None, "miss", 2, None),
@@ -182,8 +183,9 @@ def case_bounce(binary, tmp):
         damage = events(lines, "Health.onDamage")
         if outcome == "hit":
             check(0 < first["args"][2] < 10, f"{name}: drawn to the hero, within reach: {first}")
-            check([(l["frame"], l["args"]) for l in damage] == [(first["frame"], [100, 66, -34, "Shield"])],
-                  f"{name}: he loses the shield's 34 once, from the shield: {damage}")
+            hurt = fields.get("damage", shield_fields(read_data(os.path.join(assets, "templates/combat/PhaseBoss.json")))["damage"])
+            check([(l["frame"], l["args"]) for l in damage] == [(first["frame"], [100, 100 - hurt, -hurt, "Shield"])],
+                  f"{name}: he loses the shield's {hurt} once, from the shield: {damage}")
             stun = [l["frame"] for l in lines if l["name"] == "PlayerController.State" and l["args"] == ["Stun"]]
             check(stun and stun[0] == first["frame"], f"{name}: and is stunned at once: {stun}")
             opened = [f for f, _, p in phases(lines) if f >= first["frame"]]
