@@ -1,6 +1,6 @@
 // The phase boss's phase machine alone: a change runs the handler (colliders, timer) and raises
 // onPhase once; the current phase again changes nothing; the open Idle after the shield's loss
-// holds for the rest of the fight.
+// holds for the rest of the fight; he dies once.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -76,6 +76,17 @@ TEST(PhaseBossTest, TheTargetGoneSendsHimToNone) {
   d.world.Frame(1.0f / 60);
   d.world.Frame(1.0f / 60);
   EXPECT_EQ(d.boss->Phase(), Phase::None);
+}
+
+TEST(PhaseBossTest, HeDiesOnceWhenTwoHitsLandInTheFrameOfHisDeath) {
+  // His object goes at the end of the frame; a second physics step's damage before then must not
+  // raise the boss's death again.
+  Duel d;
+  int deaths = 0;
+  d.events.OnBossDeadEvent.AddListener([&deaths] { ++deaths; });
+  d.boss->ReceivePureDamage(d.settings.MaxHealth);
+  d.boss->ReceivePureDamage(1);
+  EXPECT_EQ(deaths, 1);
 }
 
 }  // namespace
