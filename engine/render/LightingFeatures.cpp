@@ -73,7 +73,9 @@ bool SkyAmbientFeature::ColorsFor(const Camera& camera, SkyColors& out) {
       pictureRead_ = true;
       pictureOk_ = false;
       // Procedural textures and images both end up as pixels on the CPU.
-      auto* picture = dynamic_cast<Texture2D*>(TextureLibrary::Instance().Find(path).get());
+      // Held while read: the library lets an image go with its last user.
+      auto held = TextureLibrary::Instance().Find(path);
+      auto* picture = dynamic_cast<Texture2D*>(held.get());
       if (picture && picture->Height() > 0 && !picture->Pixels().empty()) {
         int quarter = std::max(1, picture->Height() / 4);
         picture_.sky = MeanOfRows(*picture, picture->Height() - quarter, picture->Height());
