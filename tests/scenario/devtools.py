@@ -14,7 +14,7 @@ import ssl
 import subprocess
 import threading
 
-from scenario import Skip, check, main, read_trace, run
+from scenario import Skip, check, debug_build, main, read_trace
 
 # Screen points (540x960, y from the bottom) of the cheat scene's parts.
 TARGET_LEVEL = ("0.75w", "0.84375h")
@@ -46,12 +46,12 @@ def retype(frame, point, text, erase=4):
     return tap(frame, point) + keys(frame + 3, names) + tap(frame + 4 + 2 * len(names), TITLE)
 
 
-def play(binary, tmp, script, frames, prefs=(), data="data", env=None):
+def play(binary, tmp, script, frames, prefs=(), data="data", env=None, scene="CheatScene"):
     path = os.path.join(tmp, "input.json")
     with open(path, "w") as f:
         json.dump(script, f)
     args = ["--headless", "--frames", str(frames), "--data-dir", data, "--script", path, "--trace", "t.jsonl",
-            "--scene", "CheatScene"]
+            "--scene", scene]
     for p in prefs:
         args += ["--set-pref", p]
     r = subprocess.run([binary, *args], cwd=tmp, capture_output=True, text=True, timeout=120,
@@ -145,6 +145,19 @@ def case_dark_mode_toggle(binary, tmp):
     modes = [l["args"][0] for l in lines if l["kind"] == "state" and l["name"] == "UDarkModeToggle.Mode"]
     check(modes == ["dark", "light", "dark"], f"dark first, then light, then dark: {modes}")
     check(pref_writes(lines, "IsCheatMenuDarkModeOn") == [1, 1, 0, 1], f"{pref_writes(lines, 'IsCheatMenuDarkModeOn')}")
+
+
+def case_start_screen_button(binary, tmp):
+    # Debug builds: the start screen's DEV button opens the developer scene. Release builds: the
+    # button and the log recorder remove themselves, and the tap lands on the start screen.
+    _, lines = play(binary, tmp, tap(60, ("0.15w", "0.12h")), 70, scene="Loader")
+    opened = scenes(lines)[-1] == "CheatScene"
+    removed = events(lines, "UOpenCheatMenuButton.Removed")
+    if debug_build(binary):
+        check(opened and not removed, f"the button opens the developer scene: {scenes(lines)}")
+        check(events(lines, "LogManager.Written"), "the play scene's log is written as it goes")
+    else:
+        check(not opened and removed and events(lines, "LogManager.Removed"), f"release: {scenes(lines)} {removed}")
 
 
 # ---- the log mailer ----
