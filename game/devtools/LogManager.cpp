@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "engine/core/Clock.h"
 #include "engine/core/SceneObject.h"
@@ -185,6 +186,8 @@ bool LogManager::sendMail(const devtools::MailSettings& settings, const std::str
   if (!attachmentPath.empty() && ::access(attachmentPath.c_str(), R_OK) != 0)
     return Fail("cannot read the attachment " + attachmentPath + ": " + std::strerror(errno), secret, error);
 
+  static std::once_flag global;
+  std::call_once(global, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
   if (!curl) return Fail("cannot start the mail client", secret, error);
   CURL* c = curl.get();

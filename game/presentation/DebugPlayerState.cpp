@@ -105,9 +105,14 @@ void DebugPlayerState::PauseHandler() {
   if (!c) return;
   c->SetEnabled(!c->Enabled());
   // A frozen hero shows his laser.
-  if (engine::Renderer* r = laser.Get())
-    if (engine::Transform* parent = r->GetTransform().Parent()) parent->Object().SetActive(!c->Enabled());
-  engine::trace::Write("event", "DebugPlayerState.PauseHandler", engine::trace::Args().Add(c->Enabled()));
+  bool shown = false;
+  if (engine::Renderer* r = laser.Get()) {
+    if (engine::Transform* parent = r->GetTransform().Parent()) {
+      parent->Object().SetActive(!c->Enabled());
+      shown = parent->Object().ActiveSelf();
+    }
+  }
+  engine::trace::Write("event", "DebugPlayerState.PauseHandler", engine::trace::Args().Add(c->Enabled()).Add(shown));
 }
 
 void DebugPlayerState::HdrSliderHandler(float value) {

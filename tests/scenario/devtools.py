@@ -14,7 +14,7 @@ import ssl
 import subprocess
 import threading
 
-from scenario import Skip, check, debug_build, main, read_trace
+from scenario import Skip, check, debug_build, key, main, read_trace, require_debug_build
 
 # Screen points (540x960, y from the bottom) of the cheat scene's parts.
 TARGET_LEVEL = ("0.75w", "0.84375h")
@@ -158,6 +158,41 @@ def case_start_screen_button(binary, tmp):
         check(events(lines, "LogManager.Written"), "the play scene's log is written as it goes")
     else:
         check(not opened and removed and events(lines, "LogManager.Removed"), f"release: {scenes(lines)} {removed}")
+
+
+FREEZE = ("0.1148w", "0.748h")
+OVERLAY_MONEY = ("0.1333w", "0.6615h")
+
+
+def case_state_overlay(binary, tmp):
+    # Debug builds: 500 in the overlay's money field sets the balance once (the field takes the
+    # change back without raising its own events); freeze twice stops the controller and shows the
+    # laser, then restores both. Release builds: the overlay removes itself.
+    script = tap(60, OVERLAY_MONEY) + keys(63, ["Backspace", "5", "0", "0", "Return"]) + tap(90, FREEZE) + tap(100, FREEZE)
+    _, lines = play(binary, tmp, script, 110, scene="MainScene")
+    if not debug_build(binary):
+        check(events(lines, "DebugPlayerState.Removed"), "release: the overlay is removed")
+        check(not events(lines, "StageProgressManager.onMoneyChange"), "release: nothing sets the balance")
+        return
+    changes = events(lines, "StageProgressManager.onMoneyChange")
+    check([c["args"] for c in changes] == [[500]], f"one change to 500: {changes}")
+    later = [l for l in lines if l["kind"] == "event" and l["name"].startswith("Money.") and l["frame"] > changes[0]["frame"]]
+    check(not later, f"the field's own events stay quiet: {later}")
+    check(pref_writes(lines, "Money")[-1:] == [500], "the balance is stored")
+    pauses = [l["args"] for l in events(lines, "DebugPlayerState.PauseHandler")]
+    check(pauses == [[False, True], [True, False]], f"frozen with the laser shown, then restored: {pauses}")
+
+
+def case_start_clears_the_checkpoint(binary, tmp):
+    # A checkpoint reached (K) is restored by a reload (N), but not by the developer scene's start.
+    require_debug_build(binary, "the checkpoint and reload keys are a debug build's")
+    script = tap(60, ("0.5w", "0.5h")) + key(90, "K") + key(100, "N") + tap(200, ("0.15w", "0.12h")) + tap(215, START)
+    _, lines = play(binary, tmp, script, 260, scene="MainScene")
+    loads = [l["frame"] for l in lines if l["kind"] == "scene" and l["name"] == "MainScene"]
+    check(scenes(lines) == ["MainScene", "MainScene", "CheatScene", "MainScene"], f"{scenes(lines)}")
+    filled = [l["frame"] for l in events(lines, "UCheckpoints.FillCheckpoint")]
+    check(any(loads[1] <= f < loads[2] for f in filled), f"the reload restores the checkpoint: {filled} {loads}")
+    check(not any(f >= loads[2] for f in filled), f"the developer scene's start does not: {filled} {loads}")
 
 
 # ---- the log mailer ----
