@@ -61,6 +61,10 @@ std::string LogManager::LocalTimeText() {
 }
 
 void LogManager::LogCallback(const std::string& condition, const std::string& stackTrace, LogType type) {
+  if (logs.logInfoList.size() >= kMaxLogs) {
+    ++dropped_;
+    return;
+  }
   logs.logInfoList.push_back({condition, stackTrace, static_cast<int>(type), LocalTimeText()});
 }
 
@@ -127,6 +131,9 @@ void LogManager::OnDisable() {
   listening_ = false;
   // The list stays: a later enable and disable writes everything recorded so far again.
   const std::string path = LogFilePath();
+  if (dropped_ > 0)
+    engine::LogWarning("LogManager: " + std::to_string(dropped_) + " lines past the " + std::to_string(kMaxLogs) +
+                       " kept were not recorded");
   std::string error;
   if (!WriteWhole(path, engine::ToJson(logs), &error)) {
     engine::LogError("LogManager: " + error);

@@ -31,6 +31,10 @@ class LogManager : public engine::Component {
     void Visit(engine::FieldVisitor& v);
   };
 
+  // Lines kept at most: a long debug session's file stays a size a mail can carry. Later lines
+  // are counted and the count is logged with the write.
+  static constexpr size_t kMaxLogs = 100000;
+
   bool enableSave = true;
   LogInfo logs;
 
@@ -57,4 +61,5 @@ class LogManager : public engine::Component {
  private:
   void OnMessage(engine::LogType type, const std::string& message);
   bool listening_ = false;
+  long long dropped_ = 0;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "game/devtools/DebugColor.h"
 #include "game/devtools/DebugSerializer.h"
 #include "game/devtools/LogManager.h"
+#include "game/devtools/MailSettings.h"
 #include "game/devtools/UBaseCheatMenu.h"
 #include "game/devtools/UDarkModeToggle.h"
 
@@ -137,6 +139,62 @@ TEST_F(LogManagerTest, AFailedWriteIsLoggedAndKeepsTheOldFile) {
   EXPECT_FALSE(fs::exists(dir / "Level-2.json"));
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(lines.back().find("LogManager: cannot write"), std::string::npos) << lines.back();
+}
+
+TEST_F(LogManagerTest, KeepsAtMostTheLimit) {
+  if (!engine::Application::IsDebugBuild()) GTEST_SKIP() << "the recorder is a debug build's";
+  engine::World world;
+  LogManager& logs = world.CreateObject("Logs").AddComponent<LogManager>();
+  for (size_t i = 0; i < LogManager::kMaxLogs + 2; ++i) engine::Log("x");
+  EXPECT_EQ(logs.logs.logInfoList.size(), LogManager::kMaxLogs);
+  logs.SetEnabled(false);
+  EXPECT_TRUE(fs::exists(dir / "Level--1.json"));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "LogManager: 2 lines past the 100000 kept were not recorded"), lines.end());
+}
+
+TEST(MailSettingsTest, FileErrorsNameTheFileAndPlace) {
+  struct Case {
+    const char* text;
+    const char* error;  // empty: accepted
+  } cases[] = {
+      {R"({"host": "mail.test", "from": "a@b.test", "port": 65535}  // comments allowed)", ""},
+      {R"({"host": "mail.test", "from": "a@b.test", "port": 1, "timeout": 600})", ""},
+      {R"({"host": "mail.test", "from": "a@b.test", "port": 0})", "mail.json: /port: must be a whole number from 1 to 65535"},
+      {R"({"host": "mail.test", "from": "a@b.test", "port": 65536})", "mail.json: /port:"},
+      {R"({"host": "mail.test", "from": "a@b.test", "timeout": 601})", "mail.json: /timeout:"},
+      {R"({"host": "mail.test", "from": "a@b.test", "pasword": "x"})", "mail.json: /pasword: unknown key"},
+      {R"({"from": "a@b.test"})", "mail.json: /host: missing or empty"},
+      {R"({"host": 5, "from": "a@b.test"})", "mail.json: /host: expected a string"},
+      {R"({"host": "mail.test",)", "mail.json: line 1"},
+  };
+  for (const Case& k : cases) {
+    devtools::MailSettings s;
+    std::string error;
+    const bool ok = devtools::MailSettings::Parse(k.text, "mail.json", s, &error);
+    EXPECT_EQ(ok, *k.error == 0) << k.text << " " << error;
+    if (*k.error) {
+      EXPECT_EQ(error.rfind(k.error, 0), 0u) << error;
+    }
+  }
+}
+
+TEST(MailTest, LinesThatWouldWriteTheirOwnHeadersAreRefused) {
+  engine::logging::SetConsoleEnabled(false);
+  devtools::MailSettings s;
+  s.host = "localhost";
+  s.port = 1;
+  s.from = "dev@skyrail.test";
+  s.password = "hunter2-secret";
+  for (auto [to, subject] : {std::pair{"qa@skyrail.test", "log\r\nBcc: other@x.test"}, std::pair{"qa@x.test>\r\nRCPT TO:<y@x.test", "log"}}) {
+    std::string error;
+    EXPECT_FALSE(LogManager::sendMail(s, to, subject, "body", "", &error));
+    EXPECT_NE(error.find("line break"), std::string::npos) << error;
+  }
+  // A refused connection: the caller hears of it, and the message never holds the password.
+  std::string error;
+  EXPECT_FALSE(LogManager::sendMail(s, "qa@skyrail.test", "log", "body", "", &error));
+  EXPECT_NE(error.find("not sent to localhost:1"), std::string::npos) << error;
+  EXPECT_EQ(error.find("hunter2"), std::string::npos);
 }
 
 using SaveInspectorTest = DevtoolsFixture;
