@@ -139,8 +139,11 @@ void LogManager::OnDisable() {
     engine::LogError("LogManager: " + error);
     return;
   }
+  // The name alone: a replay runs in a data folder of its own, and its trace must match.
   engine::trace::Write("event", "LogManager.Written",
-                       engine::trace::Args().Add(path).Add(static_cast<long long>(logs.logInfoList.size())));
+                       engine::trace::Args()
+                           .Add(path.substr(path.find_last_of('/') + 1))
+                           .Add(static_cast<long long>(logs.logInfoList.size())));
 }
 
 // ---- mail ----

@@ -29,7 +29,12 @@ void UCheatMenu::OnCreate() {
   UpdateContentPanel(6);
   // Shown from 1; the counter keeps levels won so far, so the level entered is stored less one.
   RegisterIntParameter(
-      "Target Level:", [] { return GameManager::currentLevel + 1; },
+      "Target Level:",
+      [] {
+        // The counter may sit at the int limit; the number shown stays there rather than wrapping.
+        return GameManager::currentLevel == std::numeric_limits<int>::max() ? GameManager::currentLevel
+                                                                           : GameManager::currentLevel + 1;
+      },
       [](int v) { GameManager::currentLevel = v - 1; }, 1, std::numeric_limits<int>::max());
   RegisterBoolParameter(
       "Render Scale:", [a] { return a ? a->IsEnabledRenderScale().GetValue() : true; },

@@ -118,6 +118,10 @@ def case_out_of_range_refused(binary, tmp):
         refused = events(lines, "UBaseCheatMenu.SaveRefused")
         check(len(refused) == 1 and "outside" in refused[0]["args"][1], f"{bad} is refused: {refused}")
         check(pref_writes(lines, key)[-1:] == [stored], f"{good} is taken: {pref_writes(lines, key)}")
+    # A counter at the int limit shows the limit (no wrap to a negative level) and starts there.
+    _, lines = play(binary, tmp, tap(5, START), 20, prefs=["CurrentLevel:int=2147483647"], data="top")
+    check(scenes(lines) == ["CheatScene", "MainScene"] and not events(lines, "UBaseCheatMenu.SaveRefused"),
+          f"the level at the limit saves: {scenes(lines)}")
 
 
 def case_reset_all_keeps_dark_mode(binary, tmp):
