@@ -24,6 +24,7 @@ RESET_ALL = ("0.2685w", "0.151h")
 SEND_LOG = ("0.7315w", "0.151h")
 START = ("0.5w", "0.068h")
 TITLE = ("0.3w", "0.94h")  # nothing there: a tap ends an edit
+DEV_BUTTON = ("0.1296w", "0.2266h")  # the start screen's, in the play scene
 PASSWORD = "s3cret-Pa55-for-the-test"
 
 
@@ -154,7 +155,7 @@ def case_dark_mode_toggle(binary, tmp):
 def case_start_screen_button(binary, tmp):
     # Debug builds: the start screen's DEV button opens the developer scene. Release builds: the
     # button and the log recorder remove themselves, and the tap lands on the start screen.
-    _, lines = play(binary, tmp, tap(60, ("0.15w", "0.12h")), 70, scene="Loader")
+    _, lines = play(binary, tmp, tap(60, DEV_BUTTON), 70, scene="Loader")
     opened = scenes(lines)[-1] == "CheatScene"
     removed = events(lines, "UOpenCheatMenuButton.Removed")
     if debug_build(binary):
@@ -190,7 +191,7 @@ def case_state_overlay(binary, tmp):
 def case_start_clears_the_checkpoint(binary, tmp):
     # A checkpoint reached (K) is restored by a reload (N), but not by the developer scene's start.
     require_debug_build(binary, "the checkpoint and reload keys are a debug build's")
-    script = tap(60, ("0.5w", "0.5h")) + key(90, "K") + key(100, "N") + tap(200, ("0.15w", "0.12h")) + tap(215, START)
+    script = tap(60, ("0.5w", "0.5h")) + key(90, "K") + key(100, "N") + tap(200, DEV_BUTTON) + tap(215, START)
     _, lines = play(binary, tmp, script, 260, scene="MainScene")
     loads = [l["frame"] for l in lines if l["kind"] == "scene" and l["name"] == "MainScene"]
     check(scenes(lines) == ["MainScene", "MainScene", "CheatScene", "MainScene"], f"{scenes(lines)}")

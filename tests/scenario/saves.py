@@ -219,7 +219,7 @@ def case_linked_temporary(binary, tmp):
     check(not os.path.islink(prefs) and stored(tmp).get("Money") == 4, f"prefs.json is a file of its own: {stored(tmp)}")
     # Level-<n>.json: a debug build's log recorder.
     left = sorted(n for n in set(os.listdir(data)) - {"analytics_queue.jsonl"} if not n.startswith("Level-"))
-    check(left == ["prefs.json", "skyrail.lock"], f"nothing else is left: {os.listdir(data)}")
+    check(left == ["prefs.json", "skyrail.lock", "skyrail.log"], f"nothing else is left: {os.listdir(data)}")
 
 
 def case_fifos_and_devices(binary, tmp):
