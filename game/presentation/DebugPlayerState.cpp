@@ -25,8 +25,8 @@
 namespace Skyrail::UI::Debug {
 
 namespace {
-// The shortest text that reads back, as the engine's own number labels.
-std::string Number(double v) {
+// The shortest text that reads back (a time scale of 0.4 shows as 0.4).
+std::string Number(float v) {
   char buffer[32];
   auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
   return std::string(buffer, end);
@@ -56,7 +56,12 @@ std::string DebugPlayerState::StateText(PlayerController::PlayerStates state) {
   return "State: [" + (e ? std::string(e->name) : std::to_string(static_cast<int>(state))) + "]";
 }
 
-std::string DebugPlayerState::SpeedText(float speed) { return "Speed: [" + Number(speed) + "]"; }
+// Two decimals: a resting body's speed of 3e-05 reads as 0.00, not as an exponent.
+std::string DebugPlayerState::SpeedText(float speed) {
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "Speed: [%.2f]", static_cast<double>(speed));
+  return buffer;
+}
 
 void DebugPlayerState::OnCreate() {
   if (engine::Application::IsDebugBuild()) return;

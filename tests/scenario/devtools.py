@@ -165,8 +165,8 @@ def case_start_screen_button(binary, tmp):
         check(not opened and removed and events(lines, "LogManager.Removed"), f"release: {scenes(lines)} {removed}")
 
 
-FREEZE = ("0.1148w", "0.3688h")
-OVERLAY_MONEY = ("0.1333w", "0.2823h")
+FREEZE = ("0.1111w", "0.4938h")
+OVERLAY_MONEY = ("0.1296w", "0.4094h")
 
 
 def case_state_overlay(binary, tmp):

@@ -21,5 +21,6 @@ TEST(DebugPlayerStateTest, GlowMovesEveryChannelInStops) {
 TEST(DebugPlayerStateTest, Labels) {
   EXPECT_EQ(DebugPlayerState::StateText(PlayerController::PlayerStates::FlyOff), "State: [FlyOff]");
   EXPECT_EQ(DebugPlayerState::StateText(PlayerController::PlayerStates::None), "State: [None]");
-  EXPECT_EQ(DebugPlayerState::SpeedText(12.5f), "Speed: [12.5]");
+  EXPECT_EQ(DebugPlayerState::SpeedText(12.5f), "Speed: [12.50]");
+  EXPECT_EQ(DebugPlayerState::SpeedText(3.1e-5f), "Speed: [0.00]");
 }
