@@ -210,12 +210,12 @@ void Pipeline::Render(const FrameInput& frame) {
       colorTarget_->SetFormat(format);
     }
     {
-    ProfileScope setup(profiler_, "Setup");
-    glBindFramebuffer(GL_FRAMEBUFFER, colorTarget_->GlFramebuffer());
-    glViewport(0, 0, scaledWidth_, scaledHeight_);
-    glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      ProfileScope setup(profiler_, "Setup");
+      glBindFramebuffer(GL_FRAMEBUFFER, colorTarget_->GlFramebuffer());
+      glViewport(0, 0, scaledWidth_, scaledHeight_);
+      glDepthMask(GL_TRUE);
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
     if (frame.renderers)
@@ -329,23 +329,23 @@ void Pipeline::RenderCamera(Camera& camera, const FrameInput& frame, RenderTextu
   cameraViewProj_ = projection * view;
   context_.BindCameraTarget();
   {
-  ProfileScope clearScope(profiler_, "Clear");
-  switch (camera.ClearFlags()) {
-    case CameraClear::SolidColor:
-      context_.ClearRenderTarget(true, true, camera.BackgroundColor());
-      break;
-    case CameraClear::Sky:
-      context_.ClearRenderTarget(true, false, Color::Black());
-      skyMaterial_->SetColor(I().skyTop, camera.SkyTopColor());
-      skyMaterial_->SetColor(I().skyBottom, camera.SkyBottomColor());
-      context_.DrawFullScreen(*skyMaterial_);
-      break;
-    case CameraClear::Depth:
-      context_.ClearRenderTarget(true, false, Color::Black());
-      break;
-    case CameraClear::Nothing:
-      break;
-  }
+    ProfileScope clearScope(profiler_, "Clear");
+    switch (camera.ClearFlags()) {
+      case CameraClear::SolidColor:
+        context_.ClearRenderTarget(true, true, camera.BackgroundColor());
+        break;
+      case CameraClear::Sky:
+        context_.ClearRenderTarget(true, false, Color::Black());
+        skyMaterial_->SetColor(I().skyTop, camera.SkyTopColor());
+        skyMaterial_->SetColor(I().skyBottom, camera.SkyBottomColor());
+        context_.DrawFullScreen(*skyMaterial_);
+        break;
+      case CameraClear::Depth:
+        context_.ClearRenderTarget(true, false, Color::Black());
+        break;
+      case CameraClear::Nothing:
+        break;
+    }
   }
   Cull(camera, projection * view, frame);
 
