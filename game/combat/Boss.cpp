@@ -1,6 +1,9 @@
 #include "game/combat/Boss.h"
 
+#include "engine/core/Quaternion.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/data/Instantiate.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "game/core/GameConfig.h"
@@ -12,6 +15,7 @@
 void Boss::Visit(engine::FieldVisitor& v) {
   // No react zone: the boss path, not a sphere, starts his fight.
   DamageObject::Visit(v);
+  v.Field("deathEffect", deathEffect);
 }
 
 void Boss::OnCreateEnemy() {
@@ -62,6 +66,10 @@ void Boss::DestroyThis() {
   EndTimeScale();
   if (::StageEventsManager* events = stageEventsManager.Get()) events->OnBossDeadEvent.Invoke();
   TraceDeath();
+  if (deathEffect) {
+    const engine::Vector3 at = GetTransform().Position() + engine::Vector3::Up() * 1.6f;
+    engine::Instantiate(deathEffect, at, engine::Quaternion::Identity());
+  }
   // Takes the pending "ReactToPlayer" and "KillPlayer" calls with it.
   engine::Destroy(Object());
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/Ref.h"
+#include "engine/data/RefField.h"
 #include "game/combat/Enemy.h"
 #include "game/core/settings/EnemySettings.h"
 
@@ -16,6 +17,8 @@ class Boss : public Enemy {
 
   engine::Ref<::StageEventsManager> stageEventsManager;
   BossSettings settings;
+  // Optional: the blast left where he dies.
+  engine::TemplateRef deathEffect;
 
   void OnEnterBossSpline();
   void ReactToPlayer();
