@@ -24,9 +24,13 @@ void Boss::OnCreateEnemy() {
   if (::StageEventsManager* events = stageEventsManager.Get())
     events->OnEnterBossSplineEvent.AddListener(this, &Boss::OnEnterBossSpline);
   SetHP(settings.HP);
+  // Out of harm's way until his fight: a boss burnt on the run-up would leave the boss path with
+  // nobody to end it.
+  SetImmune(true);
 }
 
 void Boss::OnEnterBossSpline() {
+  SetImmune(false);
   if (engine::trace::Enabled())
     engine::trace::Write("event", "Boss.OnEnterBossSpline",
                          engine::trace::Args()
@@ -61,8 +65,6 @@ void Boss::KillPlayer() {
 }
 
 void Boss::DestroyThis() {
-  if (dying_) return;
-  dying_ = true;
   EndTimeScale();
   if (::StageEventsManager* events = stageEventsManager.Get()) events->OnBossDeadEvent.Invoke();
   TraceDeath();

@@ -33,7 +33,4 @@ class Boss : public Enemy {
 
  private:
   void EndTimeScale();
-
-  // The laser may hit again in the frame of his death, before the object goes at its end.
-  bool dying_ = false;
 };
