@@ -206,6 +206,29 @@ def case_death_ends_slow_motion(binary, tmp):
     check(level_ends(lines) == [[True]] and not events(lines, "Boss.KillPlayer"), f"won once: {level_ends(lines)}")
 
 
+def case_unhurt_before_the_fight(binary, tmp):
+    # A first flight in sight of the boss, the finger on him: the beam passes him by until the
+    # boss path starts his fight (burnt on the run-up, he would leave the boss path without an end).
+    def early_flight(children):
+        children[2:2] = [
+            {"name": "EarlyJump", "layer": "Trigger", "transform": {"position": [0, 2.5, 5], "scale": [4, 5, 2]},
+             "components": [{"type": "BoxCollider", "isTrigger": True},
+                            {"type": "JumpZone", "jumpSettings": {"speedOnPath": 10, "jumpWithoutTap": True,
+                                                                  "path": {"ref": "EarlyPath"}}}]},
+            {"name": "EarlyPath", "components": [{"type": "SmoothPath",
+                                                  "waypoints": [[0, 3, 7], [0, 7.6, 11], [0, 7.6, 16], [0, 3, 19]]}]}]
+    assets = assets_copy(tmp, level_edit=early_flight)
+    probe = probe_flight(binary, tmp, assets)
+    fly = [l["frame"] for l in probe if l["name"] == "PlayerController.State" and l["args"] == ["Fly"]]
+    land = [l["frame"] for l in probe if l["name"] == "PlayerController.State" and l["args"] == ["Fall"]]
+    check(fly and land and fly[0] < land[0], f"a first flight: {fly} {land}")
+    lines = play(binary, tmp, assets, [{"frame": fly[0] + 8, "pointer": "down", "x": 530, "y": 560},
+                                       {"frame": land[0], "pointer": "up", "x": 530, "y": 560}], frames=500)
+    check([l for l in events(lines, "Player.OnShootingStartedEvent") if l["args"] == [True]], "the hero fires")
+    check(not [l for l in lines if l["kind"] == "damage" and l["name"] == "Boss"], "the boss takes no damage")
+    check(first(lines, "UBoss.ActivateBossUI")["args"] == ["Boss", 10], "and starts his fight whole")
+
+
 def case_boss_bar(binary, tmp):
     # The bar reads hit points over those at the start of the fight: 0.5 at half.
     for hp in (10, 4):
