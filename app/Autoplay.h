@@ -23,6 +23,10 @@ class JumpZone;
 class DamageReceiver;
 class UWin;
 class ULose;
+class Boss;
+namespace TembroLib {
+class IDamageReceiver;
+}
 
 class Autoplay {
  public:
@@ -35,7 +39,7 @@ class Autoplay {
   struct Target {
     engine::Vector3 point;   // where to aim, in the world
     float distance = 0;      // from the laser
-    int rank = 0;            // lower goes first: -2 an enemy holding the hero in its react zone,
+    int rank = 0;            // lower goes first: -3 a boss in his fight, -2 an enemy holding the hero in its react zone,
                              // -1 another enemy, 0 anything else
   };
   // Picks what to burn from what the beam reaches now: the lowest rank, then the nearest; nothing
@@ -55,11 +59,15 @@ class Autoplay {
   bool InsideWaitingTapZone(const engine::Vector3& hero) const;
   const std::vector<Target>& Reachable(const Player& player);
   std::optional<engine::Vector2> AimPoint(const Player& player, const Target& target, int width, int height) const;
+  // The shield boss: left alone before his fight (he cannot be hurt), then the only target worth
+  // the energy until he dies. False for a target to leave alone now; may lower its rank.
+  bool ShieldBossAllows(const Player& player, const TembroLib::IDamageReceiver& target, int& rank) const;
 
   engine::World& world_;
   engine::Ref<PlayerController> controller_;
   std::vector<engine::Ref<JumpZone>> zones_;
   std::vector<engine::Ref<DamageReceiver>> receivers_;
+  std::vector<engine::Ref<Boss>> shieldBosses_;
   std::vector<engine::Ref<UWin>> wins_;
   std::vector<engine::Ref<ULose>> loses_;
   std::vector<Target> reachable_;

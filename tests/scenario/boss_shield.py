@@ -277,6 +277,20 @@ def case_energy_runs_out(binary, tmp):
     check(level_ends(lines) == [[False]], f"one end: {level_ends(lines)}")
 
 
+def case_bot_wins_the_duel(binary, tmp):
+    # --autoplay leaves the boss alone until his fight, then burns him and nothing else.
+    assets = assets_copy(tmp)
+    trace = os.path.join(tmp, "t.jsonl")
+    r = run(binary, ["--headless", "--autoplay", "--frames", "1200", "--data-dir", os.path.join(tmp, "data"),
+                     "--trace", trace, "--assets", assets, "--set-pref", "CurrentLevel:int=1"], tmp, timeout=300)
+    check(r.returncode == 0, "the bot's run ends normally", r)
+    lines = read_trace(trace)
+    check(level_ends(lines)[:1] == [[True]], f"the bot wins: {level_ends(lines)}")
+    death = first(lines, "Boss.DestroyThis")
+    check(not events(lines, "Boss.KillPlayer") or first(lines, "Boss.KillPlayer")["frame"] > death["frame"],
+          "before the clock runs out")
+
+
 def remove_component_field(t, kind, field):
     next(c for c in t["components"] if c["type"] == kind).pop(field)
 
