@@ -21,6 +21,7 @@
 #include "game/combat/EnemyReactZone.h"
 #include "game/combat/Laser.h"
 #include "game/combat/Player.h"
+#include "game/core/TapManager.h"
 #include "game/player/JumpZone.h"
 #include "game/player/PlayerController.h"
 #include "game/ui/ULose.h"
@@ -30,26 +31,28 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 
+
 namespace {
 
 using States = PlayerController::PlayerStates;
 
-// Touches count as taps on the upper 70% of the screen (the scene's tap area); the bot keeps
-// every press there, clear of its edge.
-constexpr float kTapAreaBottom = 0.32f;
 // Where the start screen is tapped, as fractions of the screen.
 constexpr engine::Vector2 kStartTap{0.5f, 0.6f};
 // Frames between start-screen taps while the hero still idles (the screen may not listen yet).
 constexpr int64_t kStartTapEvery = 20;
 // How far the hero must be inside a tap zone before the bot taps: well past the trigger's edge.
 constexpr float kZoneEntryMargin = 0.6f;
-// The aim is the direction from the laser's screen point to the finger; the finger sits this many
-// pixels away along it.
+// The finger rests on the target, but never nearer the laser's screen point than this (pixels):
+// the aim is the direction from there to the finger, and a finger on the hero would point anywhere.
+constexpr float kMinAimRadius = 60.0f;
+// Where a finger held through a flight waits when there is nothing to burn: ahead of the hero.
 constexpr float kAimRadius = 120.0f;
 // Targets at the very end of the beam flicker in and out of reach; keep a little short of it.
 constexpr float kReachFraction = 0.95f;
 // A target counts as seen once this far inside the screen's edge (a fraction of the screen).
 constexpr float kOnScreen = 0.03f;
+// Pixels the finger keeps from the edges of the part of the screen that reads touches.
+constexpr float kTouchMargin = 2.0f;
 // On the win screen: how long the bot waits for the pointer on x4 before it takes any, and the
 // frames between its presses (a press takes a moment to act).
 constexpr int64_t kPointerPatience = 240;
@@ -57,6 +60,7 @@ constexpr int64_t kScreenTapEvery = 30;
 constexpr int64_t kScreenSearchEvery = 30;
 // After a press on the video button: the video starts half a second later; a second press waits.
 constexpr int64_t kVideoRetry = 120;
+constexpr float kPi = 3.14159265358979f;
 
 // The screen point of a control's centre, when it is shown at a usable size.
 std::optional<engine::Vector2> ControlPoint(const engine::SceneObject& object) {
@@ -103,7 +107,17 @@ int RankOf(const TembroLib::IDamageReceiver& target) {
   return zone && zone->isActivated ? -2 : -1;
 }
 
+engine::Vector2 Rotated(engine::Vector2 v, float radians) {
+  const float c = std::cos(radians), s = std::sin(radians);
+  return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
 }  // namespace
+
+Autoplay::Autoplay(engine::World& world, const Options& options)
+    : world_(world), options_(options), random_(options.seed) {}
+
+double Autoplay::Now() const { return world_.GetTime().unscaledTime; }
 
 std::optional<Autoplay::Target> Autoplay::ChooseTarget(const std::vector<Target>& reachable) {
   if (reachable.empty()) return std::nullopt;
@@ -120,13 +134,18 @@ void Autoplay::FindScene() {
   zones_.clear();
   receivers_.clear();
   if (!controller_) return;
+  tapManager_.Reset(world_.FindObjectOfType<TapManager>(true));
   for (JumpZone* zone : world_.FindObjectsOfType<JumpZone>()) zones_.emplace_back(zone);
   for (DamageReceiver* receiver : world_.FindObjectsOfType<DamageReceiver>(true)) receivers_.emplace_back(receiver);
   shieldBosses_.clear();
   for (Boss* boss : world_.FindObjectsOfType<Boss>(true)) shieldBosses_.emplace_back(boss);
+  seenSince_.assign(receivers_.size(), -1);
   // The level's objects are made with the scene; lifting a finger held over from the last attempt.
   down_ = false;
   tap_ = false;
+  aimIndex_ = -1;
+  missSince_ = -1;
+  zoneSince_ = flightSince_ = idleSince_ = -1;
 }
 
 void Autoplay::FindScreens(int64_t frame) {
@@ -177,12 +196,15 @@ bool Autoplay::PlayResultScreen(int64_t frame, engine::InputState& input) {
   }
   if (!open) {
     screenOpened_ = -1;
+    screenOpenedAt_ = -1;
     return false;
   }
-  // A full-screen ad covers the screen: wait for it to end.
+  if (screenOpenedAt_ < 0) screenOpenedAt_ = Now();
+  // A full-screen ad covers the screen: wait for it to end. A person reads the screen first.
   if (down_) {
     Release(input);
-  } else if (at && !engine::services::AdNetwork::IsShowing() && frame - lastScreenTap_ >= kScreenTapEvery) {
+  } else if (at && !engine::services::AdNetwork::IsShowing() && frame - lastScreenTap_ >= kScreenTapEvery &&
+             Now() - screenOpenedAt_ >= options_.reaction) {
     lastScreenTap_ = frame;
     Press(input, *at);
     tap_ = true;
@@ -229,26 +251,56 @@ bool Autoplay::InsideWaitingTapZone(const engine::Vector3& hero) const {
   return false;
 }
 
+engine::UiRect Autoplay::TouchArea(int width, int height) const {
+  engine::UiRect area{0, 0, static_cast<float>(width), static_cast<float>(height)};
+  if (const TapManager* tap = tapManager_.Get())
+    if (const auto* rect = tap->Object().GetComponent<engine::RectTransform>())
+      area = engine::UiRect::Intersect(area, rect->ScreenRect());
+  // The banner takes the touches on it.
+  if (engine::services::AdNetwork::IsBannerVisible())
+    if (const engine::SceneObject* banner = world_.Find("AdOverlay/Banner"); banner && banner->ActiveInHierarchy())
+      if (const auto* rect = banner->GetComponent<engine::RectTransform>()) {
+        const engine::UiRect b = rect->ScreenRect();
+        const float bottom = std::max(area.y, b.YMax());
+        area.height = std::max(0.0f, area.YMax() - bottom);
+        area.y = bottom;
+      }
+  return area;
+}
+
+void Autoplay::NoteSeen() {
+  const engine::Camera* camera = engine::Camera::Main();
+  const double now = Now();
+  for (size_t i = 0; i < receivers_.size(); ++i) {
+    const DamageReceiver* receiver = receivers_[i].Get();
+    const TembroLib::IDamageReceiver* target =
+        receiver && receiver->Object().ActiveInHierarchy() ? receiver->damageReceiver.Get() : nullptr;
+    bool seen = target && !target->IsDead() && camera;
+    if (seen) {
+      const engine::Vector3 v = camera->WorldToViewportPoint(AimPointOf(receiver->Object()));
+      seen = v.z > 0 && v.x >= kOnScreen && v.x <= 1 - kOnScreen && v.y >= kOnScreen && v.y <= 1 - kOnScreen;
+    }
+    if (!seen) seenSince_[i] = -1;
+    else if (seenSince_[i] < 0) seenSince_[i] = now;
+  }
+}
+
 const std::vector<Autoplay::Target>& Autoplay::Reachable(const Player& player) {
   // Kept from frame to frame: the bot looks every frame and must not allocate doing it.
   std::vector<Target>& out = reachable_;
   out.clear();
   const Laser* laser = player.laser.Get();
   if (!laser) return out;
+  const double now = Now();
   const engine::Vector3 origin = laser->GetTransform().Position();
   const float reach = laser->MaxLength * kReachFraction;
-  const engine::Camera* camera = engine::Camera::Main();
-  for (const engine::Ref<DamageReceiver>& ref : receivers_) {
-    const DamageReceiver* receiver = ref.Get();
-    if (!receiver || !receiver->Object().ActiveInHierarchy()) continue;
-    const TembroLib::IDamageReceiver* target = receiver->damageReceiver.Get();
-    if (!target || target->IsDead()) continue;
+  for (size_t i = 0; i < receivers_.size(); ++i) {
+    // Like a person, only at what is on the screen, once he has had the time to see it.
+    if (seenSince_[i] < 0 || now - seenSince_[i] < options_.reaction) continue;
+    const DamageReceiver* receiver = receivers_[i].Get();
+    const TembroLib::IDamageReceiver* target = receiver ? receiver->damageReceiver.Get() : nullptr;
+    if (!target) continue;
     const engine::Vector3 point = AimPointOf(receiver->Object());
-    // Like a person, only at what is on the screen.
-    if (camera) {
-      const engine::Vector3 v = camera->WorldToViewportPoint(point);
-      if (v.z <= 0 || v.x < kOnScreen || v.x > 1 - kOnScreen || v.y < kOnScreen || v.y > 1 - kOnScreen) continue;
-    }
     // The beam turns in the hero's plane only (x = 0): aim at the target's height and depth.
     engine::Vector3 to{0, point.y - origin.y, point.z - origin.z};
     const float distance = to.Magnitude();
@@ -259,7 +311,7 @@ const std::vector<Autoplay::Target>& Autoplay::Reachable(const Player& player) {
     if (HitObject(hit) != &receiver->Object()) continue;
     int rank = RankOf(*target);
     if (!ShieldBossAllows(player, *target, rank)) continue;
-    out.push_back({point, distance, rank});
+    out.push_back({point, distance, rank, static_cast<int>(i)});
   }
   return out;
 }
@@ -278,6 +330,13 @@ bool Autoplay::ShieldBossAllows(const Player& player, const TembroLib::IDamageRe
   });
 }
 
+void Autoplay::NewAim(int index) {
+  aimIndex_ = index;
+  missSince_ = -1;
+  const float limit = options_.aimError * kPi / 180.0f;
+  aimOffset_ = limit > 0 ? random_.NextRange(-limit, limit) : 0.0f;
+}
+
 std::optional<engine::Vector2> Autoplay::AimPoint(const Player& player, const Target& target, int width,
                                                   int height) const {
   const Laser* laser = player.laser.Get();
@@ -286,19 +345,79 @@ std::optional<engine::Vector2> Autoplay::AimPoint(const Player& player, const Ta
   // The laser turns to (0, aim.y, aim.x): the screen direction is the world (z, y) direction.
   const engine::Vector3 origin = laser->GetTransform().Position();
   engine::Vector2 aim{target.point.z - origin.z, target.point.y - origin.y};
-  aim = aim / aim.Magnitude();
+  aim = Rotated(aim / aim.Magnitude(), aimOffset_);
   const engine::Vector3 onScreen = camera->WorldToScreenPoint(origin);
   const engine::Vector2 from{onScreen.x, onScreen.y};
-  // The finger must stay on the tap area and the screen: shorten the reach along the aim if needed.
-  const float bottom = kTapAreaBottom * static_cast<float>(height);
-  float radius = kAimRadius;
-  auto fits = [&](float r) {
-    const engine::Vector2 p = from + aim * r;
-    return p.x >= 1 && p.x <= static_cast<float>(width) - 1 && p.y >= bottom && p.y <= static_cast<float>(height) - 1;
-  };
-  while (radius > 4 && !fits(radius)) radius *= 0.8f;
-  if (!fits(radius)) return std::nullopt;
+  const engine::Vector3 targetOnScreen = camera->WorldToScreenPoint(target.point);
+  // The finger goes on the target, as a person touches what he wants burnt.
+  float radius = std::max(kMinAimRadius, (engine::Vector2{targetOnScreen.x, targetOnScreen.y} - from).Magnitude());
+  engine::UiRect area = TouchArea(width, height);
+  area = {area.x + kTouchMargin, area.y + kTouchMargin, area.width - 2 * kTouchMargin, area.height - 2 * kTouchMargin};
+  // Where the target lies under the banner or past an edge, nearer along the same line.
+  while (radius > kMinAimRadius * 0.25f && !area.Contains(from + aim * radius)) radius *= 0.9f;
+  if (!area.Contains(from + aim * radius)) return std::nullopt;
   return from + aim * radius;
+}
+
+bool Autoplay::BeamMeets(const Player& player, const Target& target, engine::Vector2 at) const {
+  const Laser* laser = player.laser.Get();
+  const engine::Camera* camera = engine::Camera::Main();
+  const DamageReceiver* receiver = receivers_[static_cast<size_t>(target.index)].Get();
+  if (!laser || !camera || !receiver) return false;
+  const engine::Vector3 origin = laser->GetTransform().Position();
+  const engine::Vector3 onScreen = camera->WorldToScreenPoint(origin);
+  const engine::Vector2 d = at - engine::Vector2{onScreen.x, onScreen.y};
+  const float length = d.Magnitude();
+  if (length < 1e-3f) return false;
+  engine::RaycastHit hit;
+  if (!engine::Physics::Raycast(origin, engine::Vector3{0, d.y, d.x} / length, hit, laser->MaxLength, laser->layerMask))
+    return false;
+  return HitObject(hit) == &receiver->Object();
+}
+
+void Autoplay::Flight(engine::InputState& input, int width, int height) {
+  const double now = Now();
+  if (flightSince_ < 0) flightSince_ = now;
+  const Player* player = controller_->Object().GetComponent<Player>();
+  std::optional<Target> target;
+  if (player) {
+    const std::vector<Target>& reachable = Reachable(*player);
+    if (options_.fire && player->Energy() > 0) target = ChooseTarget(reachable);
+  }
+  std::optional<engine::Vector2> at;
+  if (target) {
+    if (target->index != aimIndex_) NewAim(target->index);
+    at = AimPoint(*player, *target, width, height);
+    // A person sees the beam miss and aims again, after his reaction time.
+    if (at && down_ && !BeamMeets(*player, *target, *at)) {
+      if (missSince_ < 0) {
+        missSince_ = now;
+      } else if (now - missSince_ >= options_.reaction) {
+        NewAim(target->index);
+        at = AimPoint(*player, *target, width, height);
+      }
+    } else {
+      missSince_ = -1;
+    }
+  } else {
+    aimIndex_ = -1;
+  }
+  if (!at && player && options_.hold && options_.fire && now - flightSince_ >= options_.reaction) {
+    // Held through the flight: the finger stays where it is, or goes down ahead of the hero.
+    if (down_) return;
+    if (const engine::Camera* camera = engine::Camera::Main(); camera && player->laser) {
+      const engine::Vector3 p = camera->WorldToScreenPoint(player->laser->GetTransform().Position());
+      const engine::UiRect area = TouchArea(width, height);
+      const engine::Vector2 ahead{p.x + kAimRadius, p.y};
+      at = area.Contains(ahead) ? ahead : area.Center();
+    }
+  }
+  if (!at) {
+    Release(input);
+    return;
+  }
+  if (down_) Move(input, *at);
+  else Press(input, *at);
 }
 
 void Autoplay::Feed(int64_t frame, engine::InputState& input, int screenWidth, int screenHeight) {
@@ -313,13 +432,18 @@ void Autoplay::Feed(int64_t frame, engine::InputState& input, int screenWidth, i
     Release(input);
     return;
   }
+  NoteSeen();
   const States state = controller->State();
   const engine::Vector3 hero = controller->GetTransform().Position();
   const engine::Vector2 screen{static_cast<float>(screenWidth), static_cast<float>(screenHeight)};
+  const double now = Now();
+  if (state != States::Idle) idleSince_ = -1;
+  if (state != States::Fly && state != States::Shoot) flightSince_ = -1;
   switch (state) {
     case States::Idle:
       // The start screen: one tap starts the run.
-      if (!down_ && frame - lastStartTap_ >= kStartTapEvery) {
+      if (idleSince_ < 0) idleSince_ = now;
+      if (!down_ && frame - lastStartTap_ >= kStartTapEvery && now - idleSince_ >= options_.reaction) {
         lastStartTap_ = frame;
         Press(input, {kStartTap.x * screen.x, kStartTap.y * screen.y});
         tap_ = true;
@@ -334,25 +458,19 @@ void Autoplay::Feed(int64_t frame, engine::InputState& input, int screenWidth, i
         return;
       }
       if (state == States::Run && InsideWaitingTapZone(hero)) {
-        Press(input, {0.5f * screen.x, 0.6f * screen.y});
-        tap_ = true;
+        if (zoneSince_ < 0) zoneSince_ = now;
+        if (options_.tap && now - zoneSince_ >= options_.reaction) {
+          Press(input, {0.5f * screen.x, 0.6f * screen.y});
+          tap_ = true;
+        }
+      } else {
+        zoneSince_ = -1;
       }
       return;
     case States::Fly:
-    case States::Shoot: {
-      const Player* player = controller->Object().GetComponent<Player>();
-      std::optional<Target> target;
-      if (player && player->Energy() > 0) target = ChooseTarget(Reachable(*player));
-      std::optional<engine::Vector2> at;
-      if (target) at = AimPoint(*player, *target, screenWidth, screenHeight);
-      if (!at) {
-        Release(input);
-        return;
-      }
-      if (down_) Move(input, *at);
-      else Press(input, *at);
+    case States::Shoot:
+      Flight(input, screenWidth, screenHeight);
       return;
-    }
     default:
       // Fly-off, the win, a stun: nothing to do with the finger.
       Release(input);

@@ -37,6 +37,43 @@ std::string SetSeed(CommandLineOptions& o, std::string_view v) {
   return {};
 }
 
+// A decimal number such as 0.5 or 12 (no sign, exponent or spelled infinity) from 0 to max.
+std::optional<float> ParseDecimal(std::string_view text, float max) {
+  const size_t dot = text.find('.');
+  const std::string_view whole = text.substr(0, dot);
+  const std::string_view part = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+  auto digits = [](std::string_view s) { return std::ranges::all_of(s, [](char c) { return c >= '0' && c <= '9'; }); };
+  if (whole.size() + part.size() == 0 || !digits(whole) || !digits(part) || text.size() > 32) return std::nullopt;
+  float v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || !(v <= max)) return std::nullopt;
+  return v;
+}
+
+std::string SetBotReaction(CommandLineOptions& o, std::string_view v) {
+  auto n = ParseDecimal(v, 5);
+  if (!n) return "--autoplay-reaction takes seconds from 0 to 5 (such as 0.5), not " + Quoted(v);
+  o.botReaction = *n;
+  o.botOptions.emplace_back("--autoplay-reaction");
+  return {};
+}
+
+std::string SetBotAimError(CommandLineOptions& o, std::string_view v) {
+  auto n = ParseDecimal(v, 45);
+  if (!n) return "--autoplay-aim-error takes degrees from 0 to 45 (such as 4), not " + Quoted(v);
+  o.botAimError = *n;
+  o.botOptions.emplace_back("--autoplay-aim-error");
+  return {};
+}
+
+std::string SetBotWithout(CommandLineOptions& o, std::string_view v) {
+  if (v == "fire") o.botWithoutFire = true;
+  else if (v == "taps") o.botWithoutTaps = true;
+  else return "--autoplay-without takes fire or taps, not " + Quoted(v);
+  o.botOptions.emplace_back("--autoplay-without");
+  return {};
+}
+
 // No driver makes a larger surface; the context checks its own, possibly smaller, limit.
 constexpr int kMaxSide = 16384;
 
@@ -177,6 +214,19 @@ constexpr CommandLineOption kOptions[] = {
     {"--autoplay", "", "the bot plays, through the same pointer input a person uses", false,
      [](CommandLineOptions& o, std::string_view) {
        o.autoplay = true;
+       return std::string();
+     }},
+    {"--autoplay-reaction", "SECONDS",
+     "the bot waits this long (0 to 5) before it fires at a new target, taps in a tap zone or presses on a screen",
+     false, SetBotReaction},
+    {"--autoplay-aim-error", "DEGREES", "each of the bot's aims is off by a random angle up to this (0 to 45; from --seed)",
+     false, SetBotAimError},
+    {"--autoplay-without", "fire|taps", "the bot never fires, or never taps in a tap zone (repeatable)", true,
+     SetBotWithout},
+    {"--autoplay-hold", "", "the bot holds the finger down through every flight, as a new player does", false,
+     [](CommandLineOptions& o, std::string_view) {
+       o.botHold = true;
+       o.botOptions.emplace_back("--autoplay-hold");
        return std::string();
      }},
     {"--services", "K=V,...",

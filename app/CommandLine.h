@@ -33,6 +33,14 @@ struct CommandLineOptions {
   std::vector<std::string> screenshots;  // FILE@FRAME, in order
   bool fullscreen = false;
   bool autoplay = false;  // the bot plays through the pointer
+  // How the bot plays (each needs --autoplay): a person's reaction time and aim error, firing or
+  // tapping left out, the finger held through every flight. botOptions names those given.
+  float botReaction = 0;   // seconds
+  float botAimError = 0;   // degrees
+  bool botWithoutFire = false;
+  bool botWithoutTaps = false;
+  bool botHold = false;
+  std::vector<std::string> botOptions;
   std::optional<double> delta;  // --delta SECONDS: the fixed frame delta of headless and offscreen runs
   std::string record;     // --record FILE: write a recording of the run
   std::string replay;     // --replay FILE: run a recording again

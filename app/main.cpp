@@ -12,6 +12,7 @@
 #include "CommandLine.h"
 #include "GameData.h"
 #include "Recording.h"
+#include "ViewTrace.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -165,6 +166,8 @@ int main(int argc, char** argv) {
 
   // Two hands on one pointer would fight over it.
   if (options.autoplay && !options.script.empty()) return Fail("--autoplay and --script exclude each other");
+  if (!options.autoplay && !options.botOptions.empty())
+    return Fail(options.botOptions.front() + " sets how the bot plays: it needs --autoplay");
   if (!options.record.empty() && !options.replay.empty()) return Fail("--record and --replay exclude each other");
   // The trace written over a recording would lose the bug report.
   for (const std::string* tape : {&options.record, &options.replay}) {
@@ -273,7 +276,14 @@ int main(int argc, char** argv) {
   config.playback = replay.get();
   if (replay && replay->Header().fixedDelta > 0) config.fixedRealDelta = replay->Header().fixedDelta;
   if (replay) config.frames = replay->FrameLimit();
-  Autoplay bot(world);
+  Autoplay::Options human;
+  human.reaction = options.botReaction;
+  human.aimError = options.botAimError;
+  human.seed = options.seed.value_or(engine::Random::kDefaultSeed);
+  human.fire = !options.botWithoutFire;
+  human.tap = !options.botWithoutTaps;
+  human.hold = options.botHold;
+  Autoplay bot(world, human);
   if (options.autoplay) {
     config.inputSource = [&bot, &config](int64_t frame, engine::InputState& input) {
       bot.Feed(frame, input, engine::Screen::Width(), engine::Screen::Height());
@@ -283,6 +293,8 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     engine::RenderSystem& render = world.System<engine::RenderSystem>();
+    ViewTrace view(world);
+    if (engine::trace::Enabled()) world.AddSystem(&view);
     render.GetPipeline().SetAsset(pipelineAsset);
     engine::AudioSystem audio(world);
     world.System<engine::TweenSystem>();
@@ -363,6 +375,7 @@ int main(int argc, char** argv) {
       if (replay && status == 0 && !replay->Finish(app.FramesRun(), &error)) status = 2;
     }
     render.ClearTarget();
+    if (engine::trace::Enabled()) world.RemoveSystem(&view);
   }
   // A script that moved the clock past the end of its range did not run as written.
   if (engine::Clock::RefusedJumps() > 0 && status == 0) {

@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""Paints the levels' background pictures into assets/textures/bg/LevelNN.png (RGB, 512 x 256).
+"""Paints the levels' background pictures into assets/textures/bg/LevelNN.png (RGB, 1024 x 1024).
 
 Each picture is a sky gradient with a sun, soft clouds, two ranges of hills and, for some levels, a
 city skyline, in the level's own few colours. Every shape repeats across the width, so the picture
-tiles seamlessly as the background scrolls sideways. Pure function of this file (stdlib only).
+tiles seamlessly as the background scrolls sideways. The background quad (templates/combat/
+Background) shows a tile 280 m wide and 300 m tall, so the pixels are square there, and the part the
+camera sees (about 270 m of it) has about as many rows as a phone's screen: nothing is magnified
+into blurs. A tile is wider than the widest view, so the sun never shows twice. Heights below are given on
+a 256-row scale (V) and drawn at the picture's rows. Pure function of this file (stdlib only).
 """
 import argparse
 import math
@@ -12,7 +16,9 @@ import struct
 import sys
 import zlib
 
-W, H = 512, 256
+W, H = 1024, 1024
+# Heights and vertical places are written on a 256-row scale.
+V = H / 256
 
 
 def mix(a, b, t):
@@ -59,8 +65,8 @@ LEVELS = {
                     far=(0.78, 0.6, 0.52), near=(0.62, 0.46, 0.3), city=None, seed=2),
     "Level03": dict(sky=((0.86, 0.78, 0.96), (0.3, 0.3, 0.68)), sun=((1, 1, 0.95), 300, 200, 12),
                     far=(0.6, 0.58, 0.78), near=(0.86, 0.9, 0.96), city=None, seed=3),
-    "Level04": dict(sky=((0.7, 0.88, 0.98), (0.28, 0.55, 0.88)), sun=((1, 0.98, 0.85), 90, 200, 16),
-                    far=(0.55, 0.7, 0.8), near=(0.4, 0.6, 0.42), city=((0.36, 0.44, 0.54), (1, 0.92, 0.6), 60, 110), seed=4),
+    "Level04": dict(sky=((0.95, 0.9, 0.72), (0.45, 0.62, 0.78)), sun=((1, 0.96, 0.78), 90, 200, 20),
+                    far=(0.62, 0.6, 0.5), near=(0.66, 0.56, 0.3), city=None, seed=4),
     "Level05": dict(sky=((1.0, 0.7, 0.45), (0.55, 0.3, 0.55)), sun=((1, 0.85, 0.5), 260, 120, 30),
                     far=(0.62, 0.38, 0.48), near=(0.35, 0.22, 0.32), city=((0.26, 0.16, 0.26), (1, 0.8, 0.4), 70, 140), seed=5),
     "Level06": dict(sky=((0.75, 0.95, 0.9), (0.2, 0.62, 0.7)), sun=((1, 1, 0.9), 420, 205, 14),
@@ -76,15 +82,17 @@ def paint(look):
     bottom, top = look["sky"]
     sun, sx, sy, sr = look["sun"]
     seed = look["seed"]
-    far = [ridge(x, [(2, 14), (5, 7), (11, 3)], 92, seed) for x in range(W)]
-    near = [ridge(x, [(3, 10), (7, 5), (13, 2)], 52, seed + 10) for x in range(W)]
-    buildings = skyline(seed * 97, 10, look["city"][2], look["city"][3]) if look["city"] else []
+    far = [V * ridge(x, [(4, 14), (10, 7), (22, 3)], 92, seed) for x in range(W)]
+    near = [V * ridge(x, [(6, 10), (14, 5), (26, 2)], 52, seed + 10) for x in range(W)]
+    buildings = skyline(seed * 97, 20, V * look["city"][2], V * look["city"][3]) if look["city"] else []
+    sy *= V
     rng = Rng(seed * 7919)
     puffs = []
-    for _ in range(4):
-        cx, cy = rng.next() * W, 165 + rng.next() * 55
+    for _ in range(8):
+        cx, cy = rng.next() * W, V * (165 + rng.next() * 55)
         for _ in range(4):
-            puffs.append((cx + (rng.next() - 0.5) * 50, cy + rng.next() * 8, 12 + rng.next() * 14, 7 + rng.next() * 6))
+            # Flat and wide, as clouds are: the pixels are square in the picture's place.
+            puffs.append((cx + (rng.next() - 0.5) * 60, cy + rng.next() * 10, 14 + rng.next() * 16, 6 + rng.next() * 5))
     rows = []
     for row in range(H):
         y = H - 1 - row  # 0 at the bottom
@@ -99,7 +107,7 @@ def paint(look):
             elif d < sr * 3:
                 c = mix(c, sun, 0.35 * (1 - (d - sr) / (sr * 2)) ** 2)
             # Clouds: flat-bottomed puffs high in the sky.
-            if y > 140:
+            if y > V * 140:
                 density = 0.0
                 for px, py, rx, ry in puffs:
                     ddx = min(abs(x - px), W - abs(x - px))
@@ -114,9 +122,9 @@ def paint(look):
                 if inside < bw and y < bh:
                     c = look["city"][0]
                     # Lit windows in a grid, some dark.
-                    wx, wy = int(inside) % 7, y % 9
-                    lit = ((int(inside) // 7) * 31 + (y // 9) * 17 + wseed) % 5 < 2
-                    if 1 < wx < 5 and 2 < wy < 7 and lit and y < bh - 4:
+                    wx, wy = int(inside) % 7, y % 8
+                    lit = ((int(inside) // 7) * 31 + (y // 8) * 17 + wseed) % 5 < 2
+                    if 1 < wx < 5 and 2 < wy < 6 and lit and y < bh - 6:
                         c = look["city"][1]
             if y < near[x]:
                 c = look["near"]

@@ -1,5 +1,9 @@
 #include "game/combat/EnergyBar.h"
 
+#include <cmath>
+
+#include "engine/core/Time.h"
+#include "engine/core/Trace.h"
 #include "engine/data/RefField.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -12,6 +16,11 @@
 void EnergyBar::Visit(engine::FieldVisitor& v) {
   v.Field("fillGradient", fillGradient);
   v.Field("energySlider", energySlider);
+  v.Field("warnBelow", warnBelow);
+  v.Field("warnColor", warnColor);
+  v.Field("warnPeriod", warnPeriod);
+  if (v.IsReading() && !(warnBelow >= 0 && warnBelow <= 1)) v.ReportError("warnBelow", "must be from 0 to 1 (a fraction of full energy)");
+  if (v.IsReading() && !(warnPeriod >= 0.05f && warnPeriod <= 5)) v.ReportError("warnPeriod", "must be from 0.05 to 5 seconds");
 }
 
 void EnergyBar::OnCreate() {
@@ -36,7 +45,16 @@ void EnergyBar::OnLateFrame() {
 
 void EnergyBar::UpdateEnergyBar(float newEnergy) {
   if (engine::Slider* slider = energySlider.Get()) slider->SetValue(newEnergy);
-  if (engine::Image* fill = fillImg.Get()) fill->SetColor(fillGradient.Evaluate(newEnergy));
+  const bool warn = newEnergy < warnBelow && newEnergy > 0;
+  if (warn != warning_) {
+    warning_ = warn;
+    warnSince_ = engine::Time::UnscaledTime();
+    engine::trace::Write("event", "EnergyBar.Warn", engine::trace::Args().Add(warn).Add(newEnergy));
+  }
+  engine::Color color = fillGradient.Evaluate(newEnergy);
+  // The first half of each blink in the warning colour; real time, so slow motion does not dull it.
+  if (warn && std::fmod(engine::Time::UnscaledTime() - warnSince_, warnPeriod) < warnPeriod * 0.5) color = warnColor;
+  if (engine::Image* fill = fillImg.Get()) fill->SetColor(color);
 }
 
 void EnergyBar::OnLevelEnd(bool isVictory) {

@@ -19,6 +19,7 @@ void UTutorial::OnCreate() {
   if (::StageEventsManager* events = GameManager::StageEventsManager()) {
     events->OnEnterJumpZoneEvent.AddListener(this, &UTutorial::OnEnterJumpZone);
     events->OnEnterReactZoneEvent.AddListener(this, &UTutorial::OnEnterReactZone);
+    events->OnJumpStartedEvent.AddListener(this, &UTutorial::OnJumpStarted);
   }
 }
 
@@ -62,6 +63,33 @@ void UTutorial::OnEnterReactZone() {
 }
 
 void UTutorial::DisableRootObjDelayed() {
+  flightHint_ = false;
   if (rootDragToShootObj) rootDragToShootObj->SetActive(false);
   engine::trace::Write("event", "UTutorial.DisableRootObjDelayed");
+}
+
+void UTutorial::OnJumpStarted(bool isStarted) {
+  if (!isStarted) {
+    // The flight is over: nothing more to burn on it.
+    if (flightHint_) {
+      CancelInvoke("DisableRootObjDelayed");
+      DisableRootObjDelayed();
+    }
+    return;
+  }
+  if (flown_) return;
+  flown_ = true;
+  if (!IsActive() || !rootDragToShootObj) return;
+  flightHint_ = true;
+  rootDragToShootObj->SetActive(true);
+  if (stageManager) stageManager->OnTapDownEvent.AddListener(this, &UTutorial::OnFlightTap);
+  engine::trace::Write("event", "UTutorial.OnFirstFlight");
+}
+
+void UTutorial::OnFlightTap() {
+  if (stageManager) stageManager->OnTapDownEvent.RemoveListener(this, &UTutorial::OnFlightTap);
+  if (!flightHint_) return;
+  // Long enough to see the beam follow the finger.
+  CancelInvoke("DisableRootObjDelayed");
+  Invoke("DisableRootObjDelayed", settings.disableOnShootDelay);
 }

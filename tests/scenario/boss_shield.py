@@ -28,7 +28,7 @@ FRAME = 1 / 60
 SLOW = 0.4
 
 
-def assets_copy(tmp, boss=None, level_edit=None, name="assets"):
+def assets_copy(tmp, boss=None, level_edit=None, name="assets", player=None):
     copy = os.path.join(tmp, name)
     shutil.copytree(ASSETS, copy)
     level = read_data(FIXTURE)
@@ -37,10 +37,11 @@ def assets_copy(tmp, boss=None, level_edit=None, name="assets"):
     write_data(os.path.join(copy, LEVEL), level)
     write_data(os.path.join(copy, "config", "LevelContainer.json"),
                {"type": "LevelContainer", "levels": [{"template": "templates/levels/BossDuel"}]})
-    if boss:
+    if boss or player:
         path = os.path.join(copy, "config", "GameConfig.json")
         config = read_data(path)
-        config["bossSettings"].update(boss)
+        config["bossSettings"].update(boss or {})
+        config["playerSettings"].update(player or {})
         write_data(path, config)
     return copy
 
@@ -263,9 +264,9 @@ def case_no_boss_keeps_ui_hidden(binary, tmp):
 
 
 def case_energy_runs_out(binary, tmp):
-    # Firing at the sky on the boss path: the energy runs dry and the level fails a second later,
-    # once; the boss's clock, running out afterwards, ends nothing again.
-    assets = assets_copy(tmp)
+    # Firing at the sky on the boss path with a fast drain (2 s of game time): the energy runs dry
+    # and the level fails a second later, once; the boss's clock, running out afterwards, ends nothing again.
+    assets = assets_copy(tmp, player={"energyDecreasingSpeed": 0.5})
     lines = play(binary, tmp, assets, hold_from_flight(probe_flight(binary, tmp, assets), AT_SKY), frames=1800)
     check(not [l for l in lines if l["kind"] == "damage" and l["name"] == "Boss"], "the beam misses the boss")
     stop = [l for l in events(lines, "Player.OnShootingStartedEvent") if l["args"] == [False]]

@@ -91,8 +91,14 @@ def damage(lines, name):
     return [l for l in lines if l["kind"] == "damage" and l["name"] == name]
 
 
+def drain_rate():
+    return read_data(os.path.join(ASSETS, "config", "GameConfig.json"))["playerSettings"]["energyDecreasingSpeed"]
+
+
 def firing_frames(binary, tmp, assets=None):
-    lines = play(binary, tmp, FLIGHT + press(5, AIM_UP), frames=420, assets=assets)
+    # Long enough for the energy to run out in slow motion.
+    frames = int(FPS / drain_rate() / 0.4) + 120
+    lines = play(binary, tmp, FLIGHT + press(5, AIM_UP), frames=frames, assets=assets)
     changes = shooting(lines)
     check(len(changes) == 2 and changes[0][1] is True and changes[1][1] is False,
           f"firing starts once and stops once when the energy is gone: {changes}")
@@ -100,13 +106,15 @@ def firing_frames(binary, tmp, assets=None):
 
 
 def case_energy_drain(binary, tmp):
-    # Full energy is 1 and drains 0.5 per second of game time: 2 s of firing, 120 frames.
+    # Full energy is 1 and drains at the configured rate per second of game time: 1 / rate seconds
+    # of firing at normal speed.
     require_debug_build(binary, "the range's flight starts by a debug build's key")
+    seconds = 1 / drain_rate()
     normal = firing_frames(binary, tmp)
-    check(abs(normal - 2 * FPS) <= 2, f"energy lasts 2 s of firing at normal speed, not {normal} frames")
-    # At 0.4 of normal speed the same energy lasts 2 / 0.4 = 5 s of real time.
+    check(abs(normal - seconds * FPS) <= 2, f"energy lasts {seconds:.2f} s of firing at normal speed, not {normal} frames")
+    # At 0.4 of normal speed the same energy lasts 1 / 0.4 times as long in real time.
     slow = firing_frames(binary, tmp, assets_copy(tmp, scene_edit=slowed))
-    check(abs(slow - 5 * FPS) <= 3, f"slow motion stretches the energy to 5 s, not {slow} frames")
+    check(abs(slow - seconds / 0.4 * FPS) <= 3, f"slow motion stretches the energy to {seconds / 0.4:.2f} s, not {slow} frames")
 
 
 def case_hold_without_flight_and_release(binary, tmp):
@@ -289,6 +297,26 @@ def case_pictures(binary, tmp):
     check(count(shots[18], 95, 150, 450, 505, yellow) == 0, "and only there")
     fire = lambda r, g, b: r > 200 and g > 150 and b < 200 and r - b > 40
     check(count(shots[50], 270, 480, 420, 540, fire) > 2000, "fire over the barrels and the box when the chain goes off")
+
+
+def case_bad_energy_bar(binary, tmp):
+    # The bar's warning past its limits (a fraction over 1, a blink shorter than 0.05 s) is an error
+    # naming the field; at its limits it is good data.
+    for field, bad, message in (("warnBelow", 1.01, "must be from 0 to 1"), ("warnPeriod", 0.04, "must be from 0.05 to 5 seconds")):
+        for value, good in ((bad, False), ({"warnBelow": 1, "warnPeriod": 0.05}[field], True)):
+            copy = os.path.join(tmp, f"{field}{value}")
+            shutil.copytree(ASSETS, copy)
+            path = os.path.join(copy, "templates", "combat", "EnergyBar.json")
+            bar = read_data(path)
+            index = next(i for i, c in enumerate(bar["components"]) if c["type"] == "EnergyBar")
+            bar["components"][index][field] = value
+            write_data(path, bar)
+            r = run(binary, ["--validate", "--assets", copy], tmp)
+            if good:
+                check(r.returncode == 0, f"{field} {value} is good data", r)
+            else:
+                check(r.returncode == 2 and f"templates/combat/EnergyBar.json: /components/{index}/{field}: {message}" in r.stderr,
+                      f"{field} {value} is refused, naming the field", r)
 
 
 def case_bad_explosive(binary, tmp):

@@ -60,6 +60,18 @@ BAD_OPTIONS = [
     (["--headless", "--offscreen", "64x64"], "--headless and --offscreen exclude each other"),
     (["--autoplay", "--script", "s.json"], "--autoplay and --script exclude each other"),
     (["--trace", "missing-dir/t.jsonl", "--headless", "--frames", "1"], "cannot write the trace file"),
+    # The bot's human model: numbers with limits, words it knows, and only with the bot.
+    (["--autoplay", "--autoplay-reaction", "5.01"], "--autoplay-reaction takes seconds from 0 to 5 (such as 0.5), not '5.01'"),
+    (["--autoplay", "--autoplay-reaction", "-0.5"], "--autoplay-reaction takes seconds from 0 to 5"),
+    (["--autoplay", "--autoplay-reaction", "nan"], "--autoplay-reaction takes seconds from 0 to 5"),
+    (["--autoplay", "--autoplay-reaction", "1e0"], "--autoplay-reaction takes seconds from 0 to 5"),
+    (["--autoplay", "--autoplay-reaction", "."], "--autoplay-reaction takes seconds from 0 to 5"),
+    (["--autoplay", "--autoplay-aim-error", "45.5"], "--autoplay-aim-error takes degrees from 0 to 45 (such as 4), not '45.5'"),
+    (["--autoplay", "--autoplay-aim-error", ""], "--autoplay-aim-error takes degrees from 0 to 45"),
+    (["--autoplay", "--autoplay-without", "jumps"], "--autoplay-without takes fire or taps, not 'jumps'"),
+    (["--headless", "--frames", "1", "--autoplay-reaction", "0.5"],
+     "--autoplay-reaction sets how the bot plays: it needs --autoplay"),
+    (["--headless", "--frames", "1", "--autoplay-hold"], "--autoplay-hold sets how the bot plays: it needs --autoplay"),
 ]
 
 

@@ -26,6 +26,13 @@ FRAME = 1 / 60
 
 
 
+def still_camera(config):
+    # The range's cases aim and look at fixed places on the screen: the camera keeps the running view
+    # in flights here (the levels' framing of fights is tests/scenario/human.py's business).
+    config["cameraSettings"].update({"flightViewWidth": 0, "flightLookAhead": 0, "slowMoveZoomValue": 0,
+                                     "causeViewMargin": 0})
+
+
 def assets_copy(tmp, level_edit=None, config_edit=None, name="assets"):
     copy = os.path.join(tmp, name)
     shutil.copytree(ASSETS, copy)
@@ -34,11 +41,12 @@ def assets_copy(tmp, level_edit=None, config_edit=None, name="assets"):
         level = read_data(path)
         level_edit(level["children"])
         write_data(path, level)
+    path = os.path.join(copy, "config", "GameConfig.json")
+    config = read_data(path)
+    still_camera(config)
     if config_edit:
-        path = os.path.join(copy, "config", "GameConfig.json")
-        config = read_data(path)
         config_edit(config)
-        write_data(path, config)
+    write_data(path, config)
     return copy
 
 
@@ -310,13 +318,15 @@ def case_tank_shoots(binary, tmp):
 
 
 def case_background_lag(binary, tmp):
-    # The picture's offset is the hero's z × 3 / 1000 of the frame before.
+    # The picture's offset is the hero's z × speedPerPlayerMovement / 1000 of the frame before.
+    speed = read_data(os.path.join(ASSETS, "config", "GameConfig.json"))["bgSettings"]["speedPerPlayerMovement"]
+    check(speed > 0, "the shipped background drifts")
     lines = play(binary, tmp, assets_copy(tmp, without("Soldier1", "Tank1", "Airship1")), frames=400)
     rows = [l["args"] for l in lines if l["name"] == "BGController.Offset"]
     check(len(rows) > 300, "the background follows the hero every frame")
     check(rows[0][0] == 0, "nothing shown before the first frame's position")
     for before, now in zip(rows, rows[1:]):
-        check(abs(now[0] - before[1] * 3 / 1000) < 1e-5, f"one frame behind: {before} then {now}")
+        check(abs(now[0] - before[1] * speed / 1000) < 1e-5, f"one frame behind: {before} then {now}")
     check(rows[-1][1] > 30, "the hero has come a long way")
 
 
@@ -343,8 +353,10 @@ def case_bot_wins_enemy_levels(binary, tmp):
         lines = a["lines"]
         check([l["args"] for l in events(lines, "StageManager.OnLevelEndEvent")] == [[True]], f"{a['level']}: won")
         kills = [l for l in lines if l["name"] in ("EnemySmall.DestroyThis", "Tank.DestroyThis", "Airship.DestroyThis")]
-        focused = events(lines, "EnemyReactZone.GetFocus")
-        check(kills and len(kills) == len(focused), f"{a['level']}: every enemy that noticed him is burnt ({len(kills)} of {len(focused)})")
+        focused = {l["args"][0] for l in events(lines, "EnemyReactZone.GetFocus")}
+        # The wide view of a flight shows an enemy before it notices the hero: some burn earlier.
+        burnt = {l["args"][0] for l in lines if l["name"] in ("EnemySmall.DestroyThis", "Tank.DestroyThis", "Airship.DestroyThis")}
+        check(kills and focused <= burnt, f"{a['level']}: every enemy that noticed him is burnt ({sorted(burnt)} of {sorted(focused)})")
         # Real seconds (slow motion stretches a level): frames at 60 a second.
         run_start = next(l["frame"] for l in lines if l["name"] == "PlayerController.State" and l["args"] == ["Run"])
         seconds = (events(lines, "StageManager.OnLevelEndEvent")[0]["frame"] - run_start) / 60
@@ -368,7 +380,7 @@ def case_pictures(binary, tmp):
         _, _, rows = read_png(path)
         return sum(1 for y in range(y0, y1) for p in rows[y][x0:x1] if test(*p[:3]))
 
-    window = lambda r, g, b: r > 230 and g > 210 and 120 < b < 180
+    window = lambda r, g, b: r > 230 and g > 200 and 80 < b < 130
     red = lambda r, g, b: r > 150 and g < 90 and b < 90
     for name, (_, path) in shots.items():
         check(count(path, 0, 540, 0, 670, window) > 200, f"{name}: the level's city stands in the background")

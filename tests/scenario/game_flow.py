@@ -408,8 +408,8 @@ def play_script(binary, tmp, script, frames, data="data"):
 
 def case_taps(binary, tmp):
     # A press held over frames 5 to 8 gives one tap-down, a tap-hold in each of those four frames and
-    # one tap-up; a touch below the tap area (the joystick's place) gives nothing; after the end of
-    # the attempt the tap area no longer answers.
+    # one tap-up; a touch at the bottom of the screen (the play area reaches down to the banner) is a
+    # tap too; after the end of the attempt the tap area no longer answers.
     press = [{"frame": 5, "pointer": "down", "x": "0.5w", "y": "0.8h"},
              {"frame": 7, "pointer": "move", "x": "0.6w", "y": "0.7h"},
              {"frame": 9, "pointer": "up", "x": "0.6w", "y": "0.7h"},
@@ -418,8 +418,11 @@ def case_taps(binary, tmp):
     after_end = [{"frame": p["frame"] + 20, "pointer": p["pointer"], "x": p["x"], "y": p["y"]} for p in press[:3]]
     lines = play_script(binary, tmp, press + key(18, "W") + after_end, frames=40)
     taps = [(l["name"].split(".")[1], l["frame"]) for l in lines if l["name"].startswith("StageManager.OnTap")]
-    check([t for t, _ in taps] == ["OnTapDownEvent"] + ["OnTapHoldEvent"] * 4 + ["OnTapUpEvent"], f"one press: {taps}")
-    check(len({f for t, f in taps if t == "OnTapHoldEvent"}) == 4, f"one hold per frame: {taps}")
+    check([t for t, _ in taps] == ["OnTapDownEvent"] + ["OnTapHoldEvent"] * 4 + ["OnTapUpEvent"] +
+          ["OnTapDownEvent"] + ["OnTapHoldEvent"] * 2 + ["OnTapUpEvent"], f"two presses: {taps}")
+    check(len({f for t, f in taps if t == "OnTapHoldEvent"}) == 6, f"one hold per frame: {taps}")
+    downs = [f for t, f in taps if t == "OnTapDownEvent"]
+    check(downs[1] - downs[0] == 7, f"the low touch is a tap: {taps}")
 
 
 def case_aim(binary, tmp):
@@ -517,7 +520,26 @@ BROKEN_CONFIG = [
      "templates/levels/Level01.json: /components/0/monye: unknown field"),
     ("config/GameConfig.json", '{"type": "GameConfig"}', "config/GameConfig.json: /levelContainerAsset: names no level list"),
     ("config/GameConfig.json", '{"type": "GameConfig", "levelContainerAsset": {"asset": "config/Gone"}}', "config/Gone"),
+    # Framing values past their limits (100 m, 20 m) would leave the level out of the picture.
+    ("config/GameConfig.json", '{"type": "GameConfig", "cameraSettings": {"flightViewWidth": 100.5}, '
+     '"levelContainerAsset": {"asset": "config/LevelContainer"}}',
+     "config/GameConfig.json: /cameraSettings/flightViewWidth: must be from 0 to 100"),
+    ("config/GameConfig.json", '{"type": "GameConfig", "cameraSettings": {"flightLookAhead": -20.5}, '
+     '"levelContainerAsset": {"asset": "config/LevelContainer"}}',
+     "config/GameConfig.json: /cameraSettings/flightLookAhead: must be from -20 to 20"),
 ]
+
+
+def case_config_at_the_limits(binary, tmp):
+    # The framing values at their limits are good data, and the game plays with them.
+    copy = os.path.join(tmp, "assets")
+    shutil.copytree(ASSETS, copy)
+    with open(os.path.join(copy, "config", "GameConfig.json"), "w") as f:
+        f.write('{"type": "GameConfig", "cameraSettings": {"flightViewWidth": 100, "flightLookAhead": -20, '
+                '"flightBlendTime": 10, "causeViewTime": 10, "causeViewMargin": 20}, '
+                '"levelContainerAsset": {"asset": "config/LevelContainer"}}')
+    r = run(binary, ["--headless", "--autoplay", "--frames", "600", "--data-dir", "data", "--assets", copy], tmp)
+    check(r.returncode == 0, "the framing's limits are accepted", r)
 
 
 def case_bad_config(binary, tmp):
