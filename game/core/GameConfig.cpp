@@ -15,11 +15,7 @@ void GameConfig::Visit(engine::FieldVisitor& v) {
   v.Field("smallEnemy", smallEnemy);
   v.Field("airshipSettings", airshipSettings);
   v.Field("tankSettings", tankSettings);
-  bossSettings.read = false;
   v.Field("bossSettings", bossSettings);
-  // Boss levels read the fight's clock and hit points from here alone; there is no fallback.
-  if (v.IsReading() && !bossSettings.read)
-    v.ReportError("bossSettings", "the configuration needs its bossSettings block (HP, delayBeforeReactingToPlayer, timeToKillPlayer)");
   v.Field("blockSettings", blockSettings);
   v.Field("explosiveTNTSettings", explosiveTNTSettings);
   v.Field("explosiveBarrelSettings", explosiveBarrelSettings);

@@ -327,8 +327,6 @@ BROKEN = [
      "templates/combat/ShieldBoss.json: /children/2/components/0/shieldPlace: a boss shield needs its mount"),
     ("no Throw state", edit_file("anim/ShieldBoss.json", drop_state("Throw")),
      "the boss's animator controller 'anim/ShieldBoss' has no state 'Throw'"),
-    ("no settings block", edit_file("config/GameConfig.json", lambda c: c.pop("bossSettings")),
-     "config/GameConfig.json: /bossSettings: the configuration needs its bossSettings block"),
     ("no hit points", edit_file("config/GameConfig.json", lambda c: c["bossSettings"].update(HP=0)),
      "config/GameConfig.json: /bossSettings/HP: must be more than 0 and at most 1000000, not 0"),
     ("too many hit points", edit_file("config/GameConfig.json", lambda c: c["bossSettings"].update(HP=1000001)),
@@ -360,6 +358,14 @@ def case_broken_boss_data(binary, tmp):
     assets = assets_copy(tmp, {"HP": 1000000, "delayBeforeReactingToPlayer": 600, "timeToKillPlayer": 600}, name="limits")
     r = run(binary, ["--validate", "--assets", assets], tmp)
     check(r.returncode == 0, "HP 1000000 and clocks of 600 s are accepted", r)
+    # A configuration without the block: the defaults, a boss of 10 hit points.
+    assets = assets_copy(tmp, name="no-block")
+    edit_file("config/GameConfig.json", lambda c: c.pop("bossSettings"))(assets)
+    r = run(binary, ["--validate", "--assets", assets], tmp)
+    check(r.returncode == 0, "a configuration without bossSettings is valid", r)
+    lines = play(binary, tmp, assets, frames=200)
+    check(first(lines, "Boss.OnEnterBossSpline")["args"] == ["Boss", 1, 10] and
+          first(lines, "UBoss.ActivateBossUI")["args"] == ["Boss", 10], "with the defaults: 10 hit points, 1 s, 10 s")
 
 
 if __name__ == "__main__":

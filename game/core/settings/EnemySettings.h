@@ -42,10 +42,10 @@ struct BossSettings : DamageObjectSettings {
   static constexpr float kMaxHP = 1000000;
   float delayBeforeReactingToPlayer = 1;
   float timeToKillPlayer = 10;
-  // Set by a read of the block (not data): the configuration must hold one.
-  bool read = false;
+  // A configuration without the block still gives a boss worth fighting (of no hit points he would
+  // fall to the first touch of the beam).
+  BossSettings() { HP = 10; }
   void Visit(engine::FieldVisitor& v) {
-    if (v.IsReading()) read = true;
     DamageObjectSettings::Visit(v);
     v.Field("delayBeforeReactingToPlayer", delayBeforeReactingToPlayer);
     v.Field("timeToKillPlayer", timeToKillPlayer);
