@@ -187,6 +187,11 @@ constexpr CommandLineOption kOptions[] = {
        o.offline = true;
        return std::string();
      }},
+    {"--verbose", "", "print the ordinary log lines too (they always go to skyrail.log in the data folder)", false,
+     [](CommandLineOptions& o, std::string_view) {
+       o.verbose = true;
+       return std::string();
+     }},
     {"--window", "WxH", "window size in pixels (default 540x960); also the headless screen", false, SetWindow},
     {"--scene", "NAME", "start in scene NAME (assets/scenes/NAME.json) instead of the first scene", false,
      [](CommandLineOptions& o, std::string_view v) {

@@ -20,6 +20,7 @@ struct CommandLineOptions {
   std::optional<uint32_t> seed;
   std::vector<std::string> prefs;  // --set-pref KEY=VALUE[:type], in order
   bool offline = false;
+  bool verbose = false;  // ordinary log lines on the terminal too, not only in the log file
   std::string services;              // --services K=V,...: the stand-in services' settings
   std::optional<int64_t> clockStart;  // --clock ISO-8601: the virtual date clock's start (ticks)
   std::string scene;      // empty: the first scene of project.json

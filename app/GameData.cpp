@@ -19,6 +19,7 @@
 #include "engine/render/MaterialLibrary.h"
 #include "engine/render/ProceduralTexture.h"
 #include "engine/render/TextureLibrary.h"
+#include "engine/services/RemoteValues.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/tween/TweenTypes.h"
 #include "engine/ui/Font.h"
@@ -229,5 +230,16 @@ bool ValidateGameAssets(const std::string& assets, std::vector<engine::DataError
   ValidateRenderAssets(database, errors);
   engine::ValidateAssets(assets, errors);
   CheckGameData(database, errors);
+  // The ads' pacing as shipped (read at every start, under the data folder's remote values).
+  if (std::string shipped; !engine::services::RemoteValues::LoadShipped(assets + "/remote_values.json", &shipped,
+                                                                       "remote_values.json")) {
+    for (size_t start = 0; start < shipped.size();) {
+      const size_t end = std::min(shipped.find('\n', start), shipped.size());
+      const std::string line = shipped.substr(start, end - start);
+      const size_t colon = line.find(": ");
+      errors.push_back({"remote_values.json", "", colon == std::string::npos ? line : line.substr(colon + 2)});
+      start = end + 1;
+    }
+  }
   return true;
 }

@@ -38,11 +38,14 @@
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/MessageScreen.h"
 #include "engine/render/TextureLibrary.h"
+#include "engine/services/RemoteValues.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/RunRecording.h"
 #include "engine/services/ServicesSystem.h"
 
 namespace {
+
+constexpr const char* kShippedRemoteValues = "remote_values.json";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "skyrail: %s\n", message.c_str());
@@ -158,6 +161,9 @@ int main(int argc, char** argv) {
     std::printf("skyrail %s build\n", engine::Application::IsDebugBuild() ? "debug" : "release");
     return 0;
   }
+  // Ordinary lines ("Rebind", the arms' placements, the ad stand-in's start) are for the log file
+  // and the trace; a newcomer's terminal shows warnings and errors only.
+  engine::logging::SetVerbose(options.verbose);
   RegisterGameTypes();
   const std::string assets = options.assetsDir.empty() ? SKYRAIL_ASSETS_DIR : options.assetsDir;
   if (options.validate) return Validate(assets);
@@ -211,6 +217,8 @@ int main(int argc, char** argv) {
   if (!options.dataDir.empty()) engine::DataFolder::SetOverride(options.dataDir);
   // Two games on one data folder would interleave their saves.
   if (!engine::DataFolder::Lock(&error)) return Fail(error);
+  if (std::string logError; !engine::logging::OpenFile(engine::DataFolder::Path() + "/skyrail.log", &logError))
+    engine::LogWarning(logError + "; the log goes to the terminal only");
   // The save and service settings as the run found them, before anything reads or writes them.
   RecordedFiles recordedFiles;
   std::unique_ptr<engine::services::RunRecording> recording;
@@ -248,6 +256,8 @@ int main(int argc, char** argv) {
   InstallRenderAssetLoaders(database);
   // After the loaders: the level templates are built aside, and their materials must resolve.
   if (!CheckGameData(database, dataErrors)) return Fail(Lines(dataErrors));
+  // The ads' pacing as shipped, under whatever the remote values file of the data folder says.
+  if (!engine::services::RemoteValues::LoadShipped(assets + "/" + kShippedRemoteValues, &error)) return Fail(error);
   bool pipelineOk = true;
   engine::RenderPipelineAsset* pipelineAsset = LoadRenderPipeline(database, dataErrors, &pipelineOk);
   if (!pipelineOk) return Fail(Lines(dataErrors));
@@ -311,7 +321,8 @@ int main(int argc, char** argv) {
     }
     if (!app.Start(world, &error)) {
       status = 2;
-      if (!options.offscreen && !options.headless) error += " (no display? try --offscreen WxH or --headless)";
+      if (!options.offscreen && !options.headless && error.find("--offscreen") == std::string::npos)
+        error += " (no display? try --offscreen WxH or --headless)";
     } else {
       // The ads are drawn wherever pictures are made, and end by themselves where nobody is there
       // to close them; a replay has them as the recorded run had.
@@ -397,6 +408,7 @@ int main(int argc, char** argv) {
     error = status == 0 ? traceError : error + "\n" + traceError;
     status = 2;
   }
+  engine::logging::CloseFile();
   if (status != 0) return Fail(error);
   return 0;
 }

@@ -16,7 +16,7 @@ float AudioMixer::GainToDecibels(float gain) {
 }
 
 AudioMixer::AudioMixer() {
-  groups_.push_back({"Master", -1, "MasterVolume", 0});
+  groups_.push_back({"Master", -1, "MasterVolume", 0, 1});
   AddGroup("Music", "Master", "MusicVolume");
   AddGroup("Sfx", "Master", "SfxVolume");
 }
@@ -26,7 +26,7 @@ bool AudioMixer::AddGroup(std::string name, std::string_view parent, std::string
   int parentIndex = IndexOf(parent.empty() ? std::string_view("Master") : parent);
   if (parentIndex < 0) return false;
   if (!parameter.empty() && IndexOfParameter(parameter) >= 0) return false;
-  groups_.push_back({std::move(name), parentIndex, std::move(parameter), 0});
+  groups_.push_back({std::move(name), parentIndex, std::move(parameter), 0, 1});
   return true;
 }
 
@@ -58,6 +58,21 @@ float AudioMixer::Gain(std::string_view group) const {
   // Parents always precede their children, so the walk ends at Master.
   for (; i >= 0; i = groups_[i].parent) gain *= DecibelsToGain(groups_[i].decibels);
   return gain;
+}
+
+bool AudioMixer::SetPitch(std::string_view group, float pitch) {
+  int i = IndexOf(group);
+  if (i < 0) return false;
+  groups_[i].pitch = std::isnan(pitch) ? 1.0f : std::clamp(pitch, 0.1f, 3.0f);
+  return true;
+}
+
+float AudioMixer::Pitch(std::string_view group) const {
+  int i = IndexOf(group);
+  if (i < 0) i = 0;
+  float pitch = 1.0f;
+  for (; i >= 0; i = groups_[i].parent) pitch *= groups_[i].pitch;
+  return pitch;
 }
 
 int AudioMixer::IndexOf(std::string_view name) const {

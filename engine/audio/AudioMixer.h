@@ -1,6 +1,8 @@
 // Mixer groups: every sound plays through a named group ("Master", "Music", "Sfx" by default) whose
 // volume, and its parents' volumes, scale it. Group volumes are exposed by parameter name in
 // decibels, so settings screens and snapshots can set "MusicVolume" without knowing the tree.
+// A group also has a pitch (1 by default) that multiplies its sounds' own and its children's: the
+// game lowers the effects' pitch while the game runs slowly.
 #pragma once
 
 #include <string>
@@ -36,12 +38,18 @@ class AudioMixer {
   // Gain of the group times its parents' gains; unknown or empty names play through Master.
   float Gain(std::string_view group) const;
 
+  // False for an unknown group. Clamped to [0.1, 3]; NaN is 1.
+  bool SetPitch(std::string_view group, float pitch);
+  // The group's pitch times its parents'; unknown or empty names: Master's.
+  float Pitch(std::string_view group) const;
+
  private:
   struct Group {
     std::string name;
     int parent = -1;
     std::string parameter;
     float decibels = 0;
+    float pitch = 1;
   };
   int IndexOf(std::string_view name) const;
   int IndexOfParameter(std::string_view parameter) const;

@@ -11,6 +11,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
+#include "engine/core/Trace.h"
 
 namespace engine {
 
@@ -21,6 +22,14 @@ constexpr float kMinPitch = 0.1f;
 constexpr float kMaxPitch = 3.0f;
 
 float ClampPitch(float pitch) { return std::isnan(pitch) ? 1.0f : std::clamp(pitch, kMinPitch, kMaxPitch); }
+
+constexpr int kRepitchFadeMs = 25;
+
+void TraceVoice(const char* what, const AudioClip& clip, const AudioSource* source, float gain, float pitch) {
+  if (!trace::Enabled()) return;
+  trace::Write("sound", what,
+               trace::Args().Add(clip.Path()).Add(source ? source->outputGroup : std::string()).Add(gain).Add(pitch));
+}
 
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
@@ -168,8 +177,10 @@ void AudioSystem::StartVoice(AudioSource& owner, std::shared_ptr<AudioClip> clip
   v.loop = loop && !oneShot;
   v.oneShot = oneShot;
   v.volumeScale = volumeScale;
+  v.playedPitch = ClampPitch(v.pitch * mixer_.Pitch(owner.outputGroup));
+  TraceVoice(v.loop ? "Audio.Loop" : "Audio.Play", *v.clip, &owner, GainOf(v), v.playedPitch);
   if (EnsureDevice()) {
-    if (Mix_Chunk* chunk = ChunkFor(v.clip, v.pitch)) {
+    if (Mix_Chunk* chunk = ChunkFor(v.clip, v.playedPitch)) {
       v.channel = Mix_PlayChannel(-1, chunk, v.loop ? -1 : 0);
       if (v.channel >= 0) {
         // A channel is only handed out once its last sound ended.
@@ -192,6 +203,7 @@ void AudioSystem::EndVoice(Voice& voice) {
 void AudioSystem::StopVoices(const AudioSource& owner, bool includeOneShots) {
   std::erase_if(voices_, [&](Voice& v) {
     if (v.owner.Get() != &owner || (v.oneShot && !includeOneShots)) return false;
+    if (!v.oneShot) TraceVoice("Audio.Stop", *v.clip, &owner, GainOf(v), v.playedPitch);
     EndVoice(v);
     return true;
   });
@@ -208,6 +220,28 @@ void AudioSystem::PauseVoice(const AudioSource& owner, bool paused) {
         Mix_Resume(v.channel);
     }
   }
+}
+
+float AudioSystem::GroupPitch(const Voice& voice) const {
+  const AudioSource* s = voice.owner.Get();
+  return ClampPitch(voice.pitch * (s ? mixer_.Pitch(s->outputGroup) : 1.0f));
+}
+
+void AudioSystem::Repitch(Voice& voice, float pitch) {
+  voice.playedPitch = pitch;
+  TraceVoice("Audio.Pitch", *voice.clip, voice.owner.Get(), GainOf(voice), pitch);
+  if (voice.channel < 0 || !deviceOpen_) return;
+  Mix_Chunk* chunk = ChunkFor(voice.clip, pitch);
+  if (!chunk) return;
+  // The old rate fades out on its channel while the new one fades in on another.
+  const int old = voice.channel;
+  voice.channel = Mix_FadeInChannel(-1, chunk, -1, kRepitchFadeMs);
+  Mix_FadeOutChannel(old, kRepitchFadeMs);
+  if (voice.channel < 0) return;
+  for (auto& other : voices_)
+    if (&other != &voice && other.channel == voice.channel) other.channel = -1;
+  ApplyVolume(voice);
+  if (paused_ || voice.paused) Mix_Pause(voice.channel);
 }
 
 const AudioSystem::Voice* AudioSystem::MainVoice(const AudioSource& owner) const {
@@ -233,6 +267,12 @@ int AudioSystem::OneShotsPlaying(const AudioSource& owner) const {
 
 void AudioSystem::OnAfterFrame() {
   double delta = world_.GetTime().unscaledDeltaTime;
+  // Loops follow their group's pitch; a new channel may be taken from a voice below, so before the pass.
+  for (auto& v : voices_) {
+    if (!v.loop || !v.owner) continue;
+    const float target = GroupPitch(v);
+    if (std::abs(target - v.playedPitch) > 0.005f) Repitch(v, target);
+  }
   std::erase_if(voices_, [&](Voice& v) {
     if (!v.owner) {  // its source is gone
       EndVoice(v);
@@ -241,8 +281,9 @@ void AudioSystem::OnAfterFrame() {
     if (v.fresh) {
       v.fresh = false;
     } else if (!paused_ && !v.paused) {
-      v.position += delta * v.pitch;
+      v.position += delta * v.playedPitch;
     }
+
     double length = v.clip->Length();
     bool ended;
     if (v.channel >= 0) {

@@ -1,6 +1,10 @@
 // The sound device and every playing voice. It opens the device (SDL2_mixer) the first time a sound
 // plays; when the run is headless or no device opens it stays silent and still keeps the time of
 // each voice, so IsPlaying and one-shot ends behave the same with or without sound.
+// A voice plays at its source's pitch times its mixer group's. A one-shot keeps the pitch it started
+// with; a loop follows a change of its group's pitch (restarted at the new rate with a short
+// cross-fade, since the device cannot change a playing sound's rate). Every start, stop and change
+// of pitch writes a "sound" trace line (clip, group, gain, pitch), so tests hear what plays.
 #pragma once
 
 #include <map>
@@ -58,7 +62,8 @@ class AudioSystem : public WorldSystem {
   struct Voice {
     Ref<AudioSource> owner;
     std::shared_ptr<AudioClip> clip;
-    float pitch = 1;
+    float pitch = 1;        // the source's, at the start
+    float playedPitch = 1;  // with the group's: what the voice plays at
     float volumeScale = 1;
     bool loop = false;
     bool oneShot = false;
@@ -79,6 +84,8 @@ class AudioSystem : public WorldSystem {
   float GainOf(const Voice& voice) const;
   void ApplyVolume(const Voice& voice) const;
   void EndVoice(Voice& voice);
+  float GroupPitch(const Voice& voice) const;
+  void Repitch(Voice& voice, float pitch);
   const Voice* MainVoice(const AudioSource& owner) const;
 
   World& world_;

@@ -1,6 +1,12 @@
 #include "engine/core/Log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/Trace.h"
@@ -16,16 +22,24 @@ std::vector<ListenerEntry>& Listeners() {
   return listeners;
 }
 bool consoleEnabled = true;
+bool verbose = true;
+FILE* logFile = nullptr;
 int nextId = 1;
 int depth = 0;  // a listener that logs must not recurse forever
 }  // namespace
 
 void LogMessage(LogType type, std::string_view message) {
-  if (consoleEnabled) {
+  const char* prefix = type == LogType::Log ? "" : type == LogType::Warning ? "warning: " : "error: ";
+  if (consoleEnabled && (type != LogType::Log || verbose)) {
     FILE* sink = type == LogType::Log ? stdout : stderr;
-    const char* prefix = type == LogType::Log ? "" : type == LogType::Warning ? "warning: " : "error: ";
     std::fprintf(sink, "%s%.*s\n", prefix, static_cast<int>(message.size()), message.data());
     std::fflush(sink);
+  }
+  if (logFile) {
+    // A full disk ends the file, never the game: the terminal and the trace still have the line.
+    if (std::fprintf(logFile, "%s%.*s\n", prefix, static_cast<int>(message.size()), message.data()) < 0 ||
+        std::fflush(logFile) != 0)
+      logging::CloseFile();
   }
   static const char* kLevels[] = {"log", "warning", "error"};
   if (trace::Enabled()) {
@@ -60,6 +74,39 @@ void RemoveListener(int id) {
 }
 void SetConsoleEnabled(bool enabled) { consoleEnabled = enabled; }
 bool ConsoleEnabled() { return consoleEnabled; }
+void SetVerbose(bool on) { verbose = on; }
+bool Verbose() { return verbose; }
+bool OpenFile(const std::string& path, std::string* error) {
+  CloseFile();
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "cannot write the log file '" + path + "': " + why;
+    return false;
+  };
+  // Never through a link, never into a pipe or a device someone left in its place (a pipe without
+  // a reader would block the start).
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd < 0) return fail(errno == ELOOP ? "it is a symbolic link" : std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail("it is not a regular file");
+  }
+  if (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    const std::string why = std::strerror(errno);
+    ::close(fd);
+    return fail(why);
+  }
+  logFile = ::fdopen(fd, "w");
+  if (!logFile) {
+    ::close(fd);
+    return fail(std::strerror(errno));
+  }
+  return true;
+}
+void CloseFile() {
+  if (logFile) std::fclose(logFile);
+  logFile = nullptr;
+}
 }  // namespace logging
 
 }  // namespace engine

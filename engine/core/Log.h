@@ -1,5 +1,6 @@
-// The engine's log: three severities, standard output and error as sinks, and a notification
-// that components (the debug log recorder, the trace) can listen to.
+// The engine's log: three severities; the terminal (warnings and errors on standard error, ordinary
+// lines on standard output only when asked for), an optional log file that takes every line, and a
+// notification that components (the debug log recorder, the trace) can listen to.
 #pragma once
 
 #include <functional>
@@ -28,6 +29,15 @@ Event<LogType, const std::string&>& OnMessage();
 // Tests silence the standard sinks; listeners still hear every line.
 void SetConsoleEnabled(bool enabled);
 bool ConsoleEnabled();
+// Ordinary lines (LogType::Log) reach standard output only when verbose (the default); warnings and
+// errors always reach standard error. The game turns it off unless --verbose.
+void SetVerbose(bool verbose);
+bool Verbose();
+// Every line of every severity is also written to `path` (made anew; "warning: " and "error: "
+// prefixes as on the terminal) until CloseFile. False with the reason in *error when it cannot be
+// opened; the terminal is unaffected. A line that cannot be written closes the file quietly.
+bool OpenFile(const std::string& path, std::string* error);
+void CloseFile();
 }  // namespace logging
 
 }  // namespace engine

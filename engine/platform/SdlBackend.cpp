@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -17,6 +18,9 @@ namespace engine {
 namespace {
 
 constexpr int64_t kFreeFinger = std::numeric_limits<int64_t>::min();
+constexpr const char* kNoDisplay =
+    "there is no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+    "--offscreen WxH draws without one (pictures with --screenshot FILE@FRAME), --headless runs without pictures";
 
 int ButtonIndex(uint8_t sdlButton) {
   switch (sdlButton) {
@@ -67,11 +71,24 @@ bool SdlBackend::Create(const BackendConfig& config, std::string* error) {
   if (config.width <= 0 || config.height <= 0) {
     return fail("the size " + std::to_string(config.width) + "x" + std::to_string(config.height) + " is not positive");
   }
+  // Without a display SDL falls back to its offscreen driver: the game would run where nobody sees
+  // it. A driver asked for by name (SDL_VIDEODRIVER) is the asker's business.
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const bool chosen = asked && *asked;
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  if (!chosen && std::strcmp(SDL_GetPlatform(), "Linux") == 0 && !set("DISPLAY") && !set("WAYLAND_DISPLAY"))
+    return fail(kNoDisplay);
   DriverAllocationScope driverSetup;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     return fail(std::string("cannot start SDL video (is there a display?): ") + SDL_GetError());
   }
   sdlStarted_ = true;
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      !chosen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
+    return fail(kNoDisplay);
   // SDL turns SIGINT and SIGTERM into a quit event; a closed terminal (SIGHUP) would end the game
   // where it stands. The same handler for all three, polled with the events.
   CatchStopSignals();

@@ -26,6 +26,7 @@ struct Watched {
 
 struct State {
   Values values;
+  Values shipped;
   Watched watched;
   bool fromService = false;  // the service's values stand: the file is no longer read
 };
@@ -91,9 +92,37 @@ bool Stamp(const std::filesystem::path& path, bool& exists, std::filesystem::fil
 }  // namespace
 
 std::string RemoteValues::GetValue(std::string_view key, std::string_view defaultValue) {
-  auto it = S().values.find(key);
-  return it == S().values.end() ? std::string(defaultValue) : it->second;
+  if (auto it = S().values.find(key); it != S().values.end()) return it->second;
+  if (auto it = S().shipped.find(key); it != S().shipped.end()) return it->second;
+  return std::string(defaultValue);
 }
+
+bool RemoteValues::LoadShipped(const std::string& path, std::string* error, std::string_view shownAs) {
+  const std::string name = shownAs.empty() ? path : std::string(shownAs);
+  S().shipped.clear();
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return true;
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  std::vector<std::string> errors;
+  if (in.is_open()) {
+    text << in.rdbuf();
+  } else {
+    errors.push_back(name + ": cannot be read");
+  }
+  Values values;
+  if (errors.empty() && Parse(text.str(), name, values, errors) && errors.empty()) {
+    S().shipped = std::move(values);
+    return true;
+  }
+  if (error) {
+    error->clear();
+    for (const std::string& e : errors) *error += (error->empty() ? "" : "\n") + e;
+  }
+  return false;
+}
+
+const Values& RemoteValues::Shipped() { return S().shipped; }
 
 void RemoteValues::SetAll(Values values) {
   S().values = std::move(values);

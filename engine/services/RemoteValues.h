@@ -1,6 +1,8 @@
 // Remote configuration values: text by key, with the caller's default when the key is absent.
 // They come from remote_values.json in the data folder (a JSON object of key to text; numbers and
 // booleans are taken as their text), re-read when the file changes. Fresh values raise OnUpdated.
+// Under them lie the shipped values (the game's own assets/remote_values.json): what the game
+// plays with until, and wherever, the service says otherwise.
 // A file that does not parse is reported once, with the file and the place, and changes nothing:
 // at start the defaults stay, later the last good values.
 #pragma once
@@ -26,7 +28,13 @@ struct RemoteReload {
 
 class RemoteValues {
  public:
+  // The service's value, else the shipped one, else `defaultValue`.
   static std::string GetValue(std::string_view key, std::string_view defaultValue);
+  // Reads the shipped values from `path` (a missing file ships none). False with "file: place:
+  // reason" lines in *error (the file named as `shownAs` when given) when it does not parse or holds
+  // anything but key to text: game data is never half taken.
+  static bool LoadShipped(const std::string& path, std::string* error, std::string_view shownAs = {});
+  static const std::map<std::string, std::string, std::less<>>& Shipped();
   // Replaces every value, then raises OnUpdated.
   static void SetAll(std::map<std::string, std::string, std::less<>> values);
   static const std::map<std::string, std::string, std::less<>>& All();

@@ -1,5 +1,5 @@
 // The red line from an enemy's weapon to the hero while he is in its sights; it goes out at the
-// level's end.
+// level's end and when the enemy dies.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -21,6 +21,7 @@ class AimingLine : public engine::Component {
   void StartAimingPlayer(engine::Transform* target);
   engine::Routine AimTarget(engine::Ref<engine::Transform> target);
   void OnLevelEnd(bool isVictory);
+  void OnEnemyDead();
 
   void OnCreate() override;
 };

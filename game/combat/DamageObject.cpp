@@ -7,6 +7,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "game/core/GameConfig.h"
+#include "game/core/GameCues.h"
 #include "game/core/GameManager.h"
 
 void DamageObject::Visit(engine::FieldVisitor& v) { v.Field("objToFlashDamage", objToFlashDamage); }
@@ -76,6 +77,8 @@ void DamageObject::DamageFlash(bool enableFlash) {
 void DamageObject::TraceDeath() {
   if (engine::trace::Enabled())
     engine::trace::Write("event", std::string(ClassName()) + ".DestroyThis", engine::trace::Args().Add(Object().Name()));
+  // Its sound, pieces and shake: the presentation's answer to the cue.
+  GameCues::Raise("Destroyed", ClassName(), GetTransform().Position(), &Object());
 }
 
 void DamageObject::DestroyThis() {

@@ -49,6 +49,7 @@ class DamageObject : public engine::Component, public TembroLib::IDamageReceiver
   virtual const char* ClassName() const { return "DamageObject"; }
   // Subclasses set HP and their settings here, before the shared creation steps.
   virtual void OnCreateDamageObject() {}
+  // The death's trace line and its cue ("Destroyed", the class name, the place).
   void TraceDeath();
 
  private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/FieldVisitor.h"
 #include "engine/data/SceneManager.h"
 #include "game/core/Counters.h"
 #include "game/core/GameManager.h"
@@ -41,8 +42,27 @@ void StageProgressManager::UpdateMoneyOnLevelWin(int addedMoney) {
     events->OnMoneyChangedEvent.Invoke(addedMoney);
   }
   onMoneyChange.Invoke(balance);
+  // The credit is made; the reload waits a moment of real time, so the reward is seen arriving.
+  if (reloadDelay > 0) {
+    StartRoutine(ReloadLater());
+    return;
+  }
+  Reload();
+}
+
+void StageProgressManager::Reload() {
   onReload.Invoke();
   if (engine::SceneManager* scenes = engine::SceneManager::Current()) scenes->LoadSceneAsync("MainScene");
+}
+
+engine::Routine StageProgressManager::ReloadLater() {
+  co_await engine::RealSeconds{reloadDelay};
+  Reload();
+}
+
+void StageProgressManager::Visit(engine::FieldVisitor& v) {
+  v.Field("reloadDelay", reloadDelay);
+  if (v.IsReading() && !(reloadDelay >= 0 && reloadDelay <= 5)) v.ReportError("reloadDelay", "must be between 0 and 5 seconds");
 }
 
 bool StageProgressManager::ConsumeMoney(int payment) {

@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
 #include "engine/core/Vector2.h"
 #include "game/core/StagePlayer.h"
 
@@ -21,6 +22,8 @@ class StageProgressManager : public engine::Component {
   engine::Ref<::StageManager> stageManager;
   engine::Ref<::StageEventsManager> stageEventsManager;
   engine::Ref<::PlayerAccount> playerAccount;
+  // Real seconds from a won level's credit to the reload (the money bar shows the reward landing).
+  float reloadDelay = 0;
 
   StagePlayer* Player() const { return player_.Get(); }
   engine::Vector2 joystickDirection() const { return joystickDirection_; }
@@ -31,16 +34,20 @@ class StageProgressManager : public engine::Component {
   void AddCheckpoint() { ++checkpointNumber_; }
   void RemoveCheckpoint() { --checkpointNumber_; }
 
-  // Pays the level reward once per attempt, then reloads the play scene for the next one.
+  // Pays the level reward once per attempt, then reloads the play scene for the next one, at once
+  // or after reloadDelay.
   void UpdateMoneyOnLevelWin(int addedMoney);
   // False (nothing changes) when the balance does not cover the payment.
   bool ConsumeMoney(int payment);
   void SetMoney(int money);
 
+  void Visit(engine::FieldVisitor& v) override;
   void OnCreate() override;
   void OnFirstFrame() override;
 
  private:
+  void Reload();
+  engine::Routine ReloadLater();
   void OnCheckpointActivated();
   ::PlayerAccount* Account();
 

@@ -24,6 +24,10 @@ class AdsLimiter {
   virtual bool CanProposeAdsInGame() const { return true; }
   virtual bool IsAdProposeAvailable(AdType adType);
   virtual void UpdateRemoteConfigs();
+  // The ads manager's news for limiters that pace by the game's breaks: a full-screen ad (an
+  // interstitial or a rewarded video) started showing; the hero's run started. Nothing here.
+  virtual void OnFullScreenAdShown(AdType) {}
+  virtual void OnRunStarted() {}
 
   // Follows the remote values: reads them now and whenever fresh ones arrive.
   void Initialize();

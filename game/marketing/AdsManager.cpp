@@ -147,6 +147,10 @@ void AdsManager::HideAd(AdType adType) {
   if (adsImplementation()) adsImplementation()->HideMediatorAds(adType);
 }
 
+void AdsManager::OnRunStarted() {
+  if (AdsLimiter* limiter = adsLimiter()) limiter->OnRunStarted();
+}
+
 void AdsManager::ShowEditorAd(AdType adType, const std::string& placement) {
   if (!IsFullScreen(adType)) return;
   OnAdShowedEvent(adType);
@@ -167,6 +171,7 @@ AdHandler AdsManager::GetRequestedHandler(AdType adType) {
 void AdsManager::OnAdShowedEvent(AdType adType) {
   AdHandler h = GetRequestedHandler(adType);
   Trace("Shown", adType, h);
+  if (IsFullScreen(adType) && state().initialData.adsLimiter) state().initialData.adsLimiter->OnFullScreenAdShown(adType);
   if (IsFullScreen(adType) && state().initialData.SetGamePaused) state().initialData.SetGamePaused(true, h);
   OnAdShowed.Invoke(h, adType);
 }

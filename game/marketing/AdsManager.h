@@ -58,6 +58,8 @@ class AdsManager {
   static void AttemptShowAd(AdType adType, AdHandler handler, std::function<void()> callback = {},
                             const std::string& placement = {});
   static void HideAd(AdType adType);
+  // The hero's run started (the start screen handed over): a break between runs is over.
+  static void OnRunStarted();
   // A whole ad cycle without a back end.
   static void ShowEditorAd(AdType adType, const std::string& placement = {});
 

@@ -2,7 +2,11 @@
 
 #include "engine/core/TypeBuilder.h"
 #include "game/presentation/BoneAttachment.h"
+#include "game/presentation/CameraShake.h"
 #include "game/presentation/EffectAutoDestroy.h"
+#include "game/presentation/FeedbackCues.h"
+#include "game/presentation/FeedbackDirector.h"
+#include "game/presentation/HeroFeedback.h"
 #include "game/presentation/PlayerAnimation.h"
 #include "game/presentation/PlayerAnimationController.h"
 #include "game/presentation/PlayerAnimationSetting.h"
@@ -31,4 +35,8 @@ void RegisterPresentationTypes() {
   TypeBuilder<g::PlayerVfx>("PlayerVfx").Base<Component>();
   TypeBuilder<BoneAttachment>("BoneAttachment").Base<Component>();
   TypeBuilder<EffectAutoDestroy>("EffectAutoDestroy").Base<Component>();
+  TypeBuilder<FeedbackCues>("FeedbackCues");
+  TypeBuilder<FeedbackDirector>("FeedbackDirector").Base<Component>();
+  TypeBuilder<CameraShake>("CameraShake").Base<Component>();
+  TypeBuilder<HeroFeedback>("HeroFeedback").Base<Component>();
 }

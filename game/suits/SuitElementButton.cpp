@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "game/core/Extensions.h"
+#include "game/core/GameCues.h"
 #include "game/core/GameManager.h"
 #include "game/core/PlayerAccount.h"
 #include "game/core/StageProgressManager.h"
@@ -115,7 +116,10 @@ void SuitElementButton::CurrencyClick() {
   if (engine::trace::Enabled())
     engine::trace::Write("event", "SuitElementButton.CurrencyClick",
                          engine::trace::Args().Add(suitSetting_->Guid()).Add(suitSetting_->Price()).Add(paid));
-  if (paid) suitSetting_->Unlock();
+  if (paid) {
+    suitSetting_->Unlock();
+    GameCues::Raise("Purchase", "Soft");
+  }
 }
 
 // No video to show leaves the element as it is, silently.
@@ -133,7 +137,10 @@ void SuitElementButton::RewardedVideoClick() {
     if (!button || !button->suitSetting_) return;
     Gameplay::SuitSetting& setting = *button->suitSetting_;
     setting.UpPayment(1);
-    if (setting.Data().payment >= setting.Price()) setting.Unlock();
+    if (setting.Data().payment >= setting.Price()) {
+      setting.Unlock();
+      GameCues::Raise("Purchase", "Hard");
+    }
     button->UpdateState();
   });
 }

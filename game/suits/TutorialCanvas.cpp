@@ -6,6 +6,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "game/core/GameCues.h"
+#include "game/marketing/AdsManager.h"
 #include "game/player/PlayerController.h"
 #include "game/suits/Store.h"
 #include "game/ui/LoadingCanvas.h"
@@ -39,6 +41,7 @@ void TutorialCanvas::OnFirstFrame() {
 
 engine::Routine TutorialCanvas::Begin() {
   if (::PlayerController* hero = playerController.Get()) hero->SetState(PlayerController::PlayerStates::Idle);
+  GameCues::Raise("Music", "Menu");
   if (store) store->onState.AddListener(this, &TutorialCanvas::StoreStateHandler);
   for (int i = 0; i < frameDelay; ++i) co_await engine::NextFrame{};
   if (LoadingCanvas* loading = LoadingCanvas::Instance()) loading->Hide();
@@ -60,6 +63,9 @@ void TutorialCanvas::StoreStateHandler(bool state) {
 void TutorialCanvas::StartRun() {
   started_ = true;
   engine::trace::Write("event", "TutorialCanvas.StartRun");
+  // The break between two runs, in which the ads are paced, ends here.
+  Module::MarketingSDK::AdsManager::OnRunStarted();
+  GameCues::Raise("Music", "Level");
   pulse_.Kill();
   if (canvas) canvas->SetEnabled(false);
   if (::PlayerController* hero = playerController.Get()) {

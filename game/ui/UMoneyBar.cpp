@@ -73,8 +73,6 @@ void UMoneyBar::OnLevelEnd(bool isVictory) {
 engine::Routine UMoneyBar::ProcessMoneyEffect() {
   if (!levelMoneyTextObj || !targetTransform) co_return;
   engine::trace::Write("event", "UMoneyBar.PlayMoneyEffect");
-  // At the start, not the landing: the credit's reload usually comes first, and the sound's player
-  // outlives the scene.
   if (AudioPlayer* sound = GameManager::audioPlayer()) sound->Play("sounds/coin");
   auto* source = levelMoneyTextObj->GetComponent<engine::RectTransform>();
   engine::SceneObject* copy = engine::Instantiate(*levelMoneyTextObj, &GetTransform());

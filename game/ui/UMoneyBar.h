@@ -1,5 +1,6 @@
 // The money bar: the account's balance, the level's reward (shown on a win), and the flying copy
-// of the reward label that lands on the bar's icon when the reward is credited.
+// of the reward label that lands on the bar's icon when the reward is credited (the play scene's
+// reload waits for it: StageProgressManager::reloadDelay).
 #pragma once
 
 #include "engine/core/Component.h"

@@ -8,6 +8,9 @@
 class UWin : public UResult {
  public:
   engine::Ref<engine::SceneObject> skipButtonObj;
+  // Whether opening the screen asks for an interstitial (leaving it by the skip control always
+  // asks). Off where the screen offers a video: the two would be two full-screen ads in a row.
+  bool interstitialOnOpening = true;
 
   void OnLevelEnd(bool isVictory) override;
   void OnWinButtonClick();
@@ -15,4 +18,7 @@ class UWin : public UResult {
   void OnWinButtonClickDelayed();
 
   void Visit(engine::FieldVisitor& v) override;
+
+ private:
+  bool leaving_ = false;
 };

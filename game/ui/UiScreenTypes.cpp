@@ -11,13 +11,16 @@
 #include "game/ui/UHandHint.h"
 #include "game/ui/UHideWhileShown.h"
 #include "game/ui/UInGame.h"
+#include "game/ui/UKillConfirm.h"
 #include "game/ui/ULevelNumber.h"
 #include "game/ui/ULose.h"
 #include "game/ui/UMoneyBar.h"
+#include "game/ui/UProgressBar.h"
 #include "game/ui/URVPointer.h"
 #include "game/ui/URVTimer.h"
 #include "game/ui/URewardButton.h"
 #include "game/ui/URotatedLayout.h"
+#include "game/ui/USoundToggle.h"
 #include "game/ui/UTutorial.h"
 #include "game/ui/UWin.h"
 
@@ -57,6 +60,9 @@ void RegisterUiScreenTypes() {
       .Base<engine::Component>()
       .Expose("OnButtonClick", &UButtonAnimation::OnButtonClick);
   TypeBuilder<UHandHint>("UHandHint").Base<engine::Component>();
+  TypeBuilder<UProgressBar>("UProgressBar").Base<engine::Component>();
+  TypeBuilder<UKillConfirm>("UKillConfirm").Base<engine::Component>();
+  TypeBuilder<USoundToggle>("USoundToggle").Base<engine::Component>().Expose("Toggle", &USoundToggle::Toggle);
   TypeBuilder<UHideWhileShown>("UHideWhileShown").Base<engine::Component>();
   TypeBuilder<URotatedLayout>("URotatedLayout").Base<engine::Component>();
   TypeBuilder<UBoss>("UBoss")

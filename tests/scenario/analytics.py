@@ -396,12 +396,19 @@ def case_remote_config_etag(binary, tmp):
         reads = [l["args"] for l in named(offline, "AdsLimiter.RemoteValue") if l["args"][0] == "inters_cd"]
         check(reads[-1][1] == "45", f"offline, the cached value stands: {reads}")
         # A recording sees the values however they came; its replay needs no service.
-        os.remove(os.path.join(tmp, "data", "remote_config.json"))
         rec = os.path.join(tmp, "run.jsonl")
-        r, recorded = game(binary, tmp, "data", ["--autoplay", "--record", rec], services, frames=600)
+        frames = lambda ls: [l["frame"] for l in named(ls, "RemoteValues.Reload")]
+        for attempt in range(3):
+            # The fetch races the headless frames; on a loaded machine it may land after the last one.
+            cache = os.path.join(tmp, "data", "remote_config.json")
+            if os.path.exists(cache):
+                os.remove(cache)
+            r, recorded = game(binary, tmp, "data", ["--autoplay", "--record", rec], services, frames=600)
+            if len(frames(recorded)) >= 2:
+                break
+            print("the fetch came after the recorded run's last frame; again")
     r, replayed = game(binary, tmp, "replay", ["--replay", rec], check_exit=False)
     check(r.returncode == 0, "the replay repeats the run", r)
-    frames = lambda ls: [l["frame"] for l in named(ls, "RemoteValues.Reload")]
     check(frames(replayed) == frames(recorded) and len(frames(recorded)) >= 2,
           f"the values arrive in the same frames: {frames(recorded)} {frames(replayed)}")
 

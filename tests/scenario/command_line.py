@@ -6,6 +6,7 @@ usage: command_line.py SKYRAIL CASE
 import json
 import os
 import shutil
+import subprocess
 import sys
 
 from scenario import check, main, read_trace, run
@@ -73,6 +74,44 @@ BAD_OPTIONS = [
      "--autoplay-reaction sets how the bot plays: it needs --autoplay"),
     (["--headless", "--frames", "1", "--autoplay-hold"], "--autoplay-hold sets how the bot plays: it needs --autoplay"),
 ]
+
+
+def case_quiet_terminal(binary, tmp):
+    # The game's ordinary lines (the hero's rebind, the ad stand-in's start) go to the trace and to
+    # skyrail.log in the data folder; the terminal shows them only with --verbose. An error still
+    # reaches standard error, and the log file too.
+    os.makedirs(os.path.join(tmp, "data"))
+    with open(os.path.join(tmp, "data", "services.json"), "w") as f:
+        f.write("{ broken")
+    args = ["--headless", "--autoplay", "--frames", "200", "--data-dir", "data", "--trace", "t.jsonl"]
+    r = run(binary, args, tmp)
+    check(r.returncode == 0 and r.stdout == "", "a plain run prints nothing on standard output", r)
+    check("services.json" in r.stderr and "Rebind" not in r.stderr and "SdkAdsMediator" not in r.stderr,
+          "only the error reaches standard error", r)
+    with open(os.path.join(tmp, "data", "skyrail.log")) as f:
+        log = f.read()
+    for line in ("Rebind", "SdkAdsMediator: SDK initialised", "error: "):
+        check(line in log, f"the log file has {line!r}: {log!r}")
+    logged = [l["args"][0] for l in read_trace(os.path.join(tmp, "t.jsonl")) if l["kind"] == "log"]
+    check("Rebind" in logged, f"the trace has the ordinary lines: {logged}")
+    r = run(binary, args + ["--verbose"], tmp)
+    check(r.returncode == 0 and "Rebind" in r.stdout and "SdkAdsMediator: SDK initialised" in r.stdout,
+          "--verbose prints them", r)
+
+
+def case_no_display(binary, tmp):
+    # Without a display the window mode says so and names the two modes that need none, instead of
+    # running where nobody sees it; ./play says it before building anything.
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    for program in (binary, os.path.join(root, "play")):
+        r = subprocess.run([program, "--frames", "30", "--data-dir", "data"], cwd=tmp, env=env, capture_output=True,
+                           text=True, timeout=60)
+        check(r.returncode == 2 and "no display" in r.stderr and "--offscreen" in r.stderr and "--headless" in r.stderr,
+              f"{os.path.basename(program)}: no display, exit 2 with the way out", r)
+    r = subprocess.run([binary, "--headless", "--frames", "5", "--data-dir", "data"], cwd=tmp, env=env,
+                       capture_output=True, text=True, timeout=60)
+    check(r.returncode == 0, "--headless needs no display", r)
 
 
 def case_bad_options(binary, tmp):

@@ -334,7 +334,8 @@ def case_bot_wins_enemy_levels(binary, tmp):
     # From the loader, as a player starts the game with four levels behind him: the bot wins the five
     # enemy levels in turn, each in 30 to 90 s, burning its enemies in slow motion.
     trace = os.path.join(tmp, "t.jsonl")
-    # Each win screen adds an interstitial and the rewarded video the bot watches (about 16 s).
+    # Each win screen adds the rewarded video the bot watches (about 10 s); the run may reach past
+    # the fifth.
     r = run(binary, ["--headless", "--autoplay", "--frames", "20000", "--data-dir", os.path.join(tmp, "data"),
                      "--set-pref", "CurrentLevel=3:int", "--trace", trace], tmp, timeout=300)
     check(r.returncode == 0, "the run ends normally", r)
@@ -346,7 +347,7 @@ def case_bot_wins_enemy_levels(binary, tmp):
             attempts[-1]["lines"].append(l)
             if l["kind"] == "spawn" and l.get("path", "").startswith("templates/levels/"):
                 attempts[-1]["level"] = l["path"]
-    ended = [a for a in attempts if events(a["lines"], "StageManager.OnLevelEndEvent")]
+    ended = [a for a in attempts if events(a["lines"], "StageManager.OnLevelEndEvent")][:5]
     levels = [f"templates/levels/Level0{n}" for n in range(4, 9)]
     check([a["level"] for a in ended] == levels, f"the five enemy levels in turn: {[a['level'] for a in ended]}")
     for a in ended:

@@ -145,7 +145,8 @@ def case_won_attempt(binary, tmp):
     # A checkpoint, then a win: the counter moves at once, reaches the store only when the reward's
     # reload registers the next scene, and the checkpoint is cleared. The win screen waits: the
     # developer key pays the reward as its skip control would.
-    _, lines = play(binary, tmp, keys=[(20, "K"), (30, "D"), (40, "W"), (45, "D"), (110, "M"), (120, "D")], frames=130,
+    # (The reload follows the credit after the play scene's reloadDelay, 0.6 s.)
+    _, lines = play(binary, tmp, keys=[(20, "K"), (30, "D"), (40, "W"), (45, "D"), (110, "M"), (160, "D")], frames=170,
                     prefs=["Money:int=50"])
     end = events(lines, "StageManager.OnLevelEndEvent")
     check([e["args"] for e in end] == [[True]], f"one winning end: {end}")
@@ -208,7 +209,7 @@ def case_results_continue(binary, tmp):
                                                   ("loss", "L", "0.4h", [], ["Level01", "Level01"])]:
         script = key(10, key_name) + [{"frame": 120, "pointer": "down", "x": "0.5w", "y": button},
                                       {"frame": 121, "pointer": "up", "x": "0.5w", "y": button}]
-        lines = play_script(binary, tmp, script, frames=150, data=f"data{name}")
+        lines = play_script(binary, tmp, script, frames=190, data=f"data{name}")
         ui = events(lines, "StageManager.OnLevelEndUIEvent")
         scenes = [l["frame"] for l in lines if l["kind"] == "scene"]
         check(len(ui) == 1 and len(scenes) == 2 and scenes[1] > 120 + START_FRAMES,
@@ -282,7 +283,7 @@ def case_pause_and_resume(binary, tmp):
 def case_reward_once(binary, tmp):
     # 50 + the first level's 100. The key credits in the frame the interface end comes, whose result
     # step (the stand-in's) credits too, later in the same frame: the second call does nothing.
-    _, lines = play(binary, tmp, keys=[(5, "W"), (35, "M")], frames=45, prefs=["Money:int=50"])
+    _, lines = play(binary, tmp, keys=[(5, "W"), (35, "M")], frames=85, prefs=["Money:int=50"])
     ui = events(lines, "StageManager.OnLevelEndUIEvent")
     check(len(ui) == 1 and ui[0]["frame"] == 35, f"both callers in one frame: {ui}")
     check([e["args"] for e in events(lines, "StageEventsManager.OnMoneyChangedEvent")] == [[100]], "one reward event")
@@ -374,7 +375,7 @@ def case_stored_numbers_beyond_the_int_range(binary, tmp):
     check(len(beyond) == 3 and all("prefs.json: /" in w for w in beyond)
           and [w.split(": /")[1].split(" ")[0] for w in beyond] == ["CurrentLevel", "CurrentLevelCount", "Money"],
           f"one warning per key, naming the file and key: {beyond}")
-    kept = sorted(set(os.listdir(data)) - {"skyrail.lock", "analytics_queue.jsonl"})
+    kept = sorted(set(os.listdir(data)) - {"skyrail.lock", "skyrail.log", "analytics_queue.jsonl"})
     check(kept == ["prefs.json"], f"nothing set aside: {kept}")
     check(spawned_levels(lines) and pref_writes(lines, "CurrentLevel") == [INT_MAX], "the counter reads as the limit")
     with open(prefs) as f:

@@ -104,11 +104,14 @@ def case_thrusters_in_flight(binary, tmp):
 
 def case_explosion_removed(binary, tmp):
     # An explosion's object goes once, when the last of its parts has finished: at the end of the
-    # particles' 1 s by default, at the end of the 0.8 s sound when the particles are cut short, and
-    # never while its looping fire burns.
+    # particles' 1 s by default, at the end of a 0.8 s sound on it when the particles are cut short
+    # (its bang as shipped is the explosive's cue, played elsewhere), and never while its looping
+    # fire burns.
     def shorten(explosion):
         for child in explosion["children"]:
             child["components"][0]["main"].update({"duration": 0.2, "startLifetime": [0.1, 0.2]})
+        explosion["components"].append({"type": "AudioSource", "clip": "sounds/explosion", "playOnAwake": True,
+                                        "outputGroup": "Sfx"})
 
     def loop(explosion):
         explosion["children"][0]["components"][0]["main"]["looping"] = True

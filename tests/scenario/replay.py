@@ -102,6 +102,10 @@ def human_script():
     s = []
     # The store from the start screen: a set, an element bought, closed (which starts the run).
     s += tap(30, STORE_BUTTON) + tap(60, EMBER_SET) + tap(90, ARMS_ELEMENT) + tap(150, STORE_CLOSE)
+    # Half a minute in the background while the store is open brings an interstitial (a menu's
+    # return; in a level it would not), closed by hand.
+    s += [{"frame": 100, "app": "background"}, {"frame": 101, "clock": "+31s"}, {"frame": 102, "app": "foreground"},
+          {"frame": 130, "ad": "close"}]
     # Taps and holds while the hero runs; one hold drags across the screen.
     for f in range(200, 1400, 90):
         s += tap(f, ("0.5w", "0.6h"), length=2 if f % 180 else 40)
@@ -114,9 +118,6 @@ def human_script():
           {"frame": 1510, "pointer": "move", "x": 420, "y": 520, "touch": 1},
           {"frame": 1512, "pointer": "up", "touch": 0}, {"frame": 1514, "pointer": "up", "touch": 1},
           {"frame": 1520, "key": "Space", "state": "down"}, {"frame": 1521, "key": "Space", "state": "up"}]
-    # Half a minute in the background brings an interstitial, closed by hand.
-    s += [{"frame": 1600, "app": "background"}, {"frame": 1601, "clock": "+31s"}, {"frame": 1602, "app": "foreground"},
-          {"frame": 1700, "ad": "close"}]
     # Whatever screen the attempt ended on: its buttons.
     for f in range(1800, 2900, 100):
         s += tap(f, ("0.5w", "0.4h")) + tap(f + 50, ("0.5w", "0.16h"))
@@ -188,9 +189,9 @@ def case_window_run(binary, tmp):
     check(r.returncode == 0, "the watched replay ends normally", r)
     own = [os.path.join(tmp, "data"), "data", "again"]
     check_same_trace(os.path.join(tmp, "t.jsonl"), os.path.join(tmp, "w.jsonl"), own)
-    # Headless, only the window's own report of itself is missing.
+    # Headless, only the window's own reports of itself (its window, its sound device) are missing.
     replayed = replay(binary, tmp, rec, "h")
-    check_same_trace(os.path.join(tmp, "t.jsonl"), replayed, own + ['"window: '])
+    check_same_trace(os.path.join(tmp, "t.jsonl"), replayed, own + ['"window: ', '"audio: '])
 
 
 def short_recording(binary, tmp):

@@ -115,8 +115,16 @@ def case_video_multiplies(binary, tmp):
 
 def case_interstitial_twice(binary, tmp):
     # The lose screen asks for an interstitial when it opens and when it is left: the second is
-    # refused by the cool-down unless more than it has passed since the first one closed.
+    # refused by the cool-down unless more than it has passed since the first one closed. (Paced by
+    # the cool-down alone, from the first loss of the first level on, as the service may say.)
     assets = screens_copy(tmp)
+    write_data(os.path.join(assets, "remote_values.json"), {"inters_cd": "30", "inters_level": "0", "inters_per_break": "0"})
+    results = read_data(os.path.join(assets, "templates", "ui", "Results.json"))
+    for screen in results["children"]:
+        for c in screen["components"]:
+            if c["type"] == "ULose":
+                c["interstitialFromLoss"] = 1
+    write_data(os.path.join(assets, "templates", "ui", "Results.json"), results)
     base = tap(8, CENTRE) + key(150, "L")
     for name, extra, outcome in (("at once", [], "refused by the limiter"),
                                  ("31 s later", [{"frame": 590, "clock": "+31s"}], "show")):

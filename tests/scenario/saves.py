@@ -218,7 +218,7 @@ def case_linked_temporary(binary, tmp):
     prefs = os.path.join(data, "prefs.json")
     check(not os.path.islink(prefs) and stored(tmp).get("Money") == 4, f"prefs.json is a file of its own: {stored(tmp)}")
     left = sorted(set(os.listdir(data)) - {"analytics_queue.jsonl"})
-    check(left == ["prefs.json", "skyrail.lock"], f"nothing else is left: {os.listdir(data)}")
+    check(left == ["prefs.json", "skyrail.lock", "skyrail.log"], f"nothing else is left: {os.listdir(data)}")
 
 
 def case_fifos_and_devices(binary, tmp):

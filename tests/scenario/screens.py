@@ -1,6 +1,7 @@
-"""What the interface drivers (hud.py, results.py) share: an asset copy in which the play scene's
-level end opens the result screens (no stand-in moving on by itself) and the first level has a
-given number of checkpoint zones, the screen points of the buttons, and runs of the play scene."""
+"""What the interface drivers (hud.py, results.py, screen_fit.py) share: an asset copy in which the
+play scene's level end opens the result screens (no stand-in moving on by itself) and the first
+level has a given number of checkpoint zones, an asset copy whose first level is only its last tap
+zone and finish (a few seconds long), the screen points of the buttons, and runs of the play scene."""
 import json
 import os
 import shutil
@@ -44,6 +45,39 @@ def screens_copy(tmp, checkpoints=None, name="assets"):
         level["children"] += [{"name": f"MarkerZone{i}", "transform": {"position": [0, -50, 1000 + 10 * i]},
                                "components": [{"type": "CheckpointZone"}]} for i in range(checkpoints)]
         write_data(level_path, level)
+    return copy
+
+
+def short_level_copy(tmp, tap=True, name="short"):
+    """Assets whose first level is its start ground, its finish zone moved close to the start, and
+    the finish path and gate behind it: the run reaches the zone in about two seconds; with tap the
+    zone waits for a tap (the first level's tap tutorial shows), without it launches by itself and
+    the level is won a few seconds later."""
+    copy = os.path.join(tmp, name)
+    shutil.copytree(ASSETS, copy)
+    first = read_data(os.path.join(copy, "config", "LevelContainer.json"))["levels"][0]["template"]
+    level_path = os.path.join(copy, first + ".json")
+    level = read_data(level_path)
+    by_name = {c["name"]: c for c in level["children"]}
+    finish = next(c for c in level["children"]
+                  if any(k.get("type") == "JumpZone" and k.get("jumpSettings", {}).get("isFinishSpline")
+                         for k in c.get("components", [])))
+    path = by_name[next(k for k in finish["components"] if k["type"] == "JumpZone")["jumpSettings"]["path"]["ref"]]
+    shift = 20 - finish["transform"]["position"][2]
+    finish["transform"]["position"][2] += shift
+    for k in finish["components"]:
+        if k["type"] == "JumpZone":
+            k["jumpSettings"]["jumpWithoutTap"] = not tap
+    for k in path["components"]:
+        if k["type"] == "SmoothPath":
+            k["waypoints"] = [[x, y, z + shift] for x, y, z in k["waypoints"]]
+    keep = [finish, path]
+    if "FinishGate" in by_name:
+        by_name["FinishGate"]["transform"]["position"][2] += shift
+        keep.append(by_name["FinishGate"])
+    grounds = [c for c in level["children"] if c["name"].startswith(("Ground", "Cliff"))][:2]
+    level["children"] = grounds + keep
+    write_data(level_path, level)
     return copy
 
 

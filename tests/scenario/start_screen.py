@@ -96,8 +96,9 @@ def case_loading_screen(binary, tmp):
     loads = [l["frame"] for l in lines if l["kind"] == "scene" and l["name"] == "MainScene"]
     hides = frames_of(lines, "LoadingCanvas.Hide")
     check(len(end_ui) == 1 and len(left) == 1 and len(loads) >= 2, f"a win reloads the play scene: {end_ui} {loads}")
-    # The screen and the reward's reload both show it, in one frame.
-    check(shows[0] == 0 and set(shows[1:]) == {left[0]} and left[0] <= loads[1],
+    # The reward's reload shows it once the reward has landed in the bar (the play scene's
+    # reloadDelay after the credit), just before the load.
+    check(shows[0] == 0 and len(shows) == 2 and left[0] < shows[1] <= loads[1] and loads[1] - shows[1] <= 1,
           f"shown again before the reload: {shows} {loads}")
     check(len(hides) == 2 and loads[1] < hides[1] <= loads[1] + 2, f"lifted after the reload: {hides} {loads}")
 

@@ -43,6 +43,18 @@ TEST(AudioDeviceTest, PlaysThroughTheMixerAndFallsBackToTheClock) {
   EXPECT_TRUE(hum.IsPlaying());
   audio.SetPaused(false);
 
+  // A group's pitch change restarts the loop at the new rate on the device, without a gap.
+  audio.Mixer().SetPitch("Master", 0.8f);
+  for (int i = 0; i < 5; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    world.Frame(0.005f);
+    EXPECT_TRUE(hum.IsPlaying());
+  }
+  audio.Mixer().SetPitch("Master", 1);
+  world.Frame(0.005f);
+  EXPECT_TRUE(hum.IsPlaying());
+  EXPECT_EQ(audio.ActiveVoices(), 1);
+
   audio.SetHeadless(true);
   EXPECT_FALSE(audio.DeviceOpen());
   EXPECT_TRUE(hum.IsPlaying());

@@ -62,3 +62,20 @@ TEST(AudioMixerTest, UnknownNamesChangeNothing) {
   EXPECT_FALSE(mixer.HasGroup("Voice"));
   EXPECT_EQ(mixer.Gain("Music"), 1);
 }
+
+TEST(AudioMixerTest, GroupPitchesMultiplyAlongTheChainAndClamp) {
+  AudioMixer mixer;
+  ASSERT_TRUE(mixer.AddGroup("Ui", "Sfx", "UiVolume"));
+  EXPECT_EQ(mixer.Pitch("Ui"), 1);
+  ASSERT_TRUE(mixer.SetPitch("Sfx", 0.8f));
+  ASSERT_TRUE(mixer.SetPitch("Master", 0.5f));
+  EXPECT_NEAR(mixer.Pitch("Ui"), 0.4f, 1e-6f);
+  EXPECT_NEAR(mixer.Pitch("Music"), 0.5f, 1e-6f);
+  EXPECT_NEAR(mixer.Pitch("NoSuchGroup"), 0.5f, 1e-6f);  // plays through Master
+  mixer.SetPitch("Sfx", 100);
+  mixer.SetPitch("Master", 0);
+  EXPECT_NEAR(mixer.Pitch("Sfx"), 0.3f, 1e-6f);  // 3 x 0.1
+  mixer.SetPitch("Master", std::numeric_limits<float>::quiet_NaN());
+  EXPECT_NEAR(mixer.Pitch("Sfx"), 3.0f, 1e-6f);
+  EXPECT_FALSE(mixer.SetPitch("Radio", 2));
+}

@@ -2,12 +2,17 @@
 // pause, one-shots, effective volume, and the designer path through the type registry.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/AudioTypes.h"
+#include "engine/core/Trace.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/data/JsonReader.h"
 
@@ -211,4 +216,39 @@ TEST_F(AudioSourceTest, RegisteredSourceReadsItsFieldsAndPlaysOnAwake) {
   EXPECT_NEAR(source->Clip()->Length(), 0.25, 1e-4);
   Frames(17);
   EXPECT_FALSE(source->IsPlaying());
+}
+
+TEST_F(AudioSourceTest, GroupPitchLowersNewSoundsAndReturnsLoopsToIt) {
+  // A group at half pitch: a one-shot started then keeps its rate after the group comes back; a
+  // loop follows the group both ways; each start, change and stop is a "sound" trace line.
+  const std::string path = ::testing::TempDir() + "/audio-pitch-trace.jsonl";
+  ASSERT_TRUE(trace::Open(path));
+  auto& loop = Source(Tone(0.2));
+  loop.outputGroup = "Sfx";
+  loop.loop = true;
+  auto& shot = Source(Tone(0.2));
+  shot.outputGroup = "Sfx";
+  shot.pitch = 1.5f;
+  audio.Mixer().SetPitch("Sfx", 0.5f);
+  loop.Play();
+  shot.Play();
+  Frames(11);  // 10 frames counted at 0.75: 0.125 s of 0.2
+  EXPECT_TRUE(shot.IsPlaying());
+  EXPECT_NEAR(shot.PlaybackTime(), 10 * kFrame * 0.75, 1e-4);
+  audio.Mixer().SetPitch("Sfx", 1);
+  const double before = loop.PlaybackTime();
+  Frames(2);
+  EXPECT_NEAR(loop.PlaybackTime() - before, 2 * kFrame, 1e-4);  // back at the loop's own rate
+  EXPECT_NEAR(shot.PlaybackTime(), 12 * kFrame * 0.75, 1e-4);   // the one-shot kept its start's
+  loop.Stop();
+  trace::Close();
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    if (line.find("\"kind\":\"sound\"") != std::string::npos) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_NE(lines[0].find("\"Audio.Loop\",\"args\":[\"test/tone\",\"Sfx\",1.0,0.5]"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("\"Audio.Play\",\"args\":[\"test/tone\",\"Sfx\",1.0,0.75]"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find("\"Audio.Pitch\",\"args\":[\"test/tone\",\"Sfx\",1.0,1.0]"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[3].find("\"Audio.Stop\""), std::string::npos) << lines[3];
 }

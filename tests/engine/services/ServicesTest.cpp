@@ -119,6 +119,30 @@ TEST_F(RemoteValuesTest, ReadsTextByKeyWithTheCallersDefault) {
   EXPECT_EQ(log.errors[0], file.string() + ": /nested: a remote value is text, not object (left out)");
 }
 
+TEST_F(RemoteValuesTest, ShippedValuesLieUnderTheServicesAndBadOnesAreRefusedWhole) {
+  const auto shipped = dir / "shipped.json";
+  Write(shipped, "// as the game ships them\n{\"inters_cd\": \"60\", \"inters_level\": \"5\"}");
+  std::string error;
+  ASSERT_TRUE(RemoteValues::LoadShipped(shipped.string(), &error)) << error;
+  EXPECT_EQ(RemoteValues::GetValue("inters_level", "2"), "5");
+  Write(file, R"({"inters_cd": "45"})");
+  RemoteValues::Watch(file.string());
+  EXPECT_EQ(RemoteValues::GetValue("inters_cd", "30"), "45");    // the service's
+  EXPECT_EQ(RemoteValues::GetValue("inters_level", "2"), "5");   // the shipped one
+  EXPECT_EQ(RemoteValues::GetValue("missing", "dflt"), "dflt");  // the caller's
+  // A missing file ships nothing; a broken one, or one with a value that is no text, is refused
+  // with its place and takes nothing.
+  EXPECT_TRUE(RemoteValues::LoadShipped((dir / "none.json").string(), &error));
+  EXPECT_EQ(RemoteValues::GetValue("inters_level", "2"), "2");
+  Write(shipped, R"({"inters_cd": "60", "inters_level": [5]})");
+  EXPECT_FALSE(RemoteValues::LoadShipped(shipped.string(), &error));
+  EXPECT_EQ(error, shipped.string() + ": /inters_level: a remote value is text, not array (left out)");
+  EXPECT_TRUE(RemoteValues::Shipped().empty());
+  Write(shipped, R"({"inters_cd": )");
+  EXPECT_FALSE(RemoteValues::LoadShipped(shipped.string(), &error));
+  EXPECT_NE(error.find(shipped.string() + ": line 1, column"), std::string::npos) << error;
+}
+
 TEST_F(RemoteValuesTest, ReloadsOnChangeAndReportsABrokenFileOnce) {
   LogCapture log;
   Write(file, R"({"inters_cd": )");
