@@ -133,6 +133,25 @@ std::string SetServices(CommandLineOptions& o, std::string_view v) {
   return {};
 }
 
+// Seconds between two lines of statistics: a plain decimal number above 0, at most an hour.
+std::string SetStatsEvery(CommandLineOptions& o, std::string_view v) {
+  const auto digits = [](std::string_view s) {
+    return !s.empty() && std::ranges::all_of(s, [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const size_t dot = v.find('.');
+  const bool wellFormed = dot == std::string_view::npos ? digits(v) : digits(v.substr(0, dot)) && digits(v.substr(dot + 1));
+  double seconds = 0;
+  if (wellFormed) {
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seconds);
+    if (ec != std::errc() || end != v.data() + v.size()) seconds = 0;
+  }
+  if (!(seconds >= 0.001 && seconds <= 3600))
+    return "--stats-every takes seconds from 0.001 to 3600 (such as 1 or 0.5), not " + Quoted(v);
+  o.stats = true;
+  o.statsEvery = seconds;
+  return {};
+}
+
 std::string SetDelta(CommandLineOptions& o, std::string_view v) {
   double seconds = 0;
   auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seconds, std::chars_format::fixed);
@@ -250,6 +269,16 @@ constexpr CommandLineOption kOptions[] = {
        o.record = v;
        return NonEmpty("--record", v);
      }},
+    {"--stats", "",
+     "print frame statistics at the end: time per frame by part (physics, animation, game, interface, "
+     "particles, rendering, the rest), draws, bodies, allocations",
+     false,
+     [](CommandLineOptions& o, std::string_view) {
+       o.stats = true;
+       return std::string();
+     }},
+    {"--stats-every", "SECONDS", "also print them for the frames of every SECONDS of the run (implies --stats)", false,
+     SetStatsEvery},
     {"--replay", "FILE",
      "run a recording again, exactly (with --headless as fast as it goes, else in a window to watch)", false,
      [](CommandLineOptions& o, std::string_view v) {

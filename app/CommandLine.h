@@ -45,6 +45,8 @@ struct CommandLineOptions {
   std::optional<double> delta;  // --delta SECONDS: the fixed frame delta of headless and offscreen runs
   std::string record;     // --record FILE: write a recording of the run
   std::string replay;     // --replay FILE: run a recording again
+  bool stats = false;       // --stats: frame statistics at the end (and --stats-every seconds)
+  double statsEvery = 0;
 };
 
 struct CommandLineOption {

@@ -12,6 +12,7 @@
 #include "CommandLine.h"
 #include "GameData.h"
 #include "Recording.h"
+#include "Stats.h"
 #include "ViewTrace.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
@@ -34,6 +35,7 @@
 #include "engine/platform/SdlBackend.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Gl.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/MessageScreen.h"
@@ -311,6 +313,8 @@ int main(int argc, char** argv) {
     std::optional<engine::services::ServicesSystem> services;
     // Sound only where a person listens: not headless, not offscreen.
     audio.SetHeadless(options.headless || options.offscreen);
+    // Nothing draws headless: particles keep their lives, not their paths.
+    engine::ParticleSystem::SetUnseen(options.headless);
     engine::Camera::SetScreenSize(config.backend.width, config.backend.height);
     engine::GlContext* gl = nullptr;
     engine::Application app(MakeBackend(options, gl, replay ? &replay->Header() : nullptr), config);
@@ -348,10 +352,11 @@ int main(int argc, char** argv) {
       // A broken scene logs each problem with its file and place.
       // In a window the first scene's failure is shown like any later one, not a window that closes.
       const bool opened = scenes.LoadScene(scene);
+      StatsReporter stats(options.stats, options.statsEvery, world, render, gl != nullptr);
       if (opened || !options.headless) {
         bool toldSaveFailure = false;
         bool shownLoadFailure = false;
-        while (app.Step()) {
+        while (stats.Step(app)) {
           audio.SetPaused(engine::Application::IsPaused());
           // A load the game needed failed: it cannot go on. Headless, the run ends here; in a
           // window (or offscreen) the player sees why until the window closes (or the frames end).
@@ -376,6 +381,7 @@ int main(int argc, char** argv) {
         status = 2;
         error = "the game's data cannot be loaded:\n" + Lines(engine::load_failure::Errors());
       }
+      stats.Finish();
       const bool framesDone = config.frames >= 0 && app.FramesRun() >= config.frames;
       if (gl && gl->ScreenshotFailures() > 0 && status == 0) {
         status = 2;

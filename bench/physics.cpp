@@ -155,9 +155,9 @@ void PhysicsStepEngine(benchmark::State& state) {
   double bareNs = bareSeconds * 1e9 / static_cast<double>(state.iterations());
   state.counters["bare_ns"] = bareNs;
   state.counters["contact_pairs"] = PhysicsWorld::Of(engineScene.world)->ContactPairCount();
-  // The engine may take at most 1.3 times what Bullet alone takes for the same world.
-  state.counters["target_ns"] = 1.3 * bareNs;
-  state.SetLabel("target<=1.3x bare (target_ns)");
+  // The engine may take at most 1.1 times what Bullet alone takes for the same world.
+  state.counters["target_ns"] = 1.1 * bareNs;
+  state.SetLabel("target<=1.1x bare (target_ns)");
 }
 BENCHMARK(PhysicsStepEngine)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/FrameStats.h"
 
 namespace engine {
 
@@ -32,6 +33,7 @@ void AnimationSystem::Remove(Animator& animator) {
 }
 
 void AnimationSystem::OnAfterFrame() {
+  frame_stats::Scope scope(frame_stats::kAnimation);
   ++updating_;
   // Animators enabled by an event during this pass start next frame.
   size_t count = animators_.size();

@@ -11,12 +11,6 @@ Quaternion Quaternion::Inverse(Quaternion q) {
   return {-q.x * inv, -q.y * inv, -q.z * inv, q.w * inv};
 }
 
-Quaternion Quaternion::Normalized() const {
-  float m = std::sqrt(Dot(*this, *this));
-  if (m < 1e-5f) return Identity();
-  return {x / m, y / m, z / m, w / m};
-}
-
 float Quaternion::Angle(Quaternion a, Quaternion b) {
   float d = std::fabs(Dot(a, b));
   if (d > 0.999999f) return 0.0f;
@@ -146,12 +140,6 @@ Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t) {
     wa = std::sin((1.0f - t) * theta) / s;
     wb = std::sin(t * theta) / s;
   }
-  return Quaternion(a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb).Normalized();
-}
-
-Quaternion Quaternion::LerpUnclamped(Quaternion a, Quaternion b, float t) {
-  float sign = Dot(a, b) < 0.0f ? -1.0f : 1.0f;
-  float wa = 1.0f - t, wb = t * sign;
   return Quaternion(a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb).Normalized();
 }
 

@@ -41,7 +41,11 @@ struct Quaternion {
   static Quaternion Inverse(Quaternion q);
   Quaternion Inverse() const { return Inverse(*this); }
   // Unit length; a quaternion too short to normalise becomes the identity.
-  Quaternion Normalized() const;
+  Quaternion Normalized() const {
+    float m = std::sqrt(Dot(*this, *this));
+    if (m < 1e-5f) return Identity();
+    return {x / m, y / m, z / m, w / m};
+  }
   void Normalize() { *this = Normalized(); }
 
   // Angle in degrees between two rotations, 0..180.
@@ -66,7 +70,12 @@ struct Quaternion {
   static Quaternion SlerpUnclamped(Quaternion a, Quaternion b, float t);
   static Quaternion Slerp(Quaternion a, Quaternion b, float t) { return SlerpUnclamped(a, b, Clamp01(t)); }
   // Normalised linear blend along the shorter arc: cheaper than Slerp, not constant speed.
-  static Quaternion LerpUnclamped(Quaternion a, Quaternion b, float t);
+  // In the header: clip sampling and blending call it for every bone of every animator each frame.
+  static Quaternion LerpUnclamped(Quaternion a, Quaternion b, float t) {
+    float sign = Dot(a, b) < 0.0f ? -1.0f : 1.0f;
+    float wa = 1.0f - t, wb = t * sign;
+    return Quaternion(a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb).Normalized();
+  }
   static Quaternion Lerp(Quaternion a, Quaternion b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
   // Turns from towards to by at most maxDegrees (negative turns away).
   static Quaternion RotateTowards(Quaternion from, Quaternion to, float maxDegrees);

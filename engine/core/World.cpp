@@ -6,6 +6,7 @@
 
 #include "engine/core/Check.h"
 #include "engine/core/Clock.h"
+#include "engine/core/FrameStats.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/core/UpdateList.h"
@@ -209,6 +210,7 @@ void World::Frame(float realDelta) {
 
   // 4. OnFirstFrame for components that went live since the last time.
   if (!firstFrameQueue_.empty()) {
+    frame_stats::Scope game(frame_stats::kGame);
     std::vector<Component*>& due = firstFrameDue_;
     due.swap(firstFrameQueue_);
     std::sort(due.begin(), due.end(), SortByWake);
@@ -234,8 +236,11 @@ void World::Frame(float realDelta) {
     const float step = time_.fixedDeltaTime;
     time_.inPhysicsStep = true;
     time_.fixedTime += step;
-    lists_[kSlotPhysics]->Run([](Component& c) { c.OnPhysicsStep(); });
-    routines_.ResumePhysicsStep();
+    {
+      frame_stats::Scope game(frame_stats::kGame);
+      lists_[kSlotPhysics]->Run([](Component& c) { c.OnPhysicsStep(); });
+      routines_.ResumePhysicsStep();
+    }
     ForEachSystem([step](WorldSystem& s) { s.OnPhysicsWorldStep(step); });
     time_.inPhysicsStep = false;
     physicsAccumulator_ -= step;
@@ -243,19 +248,28 @@ void World::Frame(float realDelta) {
   if (physicsAccumulator_ < 0) physicsAccumulator_ = 0;
 
   // 6. OnFrame.
-  lists_[kSlotFrame]->Run([](Component& c) { c.OnFrame(); });
+  {
+    frame_stats::Scope game(frame_stats::kGame);
+    lists_[kSlotFrame]->Run([](Component& c) { c.OnFrame(); });
 
-  // 7. Routines waiting for the frame or for time, delayed calls, then tweens and animators.
-  routines_.ResumeFrame();
-  invokes_.RunDue();
+    // 7. Routines waiting for the frame or for time, delayed calls, then tweens and animators.
+    routines_.ResumeFrame();
+    invokes_.RunDue();
+  }
   ForEachSystem([](WorldSystem& s) { s.OnAfterFrame(); });
 
   // 8. OnLateFrame.
-  lists_[kSlotLate]->Run([](Component& c) { c.OnLateFrame(); });
+  {
+    frame_stats::Scope game(frame_stats::kGame);
+    lists_[kSlotLate]->Run([](Component& c) { c.OnLateFrame(); });
+  }
 
   // 9. Rendering, then routines waiting for the end of the frame.
   ForEachSystem([](WorldSystem& s) { s.OnRender(); });
-  routines_.ResumeEndOfFrame();
+  {
+    frame_stats::Scope game(frame_stats::kGame);
+    routines_.ResumeEndOfFrame();
+  }
 
   // 10. Deferred destruction.
   destroyQueue_.TakeDue(time_.time, [this](SceneObject& o) { Destroy(o); });

@@ -18,6 +18,71 @@ uint64_t PairKey(uint32_t a, uint32_t b) { return (uint64_t(std::min(a, b)) << 3
 bool Live(const Component* c) { return c && !c->Destroyed() && c->IsActiveAndEnabled(); }
 }  // namespace
 
+uint32_t PairIndex::FindOrAdd(uint64_t key, uint32_t index, bool& added) {
+  if ((size_ + 1) * 2 > slots_.size()) Grow();
+  for (size_t i = Home(key);; i = (i + 1) & (slots_.size() - 1)) {
+    Slot& s = slots_[i];
+    if (s.key == key) {
+      added = false;
+      return s.index;
+    }
+    if (s.key == 0) {
+      s = {key, index};
+      ++size_;
+      added = true;
+      return index;
+    }
+  }
+}
+
+void PairIndex::Set(uint64_t key, uint32_t index) {
+  for (size_t i = Home(key);; i = (i + 1) & (slots_.size() - 1))
+    if (slots_[i].key == key) {
+      slots_[i].index = index;
+      return;
+    }
+}
+
+void PairIndex::Erase(uint64_t key) {
+  if (slots_.empty()) return;
+  const size_t mask = slots_.size() - 1;
+  size_t i = Home(key);
+  while (slots_[i].key != key) {
+    if (slots_[i].key == 0) return;
+    i = (i + 1) & mask;
+  }
+  // Shift back the run after the hole, so that every key stays reachable from its home slot.
+  for (size_t j = (i + 1) & mask; slots_[j].key != 0; j = (j + 1) & mask) {
+    const size_t home = Home(slots_[j].key);
+    if (((j - home) & mask) >= ((j - i) & mask)) {
+      slots_[i] = slots_[j];
+      i = j;
+    }
+  }
+  slots_[i] = {};
+  --size_;
+}
+
+void PairIndex::Grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 512 : old.size() * 2, Slot{});
+  size_ = 0;
+  bool added;
+  for (const Slot& s : old)
+    if (s.key != 0) FindOrAdd(s.key, s.index, added);
+}
+
+// Room for a busy level's pairs from the start: steady play allocates nothing here.
+ContactTracker::ContactTracker() {
+  constexpr size_t kPairs = 256;
+  pairs_.reserve(kPairs);
+  sparePoints_.resize(kPairs);
+  for (auto& points : sparePoints_) points.reserve(4);  // a manifold's most
+  bool added;
+  pairIndex_.FindOrAdd(1, 0, added);  // grows the table once
+  pairIndex_.Erase(1);
+}
+
 void ContactTracker::Collect(btCollisionDispatcher& dispatcher) {
   ++stepIndex_;
   const int count = dispatcher.getNumManifolds();
@@ -41,15 +106,21 @@ void ContactTracker::Collect(btCollisionDispatcher& dispatcher) {
       ColliderState* c1 = a1->ColliderAt(pt.m_index1);
       if (!c0 || !c1 || c0 == c1) continue;
       uint64_t key = PairKey(c0->id, c1->id);
-      auto [it, added] = single && key == lastKey
-                             ? std::pair{pairIndex_.end(), false}
-                             : pairIndex_.try_emplace(key, static_cast<uint32_t>(pairs_.size()));
-      const uint32_t index = it == pairIndex_.end() ? lastIndex : it->second;
+      bool added = false;
+      const uint32_t index = single && key == lastKey
+                                 ? lastIndex
+                                 : pairIndex_.FindOrAdd(key, static_cast<uint32_t>(pairs_.size()), added);
       lastKey = key;
       lastIndex = index;
       if (added) {
         ContactPair p;
         p.key = key;
+        if (!sparePoints_.empty()) {
+          p.points = std::move(sparePoints_.back());
+          sparePoints_.pop_back();
+        } else {
+          p.points.reserve(4);  // a manifold's most
+        }
         bool zeroFirst = c0->id < c1->id;
         ColliderState* lo = zeroFirst ? c0 : c1;
         ColliderState* hi = zeroFirst ? c1 : c0;
@@ -182,10 +253,13 @@ void ContactTracker::EndPairsOf(const Scene& scene) {
 }
 
 void ContactTracker::RemovePair(size_t index) {
-  pairIndex_.erase(pairs_[index].key);
+  pairIndex_.Erase(pairs_[index].key);
+  // Its point list serves the next new pair.
+  sparePoints_.push_back(std::move(pairs_[index].points));
+  sparePoints_.back().clear();
   if (index + 1 != pairs_.size()) {
     pairs_[index] = std::move(pairs_.back());
-    pairIndex_[pairs_[index].key] = static_cast<uint32_t>(index);
+    pairIndex_.Set(pairs_[index].key, static_cast<uint32_t>(index));
   }
   pairs_.pop_back();
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -32,8 +31,30 @@ struct ContactPair {
   Vector3 relativeVelocityA;
 };
 
+// Pair key to index in the pair list: open addressing in one array, so that a new pair costs no
+// allocation once the table has grown to the largest number of pairs seen.
+class PairIndex {
+ public:
+  // The slot's index, inserting `index` for a new key; `added` says which.
+  uint32_t FindOrAdd(uint64_t key, uint32_t index, bool& added);
+  void Set(uint64_t key, uint32_t index);
+  void Erase(uint64_t key);
+  size_t Size() const { return size_; }
+
+ private:
+  struct Slot {
+    uint64_t key = 0;  // 0: empty (collider ids start at 1)
+    uint32_t index = 0;
+  };
+  size_t Home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1); }
+  void Grow();
+  std::vector<Slot> slots_;
+  size_t size_ = 0;
+};
+
 class ContactTracker {
  public:
+  ContactTracker();
   // After a step: reads Bullet's manifolds into one record per touching pair.
   void Collect(btCollisionDispatcher& dispatcher);
   // Enter, Stay or Exit for every pair, compared with the previous step.
@@ -55,7 +76,8 @@ class ContactTracker {
   void Compact();
 
   std::vector<ContactPair> pairs_;
-  std::unordered_map<uint64_t, uint32_t> pairIndex_;
+  PairIndex pairIndex_;
+  std::vector<std::vector<ContactPoint>> sparePoints_;  // of removed pairs, for new ones
   uint64_t stepIndex_ = 0;
   int delivering_ = 0;
   std::vector<ContactPoint> flipped_;  // b's view, rebuilt per delivery

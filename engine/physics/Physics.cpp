@@ -271,9 +271,10 @@ struct OverlapWalk : btBroadphaseAabbCallback {
   btCollisionObject& probe;
   btVector3 center;
   float radius;
-  std::vector<Collider*> found;
-  OverlapWalk(PhysicsWorldImpl& i, const QueryFilter& f, btCollisionObject& p, const btVector3& c, float r)
-      : impl(i), filter(f), probe(p), center(c), radius(r) {}
+  std::vector<Collider*>& found;
+  OverlapWalk(PhysicsWorldImpl& i, const QueryFilter& f, btCollisionObject& p, const btVector3& c, float r,
+              std::vector<Collider*>& out)
+      : impl(i), filter(f), probe(p), center(c), radius(r), found(out) {}
   void Add(ColliderState* c) {
     if (std::find(found.begin(), found.end(), c->collider) == found.end()) found.push_back(c->collider);
   }
@@ -391,17 +392,24 @@ bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& dir
 
 std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radius, LayerMask layerMask,
                                               QueryTriggers triggers) {
+  std::vector<Collider*> found;
+  OverlapSphere(center, radius, found, layerMask, triggers);
+  return found;
+}
+
+void Physics::OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& results, LayerMask layerMask,
+                            QueryTriggers triggers) {
+  results.clear();
   PhysicsWorldImpl* impl = QueryWorld();
-  if (!impl || !(radius > 0)) return {};
+  if (!impl || !(radius > 0)) return;
   btSphereShape sphere(radius);
   btCollisionObject probe;
   probe.setCollisionShape(&sphere);
   const btVector3 c = ToBt(center);
   probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), c));
-  OverlapWalk walk(*impl, QueryFilter::Make(layerMask, triggers), probe, c, radius);
+  OverlapWalk walk(*impl, QueryFilter::Make(layerMask, triggers), probe, c, radius, results);
   const btVector3 r(radius, radius, radius);
   impl->broadphase.aabbTest(c - r, c + r, walk);
-  return std::move(walk.found);
 }
 
 }  // namespace engine

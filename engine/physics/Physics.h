@@ -48,6 +48,10 @@ class Physics {
   // Colliders touching or inside the sphere.
   static std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, LayerMask layerMask = Layers::All(),
                                               QueryTriggers triggers = QueryTriggers::UseGlobal);
+  // The same into `results` (emptied first): a caller asking every step keeps one list and the
+  // query allocates nothing once it has grown.
+  static void OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& results,
+                            LayerMask layerMask = Layers::All(), QueryTriggers triggers = QueryTriggers::UseGlobal);
 };
 
 }  // namespace engine

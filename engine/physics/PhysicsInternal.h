@@ -92,6 +92,11 @@ struct BodyState {
   bool enabled = false;
   bool dirty = true;
   bool inWorld = false;
+  // A kinematic body that can do nothing in the simulation sleeps there, left alone by Bullet, until
+  // it wakes where its transform is (see UpdateAsleep).
+  bool asleep = false;
+  bool velocityOwed = false;  // steps went by since it fell asleep: Bullet would have taken its velocity
+  bool anchorsDynamic = false;
   std::unique_ptr<btRigidBody> rb;
   std::unique_ptr<btCompoundShape> compound;
   btEmptyShape empty;
@@ -130,6 +135,8 @@ struct PhysicsWorldImpl {
   bool structureDirty = false;
   uint64_t gravityVersion = 0;
   uint64_t matrixVersion = 0;
+  uint64_t bodyBuilds = 0;
+  float lastStep = 0;
 
   ContactTracker contacts;
 
@@ -152,6 +159,8 @@ struct PhysicsWorldImpl {
   void SyncStructure();
   void SyncCollider(ColliderState& s);
   void RebuildBody(BodyState& b);
+  void UpdateAsleep();
+  void Wake(BodyState& b);
   void RebuildJoint(JointState& j);
   void RemoveJointConstraint(JointState& j);
   void AddActor(Actor& a);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/FrameStats.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/CharacterJoint.h"
@@ -111,9 +112,29 @@ void PhysicsWorld::DropBulletWorldIfUnused() {
 int PhysicsWorld::BodyCount() const { return impl_ ? static_cast<int>(impl_->bodies.size()) : 0; }
 int PhysicsWorld::ColliderCount() const { return impl_ ? static_cast<int>(impl_->colliders.size()) : 0; }
 int PhysicsWorld::ContactPairCount() const { return impl_ ? impl_->contacts.PairCount() : 0; }
+int PhysicsWorld::BodiesInSimulation() const {
+  if (!impl_) return 0;
+  int n = 0;
+  for (const auto& b : impl_->bodies) n += b->inWorld;
+  return n;
+}
+int PhysicsWorld::IdleBodies() const {
+  if (!impl_) return 0;
+  int n = 0;
+  for (const auto& b : impl_->bodies) n += b->asleep;
+  return n;
+}
+int PhysicsWorld::CollidersInSimulation() const {
+  if (!impl_) return 0;
+  int n = 0;
+  for (const auto& c : impl_->colliders) n += c->inWorld;
+  return n;
+}
+uint64_t PhysicsWorld::BodyBuilds() const { return impl_ ? impl_->bodyBuilds : 0; }
 
 void PhysicsWorld::OnPhysicsWorldStep(float fixedDelta) {
   if (!impl_ || fixedDelta <= 0) return;
+  frame_stats::Scope sync(frame_stats::kPhysicsSync);
   ++stepping_;
   impl_->Step(fixedDelta);
   --stepping_;
@@ -440,8 +461,54 @@ void PhysicsWorldImpl::ApplyBodyProperties(BodyState& b) {
   }
 }
 
+// A kinematic body with no collider in the simulation touches nothing and moves nothing, yet Bullet
+// would update its broadphase entry and take its velocity every step (the ragdoll bones of every
+// character, waiting for a death). It sleeps instead, until it gets a collider, turns dynamic, or
+// anchors a joint to a dynamic body. It stays in Bullet's world, so that waking it changes nothing
+// in the order of Bullet's bodies and joints.
+void PhysicsWorldImpl::UpdateAsleep() {
+  for (auto& b : bodies) b->anchorsDynamic = false;
+  for (auto& j : joints) {
+    if (!j->enabled || !j->a || !j->b) continue;
+    if (j->b->enabled && !j->b->body->IsKinematic()) j->a->anchorsDynamic = true;
+    if (j->a->enabled && !j->a->body->IsKinematic()) j->b->anchorsDynamic = true;
+  }
+  for (auto& bp : bodies) {
+    BodyState& b = *bp;
+    bool idle = b.inWorld && b.body->IsKinematic() && !b.anchorsDynamic;
+    for (const ColliderState* m : b.members) idle = idle && !m->inWorld;
+    if (idle && !b.asleep) {
+      b.asleep = true;
+      b.velocityOwed = false;
+    } else if (!idle && b.asleep) {
+      Wake(b);
+      world.updateSingleAabb(b.rb.get());
+    }
+    // Joints and properties made here wake what they touch.
+    if (b.asleep && b.rb->getActivationState() != ISLAND_SLEEPING) b.rb->forceActivationState(ISLAND_SLEEPING);
+  }
+}
+
+// Back to what the simulation would have made of it: the transform's pose, the velocity a kinematic
+// body standing there has, and the activation of a kinematic body.
+void PhysicsWorldImpl::Wake(BodyState& b) {
+  if (!b.asleep) return;
+  b.asleep = false;
+  btRigidBody& rb = *b.rb;
+  const Transform& t = b.body->GetTransform();
+  if (t.WorldStamp() != b.seenStamp) {
+    rb.setWorldTransform(ObjectPose(t));
+    rb.setInterpolationWorldTransform(rb.getWorldTransform());
+    b.seenStamp = t.WorldStamp();
+  }
+  if (b.velocityOwed) rb.saveKinematicState(lastStep);
+  b.velocityOwed = false;
+  b.rb->forceActivationState(DISABLE_DEACTIVATION);
+}
+
 void PhysicsWorldImpl::RebuildBody(BodyState& b) {
   b.dirty = false;
+  Wake(b);
   for (auto& j : joints)
     if (j->a == &b || j->b == &b) {
       RemoveJointConstraint(*j);
@@ -486,6 +553,7 @@ void PhysicsWorldImpl::RebuildBody(BodyState& b) {
   b.actor.layer = b.body->Object().Layer();
   ApplyBodyProperties(b);
   world.addRigidBody(&rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  ++bodyBuilds;
   // addRigidBody gives every body the world's gravity.
   if (!b.body->UseGravity()) rb.setGravity(btVector3(0, 0, 0));
   b.inWorld = true;
@@ -565,6 +633,7 @@ void PhysicsWorldImpl::SyncStructure() {
     if (b->dirty) RebuildBody(*b);
   for (auto& j : joints)
     if (j->dirty) RebuildJoint(*j);
+  UpdateAsleep();
   structureDirty = false;
 }
 
@@ -584,7 +653,9 @@ void PhysicsWorldImpl::SyncPoses(float dt) {
     s.seenStamp = stamp;
     RigidBody* attached = s.collider->AttachedRigidBody();
     BodyState* body = attached ? attached->state_ : nullptr;
-    if (body != s.body || t.LossyScale() != s.builtScale || s.actor.layer != s.Layer()) {
+    // Only a collider with its own actor (a static, a trigger on a body) has a layer of its own in
+    // Bullet; a solid one on a body filters by the body's layer, checked with the body below.
+    if (body != s.body || t.LossyScale() != s.builtScale || (s.actor.inWorld && s.actor.layer != s.Layer())) {
       MarkDirty(s, false);
       continue;
     }
@@ -615,6 +686,24 @@ void PhysicsWorldImpl::SyncPoses(float dt) {
     }
     const Transform& t = body.GetTransform();
     uint64_t stamp = t.WorldStamp();
+    if (b.asleep) {
+      // Its pose is taken when it wakes (Wake), not every step: an animated bone moves every frame.
+      if (rb.getActivationState() != ISLAND_SLEEPING) rb.forceActivationState(ISLAND_SLEEPING);
+      if (b.movePosition || b.moveRotation) {
+        if (stamp != b.seenStamp) rb.setWorldTransform(ObjectPose(t));
+        btTransform target = rb.getWorldTransform();
+        if (b.movePosition) target.setOrigin(ToBt(b.targetPosition));
+        if (b.moveRotation) target.setRotation(ToBt(b.targetRotation.Normalized()));
+        rb.setInterpolationWorldTransform(rb.getWorldTransform());
+        rb.setWorldTransform(target);
+        rb.saveKinematicState(dt);  // what the step would take from the move
+        b.seenStamp = stamp;
+        b.velocityOwed = false;
+      } else {
+        b.velocityOwed = true;
+      }
+      continue;
+    }
     if (b.movePosition || b.moveRotation) {
       btTransform target = rb.getWorldTransform();
       if (b.movePosition) target.setOrigin(ToBt(b.targetPosition));
@@ -668,6 +757,7 @@ void PhysicsWorldImpl::WriteBack() {
 }
 
 void PhysicsWorldImpl::Step(float dt) {
+  lastStep = dt;
   SyncSettings();
   SyncStructure();
   SyncPoses(dt);
@@ -680,9 +770,14 @@ void PhysicsWorldImpl::Step(float dt) {
     if ((a0 && a0->trigger) || (a1 && a1->trigger)) m->clearManifold();
   }
   // One step of exactly dt: the world's own accumulator decides how many.
-  world.stepSimulation(dt, 0, dt);
+  {
+    frame_stats::Scope bullet(frame_stats::kBullet);
+    world.stepSimulation(dt, 0, dt);
+  }
   WriteBack();
   contacts.Collect(dispatcher);
+  // The callbacks are game code; one switch for the whole delivery keeps the clock reads off each pair.
+  frame_stats::Scope game(frame_stats::kGame);
   contacts.Deliver();
 }
 

@@ -42,6 +42,15 @@ class PhysicsWorld : public WorldSystem {
   int BodyCount() const;
   int ColliderCount() const;
   int ContactPairCount() const;
+  // Bodies and colliders handed to the simulation (a collider on a body counts once it is part of it).
+  int BodiesInSimulation() const;
+  int CollidersInSimulation() const;
+  // Of those, kinematic bodies that can do nothing there (no collider in the simulation, no joint to
+  // a dynamic body: ragdoll bones before a death), kept asleep in place until that changes.
+  int IdleBodies() const;
+  // How often a body was (re)built into the simulation: when it joins, or its colliders, shape or
+  // kind change; never because it moved.
+  uint64_t BodyBuilds() const;
 
   World& GetWorld() const { return *world_; }
   PhysicsWorldImpl& Impl() const { return *impl_; }

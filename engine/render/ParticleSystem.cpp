@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/FieldVisitor.h"
+#include "engine/core/FrameStats.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -114,6 +115,13 @@ bool ParticleSystem::Full() const {
   return static_cast<int>(particles_.size()) >= std::min(main_.maxParticles, kParticleLimit);
 }
 
+namespace {
+bool g_unseen = false;
+}
+
+void ParticleSystem::SetUnseen(bool unseen) { g_unseen = unseen; }
+bool ParticleSystem::Unseen() { return g_unseen; }
+
 void ParticleSystem::Spawn(float age) {
   if (Full()) return;
   Vector3 position, direction;
@@ -125,6 +133,11 @@ void ParticleSystem::Spawn(float age) {
   p.rotation = main_.startRotation.Pick(random_);
   p.color = main_.startColor;
   if (p.lifetime <= 0.0f || age >= p.lifetime) return;
+  if (g_unseen) {
+    p.age = age;
+    particles_.push_back(p);
+    return;
+  }
   if (main_.simulationSpace == ParticleSimulationSpace::World) {
     const Transform& t = GetTransform();
     position = t.TransformPoint(position);
@@ -172,8 +185,14 @@ void ParticleSystem::Simulate(float dt) {
   if (paused_ || dt <= 0.0f) return;
   dt *= std::max(main_.simulationSpeed, 0.0f);
   if (dt <= 0.0f) return;
+  // Most systems of a level wait for their moment with nothing alive: no gravity to work out.
+  if (!emitting_ && particles_.empty()) {
+    playing_ = false;
+    return;
+  }
 
-  Vector3 g = Gravity();
+  const bool moves = !g_unseen;
+  Vector3 g = moves ? Gravity() : Vector3::Zero();
   for (size_t i = 0; i < particles_.size();) {
     Particle& p = particles_[i];
     p.age += dt;
@@ -182,9 +201,11 @@ void ParticleSystem::Simulate(float dt) {
       particles_.pop_back();
       continue;
     }
-    // Exact under constant gravity, so the path does not depend on the frame rate.
-    p.position += p.velocity * dt + g * (0.5f * dt * dt);
-    p.velocity += g * dt;
+    if (moves) {
+      // Exact under constant gravity, so the path does not depend on the frame rate.
+      p.position += p.velocity * dt + g * (0.5f * dt * dt);
+      p.velocity += g * dt;
+    }
     ++i;
   }
 
@@ -241,7 +262,11 @@ void ParticleSystem::OnDisable() {
 
 void ParticleSystem::OnLateFrame() {
   const TimeState& t = Object().GetWorld().GetTime();
-  Simulate(main_.useUnscaledTime ? t.unscaledDeltaTime : t.deltaTime);
+  const float dt = main_.useUnscaledTime ? t.unscaledDeltaTime : t.deltaTime;
+  // An idle system's step is a few tests: timing it would cost more than it does.
+  if (!emitting_ && particles_.empty()) return Simulate(dt);
+  frame_stats::Scope scope(frame_stats::kParticles);
+  Simulate(dt);
 }
 
 Bounds ParticleSystem::WorldBounds() const {

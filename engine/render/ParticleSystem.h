@@ -72,6 +72,10 @@ class ParticleSystem : public Renderer {
 
   // Advances emission and particles by dt seconds of effect time (OnLateFrame does it each frame).
   void Simulate(float dt);
+  // A process that never draws (headless) keeps each particle's birth, age and death, which game
+  // code reads through IsAlive and ParticleCount, and skips where it is and how it moves.
+  static void SetUnseen(bool unseen);
+  static bool Unseen();
   // The quads as seen by `camera` (Submit does this for each camera).
   const Mesh& BuildMesh(const Camera& camera);
   const Mesh& GeometryMesh() const { return *mesh_; }

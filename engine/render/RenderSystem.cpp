@@ -1,5 +1,6 @@
 #include "engine/render/RenderSystem.h"
 
+#include "engine/core/FrameStats.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
@@ -21,6 +22,7 @@ void RenderSystem::ClearTarget() { hasTarget_ = false; }
 
 void RenderSystem::OnRender() {
   if (!hasTarget_) return;
+  frame_stats::Scope scope(frame_stats::kRender);
   RenderFrame();
 }
 

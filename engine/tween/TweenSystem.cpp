@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Check.h"
+#include "engine/core/FrameStats.h"
 
 namespace engine {
 
@@ -207,6 +208,7 @@ void TweenSystem::Step(float deltaTime, float unscaledDeltaTime, int64_t frame) 
 }
 
 void TweenSystem::OnAfterFrame() {
+  frame_stats::Scope scope(frame_stats::kAnimation);
   const TimeState& t = world_.GetTime();
   Step(t.deltaTime, t.unscaledDeltaTime, t.frameCount);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/FrameStats.h"
 #include "engine/platform/InputState.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
@@ -292,6 +293,7 @@ void EventSystem::ProcessPointer(const PointerSample& s) {
 }
 
 void EventSystem::OnInput() {
+  frame_stats::Scope scope(frame_stats::kInterface);
   EnsureOverlay();
   ++dispatching_;
   InputState& in = InputState::Current();
@@ -349,6 +351,7 @@ const UiMesh& EventSystem::BuildMesh() {
 }
 
 void EventSystem::Draw(int width, int height) {
+  frame_stats::Scope scope(frame_stats::kInterface);
   BuildMesh();
   if (!renderer_) renderer_ = std::make_unique<UiRenderer>();
   renderer_->Render(mesh_, width, height);

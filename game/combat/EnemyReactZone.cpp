@@ -39,8 +39,8 @@ void EnemyReactZone::OnCreate() {
 }
 
 void EnemyReactZone::OnPhysicsStep() {
-  std::vector<engine::Collider*> found =
-      engine::Physics::OverlapSphere(GetTransform().Position(), radius, playerMask, engine::QueryTriggers::Ignore);
+  std::vector<engine::Collider*>& found = found_;  // kept: this runs every step
+  engine::Physics::OverlapSphere(GetTransform().Position(), radius, found, playerMask, engine::QueryTriggers::Ignore);
   colliders.assign(found.begin(), found.end());
   if (!target)
     SearchTarget(found);

@@ -44,4 +44,5 @@ class EnemyReactZone : public engine::Component {
 
  private:
   void TraceZone(const char* what) const;
+  std::vector<engine::Collider*> found_;
 };

@@ -1,5 +1,6 @@
 #include "game/suits/StoreSceneView.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/camera/TimelinePlayer.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Trace.h"
@@ -23,6 +24,7 @@ void StoreSceneView::Visit(engine::FieldVisitor& v) {
 void StoreSceneView::OnCreate() {
   if (store) store->onState.AddListener(this, &StoreSceneView::StoreStateHandler);
   if (storeCamera) storeCamera->SetEnabled(false);
+  SetStageAnimating(store && store->IsOpen());
 }
 
 void StoreSceneView::PreviewSet(SuitSet& set) {
@@ -48,6 +50,13 @@ void StoreSceneView::AddElement(SuitSetting& suitSetting) {
 
 void StoreSceneView::StoreStateHandler(bool state) {
   if (storeCamera) storeCamera->SetEnabled(state);
+  SetStageAnimating(state);
+}
+
+// The stage stands far off to the side, seen only through the store's camera: while the store is
+// closed its arms and preview hold their pose instead of animating every frame of a level.
+void StoreSceneView::SetStageAnimating(bool on) {
+  for (engine::Animator* a : Object().GetComponentsInChildren<engine::Animator>(true)) a->SetEnabled(on);
 }
 
 // Back to the sequence's first frame, held.

@@ -40,6 +40,9 @@ class StoreSceneView : public engine::Component {
 
   void Visit(engine::FieldVisitor& v) override;
   void OnCreate() override;
+
+ private:
+  void SetStageAnimating(bool on);
 };
 
 }  // namespace Skyrail::Gameplay

@@ -252,3 +252,135 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace physics_test
+
+namespace physics_test {
+
+// Moving a body never rebuilds it in the simulation: a rebuild drops its contacts and costs a
+// broadphase re-add, and a hero moved every step would pay it every step.
+TEST_F(PhysicsTest, MovingBodiesAreNeverRebuilt) {
+  Box("Ground", {0, 0, 0}, {40, 1, 40});
+  // A rig as the hero's: a kinematic body on a layer of its own, with solid colliders on itself
+  // and on a child, and a trigger on another child.
+  SceneObject& hero = world.CreateObject("Hero");
+  hero.SetLayer(8);
+  hero.GetTransform().SetPosition({-5, 2, 0});
+  hero.AddComponent<BoxCollider>().SetSize({1, 2, 1});
+  auto& heroBody = hero.AddComponent<RigidBody>();
+  heroBody.SetIsKinematic(true);
+  for (int i = 0; i < 2; ++i) {
+    SceneObject& part = world.CreateObject(i ? "Sensor" : "Arm", &hero.GetTransform());
+    part.SetLayer(8);
+    part.GetTransform().SetLocalPosition({0.8f, 0.5f, 0});
+    auto& box = part.AddComponent<BoxCollider>();
+    box.SetSize({0.5f, 0.5f, 0.5f});
+    box.SetIsTrigger(i == 1);
+  }
+  SceneObject& ball = Ball("Ball", {3, 4, 0}, 0.5f);
+  ball.SetLayer(3);
+  Run(1);
+  PhysicsWorld* physics = PhysicsWorld::Of(world);
+  ASSERT_NE(physics, nullptr);
+  const uint64_t built = physics->BodyBuilds();
+  EXPECT_EQ(built, 2u);
+  EXPECT_EQ(physics->BodiesInSimulation(), 2);
+  for (int i = 1; i <= 40; ++i) {
+    // Moved by its transform, then by MovePosition, while the ball falls, lands and rests.
+    if (i <= 20) hero.GetTransform().SetPosition({-5 + 0.1f * i, 2, 0});
+    else heroBody.MovePosition({-3 + 0.1f * (i - 20), 2, 0});
+    Run(1);
+  }
+  EXPECT_LT(ball.GetTransform().Position().y, 1.1f);
+  EXPECT_EQ(physics->BodyBuilds(), built);
+  // What does change the body still rebuilds it.
+  heroBody.SetIsKinematic(false);
+  Run(1);
+  EXPECT_EQ(physics->BodyBuilds(), built + 1);
+}
+
+}  // namespace physics_test
+
+namespace physics_test {
+
+// A ragdoll as the characters carry one: bones with bodies, kinematic and without contacts, joined
+// in a chain under a root that the game moves. Idle bones cost the simulation nothing until the
+// ragdoll switches on; then they fall from where the root took them, jointed as they were made.
+TEST_F(PhysicsTest, IdleRagdollBonesWakeWhereTheirRootTookThem) {
+  Box("Ground", {0, 0, 0}, {60, 1, 60});
+  SceneObject& root = world.CreateObject("Character");
+  std::vector<SceneObject*> bones;
+  for (int i = 0; i < 3; ++i) {
+    SceneObject& bone = world.CreateObject("Bone" + std::to_string(i), i ? &bones.back()->GetTransform() : &root.GetTransform());
+    bone.GetTransform().SetLocalPosition(i ? Vector3{1, 0, 0} : Vector3{0, 5, 0});
+    auto& box = bone.AddComponent<BoxCollider>();
+    box.SetSize({0.9f, 0.2f, 0.2f});
+    box.SetEnabled(false);
+    bone.AddComponent<RigidBody>().SetIsKinematic(true);
+    if (i) {
+      auto& joint = bone.AddComponent<CharacterJoint>();
+      joint.SetAnchor({-0.5f, 0, 0});
+      joint.SetConnectedBody(bones.back()->GetComponent<RigidBody>());
+    }
+    bones.push_back(&bone);
+  }
+  Run(1);
+  PhysicsWorld* physics = PhysicsWorld::Of(world);
+  ASSERT_NE(physics, nullptr);
+  EXPECT_EQ(physics->IdleBodies(), 3);
+  for (int i = 1; i <= 30; ++i) {
+    root.GetTransform().SetPosition({0.5f * i, 0, 2});
+    Run(1);
+  }
+  EXPECT_EQ(physics->IdleBodies(), 3);
+  for (SceneObject* bone : bones) {
+    bone->GetComponent<RigidBody>()->SetIsKinematic(false);
+    bone->GetComponent<BoxCollider>()->SetEnabled(true);
+  }
+  bones[0]->GetTransform().SetParent(nullptr, true);
+  Run(1);
+  EXPECT_EQ(physics->IdleBodies(), 0);
+  EXPECT_NEAR(bones[0]->GetTransform().Position().x, 15, 0.05f);
+  EXPECT_NEAR(bones[0]->GetTransform().Position().z, 2, 0.05f);
+  Run(120);
+  for (size_t i = 1; i < bones.size(); ++i) {
+    Vector3 here = bones[i]->GetTransform().TransformPoint({-0.5f, 0, 0});
+    Vector3 there = bones[i - 1]->GetTransform().TransformPoint({0.5f, 0, 0});
+    EXPECT_LT(Vector3::Distance(here, there), 0.05f) << "joint " << i;
+  }
+  EXPECT_LT(bones[1]->GetTransform().Position().y, 1.0f);  // down on the ground
+  EXPECT_NEAR(bones[1]->GetTransform().Position().x, 16, 1.0f);
+}
+
+// A kinematic body that a dynamic one hangs from is simulated, colliders or not: it carries the
+// dynamic body along. A kinematic body moved by MovePosition while idle still ends where it was sent.
+TEST_F(PhysicsTest, KinematicAnchorsOfDynamicBodiesAreNotIdle) {
+  SceneObject& anchor = world.CreateObject("Anchor");
+  anchor.GetTransform().SetPosition({0, 10, 0});
+  auto& anchorBody = anchor.AddComponent<RigidBody>();
+  anchorBody.SetIsKinematic(true);
+  SceneObject& load = Box("Load", {0, 9, 0}, {0.5f, 0.5f, 0.5f});
+  load.AddComponent<RigidBody>();
+  auto& joint = load.AddComponent<FixedJoint>();
+  joint.SetAnchor({0, 1, 0});
+  joint.SetConnectedBody(&anchorBody);
+  SceneObject& mover = world.CreateObject("Mover");
+  auto& moverBody = mover.AddComponent<RigidBody>();
+  moverBody.SetIsKinematic(true);
+  Run(1);
+  PhysicsWorld* physics = PhysicsWorld::Of(world);
+  ASSERT_NE(physics, nullptr);
+  EXPECT_EQ(physics->IdleBodies(), 1);  // the mover alone
+  for (int i = 1; i <= 50; ++i) {
+    anchorBody.MovePosition({0.04f * i, 10, 0});
+    moverBody.MovePosition({0, 0, 0.1f * i});
+    Run(1);
+  }
+  EXPECT_NEAR(load.GetTransform().Position().x, 2, 0.1f);
+  EXPECT_NEAR(load.GetTransform().Position().y, 9, 0.1f);
+  EXPECT_NEAR(mover.GetTransform().Position().z, 5, 1e-4f);
+  // Once the load is let go, nothing needs the anchor any more.
+  load.GetComponent<FixedJoint>()->SetEnabled(false);
+  Run(1);
+  EXPECT_EQ(physics->IdleBodies(), 2);
+}
+
+}  // namespace physics_test

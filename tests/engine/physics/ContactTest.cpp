@@ -2,6 +2,11 @@
 // side is disabled or destroyed while they touch.
 #include "PhysicsFixture.h"
 
+#include <map>
+#include <random>
+
+#include "engine/physics/ContactTracker.h"
+
 namespace physics_test {
 
 TEST_F(PhysicsTest, KinematicBodyThroughStaticTriggerEntersAndExitsOnce) {
@@ -170,6 +175,46 @@ TEST_F(PhysicsTest, TheBulletWorldGoesWithTheLastPhysicsComponent) {
   EXPECT_EQ(PhysicsWorld::Of(world), nullptr);
   Box("B", {0, 0, 0}, {1, 1, 1});
   EXPECT_NE(PhysicsWorld::Of(world), nullptr);
+}
+
+}  // namespace physics_test
+
+namespace physics_test {
+
+// The pair index is an open-addressing table with backward-shift removal: random adds, moves and
+// removals, past several growths, must keep answering as a plain map does.
+TEST(PairIndexTest, AnswersAsAMapThroughGrowthAndRemovals) {
+  PairIndex index;
+  std::map<uint64_t, uint32_t> expected;
+  std::mt19937 random(7);
+  // Keys of collider ids as the tracker makes them, from a small range so that runs collide.
+  auto key = [&] {
+    uint32_t a = 1 + random() % 900, b = 1 + random() % 900;
+    return (uint64_t(std::min(a, b)) << 32) | std::max(a, b);
+  };
+  for (int round = 0; round < 20000; ++round) {
+    const uint64_t k = key();
+    const int op = static_cast<int>(random() % 3);
+    if (op == 0) {
+      bool added = false;
+      const uint32_t got = index.FindOrAdd(k, static_cast<uint32_t>(round), added);
+      auto [it, fresh] = expected.try_emplace(k, static_cast<uint32_t>(round));
+      ASSERT_EQ(added, fresh) << round;
+      ASSERT_EQ(got, it->second) << round;
+    } else if (op == 1 && expected.count(k)) {
+      index.Set(k, static_cast<uint32_t>(round));
+      expected[k] = static_cast<uint32_t>(round);
+    } else {
+      index.Erase(k);
+      expected.erase(k);
+    }
+    ASSERT_EQ(index.Size(), expected.size()) << round;
+  }
+  for (auto [k, v] : expected) {
+    bool added = true;
+    EXPECT_EQ(index.FindOrAdd(k, 0, added), v);
+    EXPECT_FALSE(added);
+  }
 }
 
 }  // namespace physics_test

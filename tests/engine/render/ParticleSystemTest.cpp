@@ -183,6 +183,40 @@ TEST(ParticleSystem, TheSameSeedGivesTheSameParticles) {
   EXPECT_FALSE(a[0] == c[0]);
 }
 
+// Headless, nothing draws: each particle is born, ages and dies exactly as when it is drawn (game
+// code waits on IsAlive), but is not moved.
+TEST(ParticleSystem, UnseenParticlesLiveAndDieAsSeenOnesDo) {
+  auto run = [](bool unseen) {
+    ParticleSystem::SetUnseen(unseen);
+    Random::InitState(7);
+    ParticleScene s;
+    s.ps->Main().startLifetime = {0.2f, 1.5f};
+    s.ps->Main().startSpeed = {1.0f, 4.0f};
+    s.ps->Main().gravityModifier = 1.0f;
+    s.ps->Main().duration = 1.0f;
+    s.ps->Main().looping = false;
+    s.ps->Emission().rateOverTime = 30.0f;
+    s.ps->Emission().bursts = {{0.5f, 12, 1, 0.0f}};
+    s.ps->Play();
+    std::vector<int> counts;
+    float moved = 0;
+    for (int i = 0; i < 60; ++i) {
+      s.Run(kDt);
+      counts.push_back(s.ps->IsAlive(false) ? s.ps->ParticleCount() : -1);
+      for (const auto& p : s.ps->Particles()) moved = std::max(moved, p.position.Magnitude());
+    }
+    ParticleSystem::SetUnseen(false);
+    return std::pair{counts, moved};
+  };
+  const auto [seen, seenMoved] = run(false);
+  const auto [unseen, unseenMoved] = run(true);
+  EXPECT_EQ(unseen, seen);
+  EXPECT_GT(*std::max_element(seen.begin(), seen.end()), 20);
+  EXPECT_EQ(seen.back(), -1);  // the cycle ended and its particles died
+  EXPECT_GT(seenMoved, 0.5f);
+  EXPECT_EQ(unseenMoved, 0.0f);
+}
+
 TEST(ParticleSystem, LocalParticlesMoveWithTheEmitterAndWorldOnesStayBehind) {
   ParticleScene s;
   ParticleSystem& world = s.Add("World");

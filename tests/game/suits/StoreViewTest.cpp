@@ -2,9 +2,11 @@
 // switched off, one selection at a time, and only an unlocked set worn when clicked.
 #include <gtest/gtest.h>
 
+#include "engine/anim/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UiTypes.h"
+#include "game/suits/StoreSceneView.h"
 #include "game/suits/StoreView.h"
 #include "game/suits/SuitSetButton.h"
 #include "tests/game/suits/SuitsFixture.h"
@@ -78,6 +80,24 @@ TEST_F(StoreViewTest, ButtonsTakeTheSetsOfTheirCurrencyAndOnlyAnUnlockedSetIsWor
   EXPECT_EQ(base.selected->Alpha(), 1.0f);
   EXPECT_EQ(soft.selected->Alpha(), 0.0f);
   EXPECT_EQ(Pref("CurrentSuit"), R"({"data":[{"slot":0,"guid":"base-head"},{"slot":1,"guid":"base-chest"}]})");
+}
+
+}  // namespace
+
+namespace {
+
+// The stage's animators (the arms, the preview) run only while the store is open: closed, it is out
+// of sight, and nothing else about it changes.
+TEST_F(SuitsTest, StoreStageAnimatesOnlyWhileTheStoreIsOpen) {
+  engine::SceneObject& stageObject = stage.world.CreateObject("StoreStage");
+  engine::SceneObject& arm = stage.world.CreateObject("Arm", &stageObject.GetTransform());
+  auto& animator = arm.AddComponent<engine::Animator>();
+  auto& view = stageObject.AddComponent<g::StoreSceneView>();
+  EXPECT_FALSE(animator.Enabled());
+  view.StoreStateHandler(true);
+  EXPECT_TRUE(animator.Enabled());
+  view.StoreStateHandler(false);
+  EXPECT_FALSE(animator.Enabled());
 }
 
 }  // namespace
