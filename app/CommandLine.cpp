@@ -285,6 +285,13 @@ constexpr CommandLineOption kOptions[] = {
        o.replay = v;
        return NonEmpty("--replay", v);
      }},
+    {"--templates-from-json", "",
+     "build every template instance from its JSON instead of its compiled form (slower; the same game, for comparing traces)",
+     false,
+     [](CommandLineOptions& o, std::string_view) {
+       o.templatesFromJson = true;
+       return std::string();
+     }},
 };
 
 const CommandLineOption* Find(std::string_view name) {

@@ -47,6 +47,7 @@ struct CommandLineOptions {
   std::string replay;     // --replay FILE: run a recording again
   bool stats = false;       // --stats: frame statistics at the end (and --stats-every seconds)
   double statsEvery = 0;
+  bool templatesFromJson = false;  // --templates-from-json: no compiled templates (for comparing traces)
 };
 
 struct CommandLineOption {

@@ -14,11 +14,14 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/core/Log.h"
 #include "engine/data/AssetValidator.h"
+#include "engine/data/DataCheckCache.h"
 #include "engine/data/JsonReader.h"
+#include "engine/render/ArtFeatures.h"
 #include "engine/render/EffectTypes.h"
 #include "engine/render/MaterialLibrary.h"
 #include "engine/render/ProceduralTexture.h"
 #include "engine/render/TextureLibrary.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/services/RemoteValues.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/tween/TweenTypes.h"
@@ -69,6 +72,16 @@ bool CheckGameData(engine::AssetDatabase& database, std::vector<engine::DataErro
   return ok;
 }
 
+bool CheckGameDataRemembered(engine::AssetDatabase& database, const std::string& build,
+                             std::vector<engine::DataError>& errors) {
+  engine::DataCheckCache cache(database.Root(), build, engine::DataCheckCache::RecordBesideExecutable(database.Root()));
+  cache.Scan();
+  if (cache.Passed()) return true;
+  if (!CheckGameData(database, errors)) return false;
+  cache.Remember();
+  return true;
+}
+
 engine::RenderPipelineAsset* LoadRenderPipeline(engine::AssetDatabase& database, std::vector<engine::DataError>& errors,
                                                 bool* ok) {
   *ok = true;
@@ -95,6 +108,7 @@ void ApplyProjectSettings(const engine::ProjectSettings& settings, engine::World
       engine::PhysicsWorld::SetLayerCollision(a, b, settings.LayersCollide(a, b));
   engine::PhysicsWorld::SetQueriesHitTriggers(settings.QueriesHitTriggers());
   world.GetTime().fixedDeltaTime = settings.FixedTimestep();
+  engine::ApplyArtFeatures(world.System<engine::RenderSystem>().GetPipeline(), settings.Rendering());
 }
 
 bool ApplyProjectFont(const engine::ProjectSettings& settings, const std::string& assets, std::string* error) {
@@ -187,7 +201,8 @@ void InstallRenderAssetLoaders(engine::AssetDatabase& database, bool quiet) {
   });
 }
 
-void ValidateRenderAssets(engine::AssetDatabase& database, std::vector<engine::DataError>& errors) {
+void ValidateRenderAssets(engine::AssetDatabase& database, std::vector<engine::DataError>& errors,
+                          std::vector<std::shared_ptr<engine::Texture>>* decoded) {
   // Every image decoded once, through the library the game draws from: the sprites and materials
   // read later find it there, and a damaged file is named here with the decoder's reason.
   namespace fs = std::filesystem;
@@ -202,7 +217,9 @@ void ValidateRenderAssets(engine::AssetDatabase& database, std::vector<engine::D
   std::sort(images.begin(), images.end());
   for (const std::string& image : images) {
     std::string reason;
-    if (!engine::TextureLibrary::Instance().Find(image, &reason)) errors.push_back({image, "", reason});
+    std::shared_ptr<engine::Texture> texture = engine::TextureLibrary::Instance().Find(image, &reason);
+    if (!texture) errors.push_back({image, "", reason});
+    if (texture && decoded) decoded->push_back(std::move(texture));
   }
   for (const std::string& file : database.ListFiles()) {
     const std::string path = file.substr(0, file.size() - 5);
@@ -227,7 +244,8 @@ bool ValidateGameAssets(const std::string& assets, std::vector<engine::DataError
   // Scenes name materials; they load through the same loaders, quietly: each material's own
   // errors are listed once, from its file.
   InstallRenderAssetLoaders(database, true);
-  ValidateRenderAssets(database, errors);
+  std::vector<std::shared_ptr<engine::Texture>> decoded;
+  ValidateRenderAssets(database, errors, &decoded);
   engine::ValidateAssets(assets, errors);
   CheckGameData(database, errors);
   // The ads' pacing as shipped (read at every start, under the data folder's remote values).

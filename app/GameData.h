@@ -3,10 +3,17 @@
 // the fixed step).
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "engine/core/World.h"
 #include "engine/data/AssetDatabase.h"
 #include "engine/data/ProjectSettings.h"
 #include "engine/render/RenderPipelineAsset.h"
+
+namespace engine {
+class Texture;
+}
 
 // Every registered type of the engine modules (and, as it grows, the game). Safe to call twice.
 void RegisterGameTypes();
@@ -14,6 +21,10 @@ void RegisterGameTypes();
 inline constexpr const char* kGameConfigPath = "config/GameConfig";
 // The game's own start-up data: its configuration and level list (each problem with file and field).
 bool CheckGameData(engine::AssetDatabase& database, std::vector<engine::DataError>& errors);
+// The same check at a start: skipped when the record beside the executable says that this build
+// (`build`) passed it on this very data (engine/data/DataCheckCache.h); a check that passes is recorded.
+bool CheckGameDataRemembered(engine::AssetDatabase& database, const std::string& build,
+                             std::vector<engine::DataError>& errors);
 // The render pipeline's settings (render scale, HDR, renderer features); game components that tune
 // the pipeline name the same asset.
 inline constexpr const char* kRenderPipelinePath = "config/RenderPipeline";
@@ -33,8 +44,10 @@ bool ApplyProjectFont(const engine::ProjectSettings& settings, const std::string
 // does not exist is a data error of the material.
 void InstallRenderAssetLoaders(engine::AssetDatabase& database, bool quiet = false);
 // Every image file (each decoded once, as the game decodes it), materials/*.json and textures/*.json
-// under the asset root, for --validate.
-void ValidateRenderAssets(engine::AssetDatabase& database, std::vector<engine::DataError>& errors);
+// under the asset root, for --validate. The library keeps a texture only while something holds it:
+// `decoded` holds the images, so that the sprites and materials checked after this find them.
+void ValidateRenderAssets(engine::AssetDatabase& database, std::vector<engine::DataError>& errors,
+                          std::vector<std::shared_ptr<engine::Texture>>* decoded = nullptr);
 
 // What --validate checks, set up as a run is (the project, its font, the image, sound and material
 // roots): every problem goes to errors. False when project.json itself does not load; the rest is

@@ -22,6 +22,7 @@
 #include "engine/data/AssetDatabase.h"
 #include "engine/data/DataFolder.h"
 #include "engine/data/LoadFailure.h"
+#include "engine/data/ObjectBuilder.h"
 #include "engine/data/PreferenceStore.h"
 #include "engine/data/SceneManager.h"
 #include "engine/audio/AudioClip.h"
@@ -239,6 +240,9 @@ int main(int argc, char** argv) {
     }
   }
   if (options.seed) engine::Random::InitState(*options.seed);
+  if (options.templatesFromJson) engine::ObjectBuilder::SetCompilingByDefault(false);
+  // The driver loads while the data does.
+  if (options.offscreen) engine::EglBackend::StartLoadingDriver();
 
   engine::AssetDatabase database(assets);
   std::vector<engine::DataError> dataErrors;
@@ -256,8 +260,9 @@ int main(int argc, char** argv) {
   engine::TextureLibrary::Instance().SetRoot(assets);
   engine::AudioClip::SetAssetsRoot(assets);
   InstallRenderAssetLoaders(database);
-  // After the loaders: the level templates are built aside, and their materials must resolve.
-  if (!CheckGameData(database, dataErrors)) return Fail(Lines(dataErrors));
+  // After the loaders: the level templates are built aside, and their materials must resolve. Data
+  // this build has checked before, unchanged since, is not checked again.
+  if (!CheckGameDataRemembered(database, BuildBehaviour(), dataErrors)) return Fail(Lines(dataErrors));
   // The ads' pacing as shipped, under whatever the remote values file of the data folder says.
   if (!engine::services::RemoteValues::LoadShipped(assets + "/" + kShippedRemoteValues, &error)) return Fail(error);
   bool pipelineOk = true;

@@ -3,7 +3,8 @@
 // start of the next), against 300 ms, that is 10,000 simulated frames per second of wall time; the
 // counter sim_fps gives the rate. Memory: the peak resident set of the child process, reported as
 // manual time in which 1 ms stands for 1 MB (the report compares times only), headless against 60 MB
-// and offscreen at 540x960 against 150 MB.
+// and offscreen at 540x960 against 150 MB over two rounds of the level list (what is loaded on
+// first use stays: the long run is what counts); the counter frames says how long that was.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,32 @@ void BotHeadlessLevel(benchmark::State& state) {
 }
 BENCHMARK(BotHeadlessLevel)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Start to the first frame of the start screen (frame 2: the loader scene, then the play scene
+// under its start screen), the whole process from spawn to exit; the data check this build already
+// passed on these files is remembered, as at any start after the first.
+void StartToStartScreen(benchmark::State& state, std::vector<std::string> args, const char* target) {
+  args.insert(args.end(), {"--frames", "2"});
+  if (!RunSkyrail(args).ok) {  // the first start checks the data and records it
+    state.SkipWithError("skyrail failed");
+    return;
+  }
+  for (auto _ : state) {
+    ChildRun run = RunSkyrail(args);
+    if (!run.ok) {
+      state.SkipWithError("skyrail failed");
+      return;
+    }
+    state.SetIterationTime(run.seconds);
+  }
+  state.SetLabel(target);
+}
+void StartToStartScreenHeadless(benchmark::State& state) { StartToStartScreen(state, {"--headless"}, "target<=25ms"); }
+void StartToStartScreenOffscreen(benchmark::State& state) {
+  StartToStartScreen(state, {"--offscreen", "540x960"}, "target<=80ms");
+}
+BENCHMARK(StartToStartScreenHeadless)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(StartToStartScreenOffscreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
 void PeakMegabytes(benchmark::State& state, std::vector<std::string> args, const char* target) {
   for (auto _ : state) {
     ChildRun run = RunSkyrail(args);
@@ -101,8 +129,36 @@ void PeakResidentMegabytesHeadless(benchmark::State& state) {
 }
 BENCHMARK(PeakResidentMegabytesHeadless)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The frame at which the bot has ended every level of the list twice: a headless run of the same
+// bot (its play does not depend on the pictures) with a trace, counting the level ends.
+int TwoRoundsOfLevels() {
+  const std::filesystem::path trace = std::filesystem::temp_directory_path() / ("skyrail-bench-rounds-" + std::to_string(getpid()));
+  // The list's entries: every template reference in the level container.
+  std::ifstream list(std::string(SKYRAIL_BENCH_ASSETS) + "/config/LevelContainer.json");
+  const std::string text((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
+  int levels = 0;
+  for (size_t at = text.find("\"template\""); at != std::string::npos; at = text.find("\"template\"", at + 1)) levels += 2;
+  ChildRun run = RunSkyrail({"--headless", "--autoplay", "--frames", "200000", "--trace", trace.string()});
+  std::ifstream in(trace);
+  std::string line;
+  int ends = 0, frame = 0;
+  while (run.ok && ends < levels && std::getline(in, line)) {
+    if (line.find("\"name\":\"StageManager.OnLevelEndEvent\"") == std::string::npos) continue;
+    ++ends;
+    frame = std::atoi(line.c_str() + line.find("\"frame\":") + 8);
+  }
+  std::filesystem::remove(trace);
+  return levels > 0 && ends == levels ? frame + 60 : 0;
+}
+
 void PeakResidentMegabytesOffscreen(benchmark::State& state) {
-  PeakMegabytes(state, {"--offscreen", "540x960", "--autoplay", "--frames", "1200"}, "target<=150ms");
+  const int frames = TwoRoundsOfLevels();
+  if (frames <= 0) {
+    state.SkipWithError("the bot did not end two rounds of the levels headless");
+    return;
+  }
+  PeakMegabytes(state, {"--offscreen", "540x960", "--autoplay", "--frames", std::to_string(frames)}, "target<=150ms");
+  state.counters["frames"] = frames;
 }
 BENCHMARK(PeakResidentMegabytesOffscreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -1,6 +1,7 @@
 // The game flow: reloading the play scene for the next attempt, headless, from the request to the
 // first frame of the new attempt (the scene built, the level cloned, every component awake and run
-// once), as the result screens do after every attempt.
+// once), as the result screens do after every attempt. ReloadMainScene builds the templates from
+// their compiled form, as the game does; ReloadMainSceneFromJson, its peer, from their JSON.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/data/AssetDatabase.h"
+#include "engine/data/ObjectBuilder.h"
 #include "engine/data/PreferenceStore.h"
 #include "engine/data/SceneManager.h"
 #include "engine/render/TextureLibrary.h"
@@ -20,8 +22,9 @@
 namespace {
 using namespace engine;
 
-void ReloadMainScene(benchmark::State& state) {
+void Reload(benchmark::State& state, bool compiled) {
   logging::SetConsoleEnabled(false);
+  ObjectBuilder::SetCompilingByDefault(compiled);
   RegisterGameTypes();
   const std::string prefs = (std::filesystem::temp_directory_path() / "skyrail-bench-game-flow-prefs.json").string();
   PreferenceStore::SetPath(prefs);
@@ -54,10 +57,15 @@ void ReloadMainScene(benchmark::State& state) {
     // The new attempt's first frame.
     world.Frame(1.0f / 60.0f);
   }
-  state.SetLabel("target<=20ms");
+  if (compiled) state.SetLabel("target<=1.5ms");
   std::filesystem::remove(prefs);
+  ObjectBuilder::SetCompilingByDefault(true);
   logging::SetConsoleEnabled(true);
 }
+
+void ReloadMainScene(benchmark::State& state) { Reload(state, true); }
+void ReloadMainSceneFromJson(benchmark::State& state) { Reload(state, false); }
 BENCHMARK(ReloadMainScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReloadMainSceneFromJson)->Unit(benchmark::kMillisecond);
 
 }  // namespace

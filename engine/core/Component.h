@@ -48,6 +48,8 @@ class Component : public RefTarget {
   const std::string& Name() const;
 
   bool Enabled() const { return enabled_; }
+  // Creation order, which orders waking within a wake order.
+  uint64_t CreationOrder() const { return sequence_; }
   void SetEnabled(bool enabled);
   // Enabled and on an object active in the hierarchy.
   bool IsActiveAndEnabled() const;

@@ -40,7 +40,7 @@ struct CopyTargets {
   std::vector<Asset*> assets;
 };
 
-class AssetReader final : public JsonReader {
+class AssetReader : public JsonReader {
  public:
   // `database` loads referenced assets and templates and knows the layer names; `sink` takes object
   // references (null: they are an error here); errors of other files loaded on the way go to `otherErrors`.
@@ -61,10 +61,13 @@ class AssetReader final : public JsonReader {
   void VisitMap(std::string_view name, MapAccess& map) override;
   void VisitCustom(std::string_view name, const CustomField& field) override;
 
+ protected:
+  // The field's path below the object being read (what ReferenceSink::ResetField takes).
+  std::string FieldPath(std::string_view name) const;
+
  private:
   // Reads {"x": .., "y": ..} into count floats named by `names`; false when the value is not an object.
   bool ReadNamedFloats(std::string_view name, float* values, const char* const* names, size_t count);
-  std::string FieldPath(std::string_view name) const;
   void ReadObjectRef(std::string_view name, const ObjectRefSlot& slot);
   void ReadAssetRef(std::string_view name, const AssetRefSlot& slot);
   void ReadTemplateRef(std::string_view name, const TemplateRefSlot& slot);

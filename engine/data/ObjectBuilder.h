@@ -2,7 +2,8 @@
 // components, fields; nothing wakes), then resolve references. A reference without a leading "/"
 // is resolved inside the file it is written in once that file's tree is whole; one with a leading
 // "/" searches the root objects of every loaded scene once the whole load is built. On any error
-// Finish frees what was built, unwoken, and the errors say where and why.
+// Finish frees what was built, unwoken, and the errors say where and why. A template built a second
+// time is recorded as it builds (engine/data/Prototype.h) and its later instances replay that.
 #pragma once
 
 #include <string>
@@ -29,6 +30,10 @@ class ObjectBuilder final : public ReferenceSink {
   // The validator builds files alone, without the objects a running game keeps: "/" references
   // that find nothing are left empty instead of failing the build.
   void SetGlobalTargetsOptional(bool optional) { globalTargetsOptional_ = optional; }
+  // Whether templates are compiled and their compiled form used (default on; tests compare both).
+  void SetCompiling(bool compiling) { compiling_ = compiling; }
+  // The same for every builder made from now on (the benchmarks time both ways).
+  static void SetCompilingByDefault(bool compiling);
 
   // Call inside a World::BuildScope. An instance of `t` under `parent` (null: a root object).
   SceneObject* BuildTemplate(const Template& t, Transform* parent);
@@ -60,6 +65,17 @@ class ObjectBuilder final : public ReferenceSink {
     std::string fieldPath;
     Component* owner;
     std::string file;
+    int tapeRef = -1;  // the recorded template's reference this is, while one is recorded
+  };
+  struct Recorder;
+  class RecordingReader;
+  class TapeReader;
+  // A reference a replayed template assigns at its end.
+  struct ReplayRef {
+    ObjectRefSlot slot;
+    Component* owner;
+    const Prototype::LocalRef* ref;
+    const std::string* fieldPath;
   };
 
   SceneObject* BuildObject(const Json& node, const std::string& path, Transform* parent, Context& ctx);
@@ -67,13 +83,22 @@ class ObjectBuilder final : public ReferenceSink {
   void BuildChildren(const Json& node, const std::string& path, Transform& parent, Context& ctx);
   SceneObject* BuildInstance(const Json& node, const std::string& path, Transform* parent, Context& ctx);
   SceneObject* BuildTemplateIn(const Template& t, Transform* parent);
+  SceneObject* BuildFromJson(const Template& t, Transform* parent, Context& ctx);
+  SceneObject* Replay(const Template& t, const Prototype& p, Transform* parent, Context& ctx);
   SceneObject* MakeObject(std::string name, Transform* parent);
+  Component& MakeComponent(SceneObject& object, const TypeInfo& type);
+  // While a template is recorded: the op, and indices of what the build made.
+  Prototype::Op* Record(Prototype::OpKind kind);
+  int32_t ObjectIndex(const SceneObject* object);
+  int32_t ComponentIndex(const Component* component);
+  int32_t RecordText(std::string text);
   void ApplyFields(const Json& node, const std::string& path, SceneObject& object, Context& ctx, bool onInstance);
   void ReadComponent(const Json& data, const std::string& path, Component& component, Context& ctx);
   void CheckKeys(const Json& node, const std::string& path, const Context& ctx,
                  std::initializer_list<std::string_view> allowed);
   void Resolve(Context& ctx);
-  void ResolveOne(const Pending& p, SceneObject* target, std::string reason);
+  // The component the reference names (null: none named), or null with an error.
+  bool ResolveOne(const Pending& p, SceneObject* target, std::string reason, Component** named = nullptr);
   void Error(const std::string& file, std::string path, std::string reason);
 
   World& world_;
@@ -87,7 +112,15 @@ class ObjectBuilder final : public ReferenceSink {
   Context* context_ = nullptr;
   Component* owner_ = nullptr;
   bool globalTargetsOptional_ = false;
+  bool compiling_;
   int depth_ = 0;
+  // Everything this builder made, in order: compiled templates name objects and components by
+  // their place here (counted from where their build began).
+  std::vector<SceneObject*> made_;
+  std::vector<Component*> madeComponents_;
+  Recorder* recorder_ = nullptr;  // the innermost template being recorded
+  std::vector<ReplayRef>* replayRefs_ = nullptr;  // the replayed template's references
+  int lastRef_ = -1;  // the recorder's reference (>= 0: local, < -1: global -2 - i) the last AddObjectRef made
   std::string chainStart_;  // the scene or template the current chain of instances started at
   int objectDepth_ = 0;
 };

@@ -16,6 +16,7 @@ struct ProjectFile {
   Vector2 referenceResolution{1080, 1920};
   std::string firstScene;
   std::string font;
+  RenderFeatureSettings rendering;
 
   void Visit(FieldVisitor& v) {
     v.Field("layers", layers);
@@ -26,6 +27,7 @@ struct ProjectFile {
     v.Field("referenceResolution", referenceResolution);
     v.Field("firstScene", firstScene);
     v.Field("font", font);
+    v.Field("rendering", rendering);
   }
 };
 }  // namespace
@@ -79,11 +81,13 @@ bool ProjectSettings::Read(const Json& json, const std::string& file, std::vecto
   if (!(f.fixedTimestep > 0.0001f && f.fixedTimestep <= 1.0f)) error("/fixedTimestep", "expected a step between 0.0001 and 1 s");
   if (!(f.referenceResolution.x >= 1 && f.referenceResolution.y >= 1))
     error("/referenceResolution", "expected a width and height of at least 1");
+  for (const RenderFeatureSettings::Problem& p : f.rendering.Check()) error("/rendering" + p.path, p.reason);
   s.fixedTimestep_ = f.fixedTimestep;
   s.queriesHitTriggers_ = f.queriesHitTriggers;
   s.referenceResolution_ = f.referenceResolution;
   s.firstScene_ = f.firstScene;
   s.fontPath_ = f.font;
+  s.rendering_ = f.rendering;
   if (errors.size() != before) return false;
   *this = std::move(s);
   return true;

@@ -1,6 +1,7 @@
 // Project settings from assets/project.json: the 32 named layers, the tags, which layers collide,
-// the fixed step, whether queries hit triggers, the interface's reference resolution and the first
-// scene. A plain data object; the application hands the physics part to the physics world.
+// the fixed step, whether queries hit triggers, the interface's reference resolution, the first
+// scene and the renderer's art features. A plain data object; the application hands the physics part
+// to the physics world and the rendering part to the pipeline.
 #pragma once
 
 #include <array>
@@ -13,6 +14,7 @@
 #include "engine/core/Vector2.h"
 #include "engine/data/DataError.h"
 #include "engine/data/JsonText.h"
+#include "engine/render/RenderFeatureSettings.h"
 
 namespace engine {
 
@@ -40,6 +42,8 @@ class ProjectSettings {
   const std::string& FirstScene() const { return firstScene_; }
   // The interface's default font file: empty for the system's DejaVu Sans; relative to the assets.
   const std::string& FontPath() const { return fontPath_; }
+  // Shadows, sky ambient, tone mapping, bloom and the slow-motion look ("rendering").
+  const RenderFeatureSettings& Rendering() const { return rendering_; }
 
  private:
   std::array<std::string, kLayerCount> layers_;
@@ -50,6 +54,7 @@ class ProjectSettings {
   Vector2 referenceResolution_{1080, 1920};
   std::string firstScene_;
   std::string fontPath_;
+  RenderFeatureSettings rendering_;
 };
 
 }  // namespace engine

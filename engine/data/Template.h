@@ -3,12 +3,14 @@
 // Instantiate. The database owns them; fields hold them as TemplateRef ({"template": "templates/X"}).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/data/Asset.h"
 #include "engine/data/DataError.h"
 #include "engine/data/JsonText.h"
+#include "engine/data/Prototype.h"
 
 namespace engine {
 
@@ -28,15 +30,21 @@ class Template final : public Asset {
   // False when the file or a template it instances could not be loaded; Errors() says why.
   bool Ok() const { return ok_; }
   const std::vector<DataError>& Errors() const { return errors_; }
+  // The compiled form its instances are made from once it has been built twice (null before).
+  const Prototype* Compiled() const { return prototype_.get(); }
 
  private:
   friend class AssetDatabase;
+  friend class ObjectBuilder;
   Json json_;
   std::string file_;
   AssetDatabase* database_ = nullptr;
   bool ok_ = false;
   bool loading_ = false;
   std::vector<DataError> errors_;
+  // Built on demand by whichever builder instances it: the template's data never changes.
+  mutable std::unique_ptr<Prototype> prototype_;
+  mutable int builds_ = 0;
 };
 
 }  // namespace engine

@@ -1,14 +1,48 @@
 #include "engine/platform/EglBackend.h"
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <cstring>
+#include <thread>
+
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/StopSignals.h"
 
 namespace engine {
+namespace {
+// Joined before the backend's own EGL calls, or at the process's end when none came.
+struct DriverLoader {
+  std::thread thread;
+  ~DriverLoader() { Wait(); }
+  void Wait() {
+    if (thread.joinable()) thread.join();
+  }
+};
+DriverLoader& Loader() {
+  static DriverLoader loader;
+  return loader;
+}
+}  // namespace
+
+void EglBackend::StartLoadingDriver() {
+  DriverLoader& loader = Loader();
+  if (loader.thread.joinable()) return;
+  loader.thread = std::thread([] {
+    DriverAllocationScope driverSetup;
+    // The same display OffscreenContext asks for: its eglInitialize then finds it initialised.
+    const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (!extensions || !std::strstr(extensions, "EGL_MESA_platform_surfaceless")) return;
+    EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display != EGL_NO_DISPLAY) eglInitialize(display, nullptr, nullptr);
+  });
+}
 
 EglBackend::~EglBackend() { offscreen_.Destroy(); }
 
 bool EglBackend::Create(const BackendConfig& config, std::string* error) {
+  Loader().Wait();
   std::string why;
   bool made;
   {

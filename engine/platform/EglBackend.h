@@ -30,6 +30,11 @@ class EglBackend : public PlatformBackend {
   void BeginFrame() override;
   void EndFrame() override;
 
+  // Starts loading the GL driver (the EGL display's initialisation: the software rasterizer's
+  // libraries, its threads) on a helper thread, so that it overlaps the start-up's data loading;
+  // Create waits for it. The helper calls EGL only and touches nothing of the engine.
+  static void StartLoadingDriver();
+
   // Screen target, listener and screenshots; set them up before Create or after, both work.
   GlContext& Gl() { return gl_; }
   const GlContext& Gl() const { return gl_; }

@@ -13,6 +13,7 @@
 #include "engine/render/RenderProfiler.h"
 #include "engine/render/RenderState.h"
 #include "engine/render/Shader.h"
+#include "engine/render/ShadowMap.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -261,6 +262,13 @@ ShaderProgram* Batcher::Bind(Material& material, int pass, Texture* mainTexture,
   bool globalsFresh = program->globalsVersion == globals;
   for (ShaderProgram::Uniform& u : program->uniforms) {
     int id = u.propertyId;
+    if (u.type == GL_SAMPLER_2D_SHADOW) {
+      // Depth comparisons need a depth texture even where nothing is shadowed.
+      Texture* t = Shader::GlobalTexture(id);
+      glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.unit));
+      glBindTexture(GL_TEXTURE_2D, t ? t->GlTexture() : ShadowMap::Unshadowed().GlTexture());
+      continue;
+    }
     if (u.type == GL_SAMPLER_2D) {
       Texture* t = (mainTexture && id == mainTexId) ? mainTexture : material.FindTexture(id);
       if (!t) t = Shader::GlobalTexture(id);

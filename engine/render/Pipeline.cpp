@@ -179,6 +179,8 @@ void Pipeline::ReleaseAllTemporaries() {
 
 void Pipeline::Render(const FrameInput& frame) {
   profiler_.BeginFrame();
+  ++frameNumber_;
+  presentMaterial_ = nullptr;
   if (frame.width > 0 && frame.height > 0) {
     ProfileScope total(profiler_, "Render");
     Camera::SetScreenSize(frame.width, frame.height);
@@ -381,7 +383,8 @@ void Pipeline::Present(const FrameInput& frame) {
     ProfileScope scope(profiler_, "Present");
     glBindFramebuffer(GL_FRAMEBUFFER, frame.framebuffer);
     glViewport(0, 0, frame.width, frame.height);
-    batcher_.DrawFullScreen(*blitMaterial_, 0, colorTarget_.get(), profiler_);
+    batcher_.DrawFullScreen(presentMaterial_ ? *presentMaterial_ : *blitMaterial_, presentMaterial_ ? presentPass_ : 0,
+                            colorTarget_.get(), profiler_);
   }
   if (overlays_.empty()) return;
   ProfileScope scope(profiler_, "Overlay");

@@ -4,6 +4,7 @@
 // pipeline asset (when one is set), then those added in code.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -75,6 +76,16 @@ class Pipeline {
   // vertex stage passes positions through (ShaderLibrary::FullScreenVertex), it covers the target.
   Mesh& FullScreenMesh() { return batcher_.FullScreenQuad(); }
 
+  // The material the scaled 3D image is presented through (the image bound as _MainTex) instead of
+  // a plain copy, so that post effects cost no pass of their own. A feature's pass sets it for the
+  // frame being drawn; every frame starts with the plain copy again.
+  void SetPresentMaterial(Material* material, int pass = 0) {
+    presentMaterial_ = material;
+    presentPass_ = pass;
+  }
+  // Counts Render calls: what a feature hands the present step is for this frame only.
+  uint64_t FrameNumber() const { return frameNumber_; }
+
   // Called after the scaled 3D image is on the screen, with the screen bound at full size.
   int AddOverlay(Overlay overlay);
   void RemoveOverlay(int id);
@@ -131,6 +142,9 @@ class Pipeline {
   };
   std::vector<Temporary> temporaries_;
   std::vector<std::unique_ptr<RenderTexture>> freeTemporaries_;
+  Material* presentMaterial_ = nullptr;
+  int presentPass_ = 0;
+  uint64_t frameNumber_ = 0;
   unsigned outputFramebuffer_ = 0;
   int outputWidth_ = 0;
   int outputHeight_ = 0;

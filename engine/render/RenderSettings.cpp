@@ -9,6 +9,7 @@ RenderSettings& RenderSettings::Current() {
 
 void RenderSettings::Visit(FieldVisitor& v) {
   v.Field("ambientColor", ambientColor);
+  v.Field("skyPicture", skyPicture);
   v.Field("fog", fog);
   v.Field("fogMode", fogMode);
   v.Field("fogColor", fogColor);

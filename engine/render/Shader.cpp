@@ -213,7 +213,7 @@ ShaderProgram* Shader::Program(int pass, uint32_t mask) {
       u.propertyId = PropertyToId(name);
       u.type = type;
       u.declared = FindProperty(u.propertyId) != nullptr;
-      if (type == GL_SAMPLER_2D) {
+      if (type == GL_SAMPLER_2D || type == GL_SAMPLER_2D_SHADOW) {
         u.unit = unit++;
         glUniform1i(u.location, u.unit);
       }

@@ -1,6 +1,8 @@
-// Shaders by name. Built in: "Lit" (one directional light, ambient, fog), "Unlit",
-// "Transparent/Lit" and "Transparent/Unlit" (alpha blended), "ScrollingBeam" (additive, texture
-// scrolled by _ScrollSpeed over time), and the pipeline's own "Hidden/Blit" and "Hidden/Sky".
+// Shaders by name. Built in: "Lit" (one directional light with its shadow map, flat or sky ambient,
+// the tone curve, fog), "Unlit", "Transparent/Lit" and "Transparent/Unlit" (alpha blended),
+// "ScrollingBeam" (additive, texture scrolled by _ScrollSpeed over time); each of these has a second
+// pass, "Glow", that bloom draws emissive (_EMISSION) materials with. The pipeline's own:
+// "Hidden/Blit", "Hidden/Sky", "Hidden/ShadowCaster", "Hidden/Bloom", "Hidden/PostComposite".
 // Game code registers its own from ShaderSource.
 #pragma once
 

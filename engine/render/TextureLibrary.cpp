@@ -11,8 +11,10 @@ TextureLibrary& TextureLibrary::Instance() {
 
 std::shared_ptr<Texture> TextureLibrary::Find(std::string_view path, std::string* reason) {
   std::string key(path);
-  auto it = textures_.find(key);
-  if (it != textures_.end()) return it->second;
+  if (auto it = registered_.find(key); it != registered_.end()) return it->second;
+  if (missing_.contains(key)) return nullptr;
+  if (auto it = loaded_.find(key); it != loaded_.end())
+    if (std::shared_ptr<Texture> live = it->second.lock()) return live;
   std::shared_ptr<Texture> tex;
   // Data names files inside the data folder only.
   if (key.empty() || key[0] == '/' || key.find("..") != std::string::npos) {
@@ -29,7 +31,10 @@ std::shared_ptr<Texture> TextureLibrary::Find(std::string_view path, std::string
       failures_[key] = std::move(why);
     }
   }
-  textures_[key] = tex;  // a missing or broken file is reported once
+  if (tex)
+    loaded_[key] = tex;
+  else
+    missing_.insert(key);  // a missing or broken file is reported once
   return tex;
 }
 
@@ -39,11 +44,15 @@ std::string TextureLibrary::Failure(std::string_view path) const {
 }
 
 void TextureLibrary::Register(std::string path, std::shared_ptr<Texture> texture) {
-  textures_[std::move(path)] = std::move(texture);
+  missing_.erase(path);
+  loaded_.erase(path);
+  registered_[std::move(path)] = std::move(texture);
 }
 
 void TextureLibrary::Clear() {
-  textures_.clear();
+  registered_.clear();
+  loaded_.clear();
+  missing_.clear();
   failures_.clear();
 }
 

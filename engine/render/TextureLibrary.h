@@ -1,5 +1,7 @@
-// Textures by asset path: "….png" paths are image files under the data root, read on first use and
-// kept; other paths are procedural texture assets, made by the loader the data side installs.
+// Textures by asset path: "….png" paths are image files under the data root, read on first use;
+// other paths are procedural texture assets, made by the loader the data side installs. A loaded
+// texture is shared while anything holds it and goes with its last holder (a level's background
+// with the level), so a long run keeps only what is in use; a registered one stays.
 #pragma once
 
 #include <functional>
@@ -7,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/render/Texture.h"
 
@@ -33,7 +36,9 @@ class TextureLibrary {
  private:
   std::string root_;
   Loader loader_;
-  std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;
+  std::unordered_map<std::string, std::shared_ptr<Texture>> registered_;
+  std::unordered_map<std::string, std::weak_ptr<Texture>> loaded_;
+  std::unordered_set<std::string> missing_;  // gave no texture: reported once
   std::unordered_map<std::string, std::string> failures_;
 };
 

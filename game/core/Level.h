@@ -1,5 +1,5 @@
 // The root component of every level template: its background picture and its reward. A level
-// makes itself the current one when it wakes.
+// makes itself the current one when it wakes, and its sky picture lights the world (the sky ambient).
 #pragma once
 
 #include <string>

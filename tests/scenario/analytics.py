@@ -293,7 +293,8 @@ def case_https_with_a_test_authority(binary, tmp):
     d = tls_files(tmp)
     with Collector(tmp, "--tls-cert", os.path.join(d, "server.pem"), "--tls-key", os.path.join(d, "server.key")) as c:
         check(c.url.startswith("https://127.0.0.1:"), c.url)
-        _, untrusted = lost_run(binary, tmp, "data", FAST + ",analytics_quit_wait=0,analytics_url=" + c.url)
+        # A second at quit, so a loaded machine still sees the first attempt fail before the end.
+        _, untrusted = lost_run(binary, tmp, "data", FAST + ",analytics_quit_wait=1,analytics_url=" + c.url)
         retries = named(untrusted, "Analytics.Retry")
         check(retries and retries[0]["args"][1] == 0 and "certificate" in retries[0]["args"][3].lower(),
               f"the certificate is not trusted: {retries[:1]}")

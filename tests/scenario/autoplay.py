@@ -86,5 +86,26 @@ def case_no_taps_loses_each_level(binary, tmp):
         check(entered and entered[0]["frame"] < ends[0]["frame"], f"{level}: lost after entering a tap zone")
 
 
+def case_same_trace_from_json_templates(binary, tmp):
+    # Instances after a template's second build replay its compiled form: the bot's run through three
+    # levels and their reloads must not tell that from building every instance from the JSON.
+    start = ["--headless", "--autoplay", "--frames", "12500", "--clock", "2026-12-23T12:00:00Z", "--seed", "7"]
+    texts = []
+    for name, extra in (("compiled", []), ("json", ["--templates-from-json"])):
+        trace = os.path.join(tmp, name + ".jsonl")
+        r = run(binary, start + extra + ["--data-dir", name, "--trace", trace], tmp, timeout=300)
+        check(r.returncode == 0, f"the {name} run ends normally", r)
+        lines = read_trace(trace)
+        check(len(named(lines, "event", "StageManager.OnLevelEndEvent")) >= 3, f"the {name} run ends three levels")
+        text = open(trace, encoding="utf-8").read()
+        # The analytics session is a fresh random id in every process.
+        for l in named(lines, "service", "Analytics.Queue"):
+            text = text.replace(l["args"][1], "SESSION")
+        texts.append(text.splitlines())
+    first = next((i for i, (a, b) in enumerate(zip(*texts)) if a != b), None)
+    check(first is None and len(texts[0]) == len(texts[1]),
+          "the same trace" if first is None else f"the traces part at line {first + 1}:\n{texts[0][first]}\n{texts[1][first]}")
+
+
 if __name__ == "__main__":
     raise SystemExit(main(globals()))

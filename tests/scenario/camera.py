@@ -63,7 +63,8 @@ def case_demo_pictures(binary, tmp):
           f"the glider grows as the view blends in behind it: {glider}")
     _, _, chase = pictures["chase"]
     centre = [chase[y][x] for y in range(440, 520) for x in range(230, 310)]
-    check(sum(map(gold, centre)) > len(centre) // 3, "the chase camera keeps the glider in the middle of the picture")
+    # A quarter: the wings' shadow from the sun darkens part of the body below them.
+    check(sum(map(gold, centre)) > len(centre) // 4, "the chase camera keeps the glider in the middle of the picture")
 
     # From above, the looped path's line is seen all around: in every quarter of the picture.
     w, h, top = pictures["top"]

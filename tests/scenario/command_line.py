@@ -14,6 +14,19 @@ from scenario import check, main, read_trace, run
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 
 
+def case_no_window_libraries_without_a_window(binary, tmp):
+    # The window and sound libraries (and the tens they pull in) load only where a window opens:
+    # a headless or offscreen start, the bot playing, never maps them.
+    for mode in (["--headless"], ["--offscreen", "540x960"]):
+        r = subprocess.run([binary, *mode, "--autoplay", "--frames", "120", "--data-dir", "data"], cwd=tmp,
+                           capture_output=True, text=True, timeout=120, env={**os.environ, "LD_DEBUG": "files"})
+        check(r.returncode == 0, f"{mode[0]} runs", r)
+        loaded = [line for line in r.stderr.splitlines() if "file=" in line and "generating link map" in line]
+        check(any("libBulletDynamics" in line for line in loaded), f"{mode[0]}: the loader lists what it maps", r)
+        window = [line for line in loaded if "libSDL2" in line or "libasound" in line or "libpulse" in line]
+        check(not window, f"{mode[0]} maps no window or sound library: {window}")
+
+
 def case_headless_trace(binary, tmp):
     r = run(binary, ["--headless", "--frames", "120", "--trace", "t.jsonl", "--data-dir", "data"], tmp)
     check(r.returncode == 0, "a headless run ends with status 0", r)

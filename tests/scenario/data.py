@@ -9,6 +9,7 @@ import os
 import shutil
 import struct
 import sys
+import time
 import zlib
 
 from scenario import Skip, check, main, run, write_data
@@ -72,6 +73,42 @@ def case_validate_broken(binary, tmp):
         if reached:
             r = run(binary, ["--headless", "--frames", "2", "--scene", "Demo", "--assets", copy], tmp)
             check(r.returncode == 2 and message in r.stderr, f"the game refuses to start with the broken {file}", r)
+
+
+def case_start_check_remembered(binary, tmp):
+    # A start on data this build checked before skips the check; a file changed since, even to a
+    # text of the same size right after the recorded run, is checked again and reported as ever.
+    copy = os.path.join(tmp, "assets")
+    shutil.copytree(ASSETS, copy)
+    time.sleep(2.5)  # files changed within the last two seconds are not trusted
+    start = ["--headless", "--frames", "2", "--assets", copy]
+    r = run(binary, start + ["--data-dir", "d1"], tmp)
+    check(r.returncode == 0, "the copy starts", r)
+    records = os.path.join(os.path.dirname(os.path.abspath(binary)), "data-checks")
+    root = os.path.realpath(copy)
+    recorded = [n for n in os.listdir(records) if f"\nroot {root}\n" in open(os.path.join(records, n)).read()] \
+        if os.path.isdir(records) else []
+    check(len(recorded) == 1, f"the check that passed is recorded beside the binary ({records})")
+    r = run(binary, start + ["--data-dir", "d2"], tmp)
+    check(r.returncode == 0, "a start on the recorded data", r)
+    level = os.path.join(copy, "templates", "levels", "Level03.json")
+    with open(level, encoding="utf-8") as f:
+        text = f.read()
+    broken = text.replace('"ref": "Path01"', '"ref": "Path0X"', 1)
+    check(len(broken) == len(text) and broken != text, "the edit keeps the file's size")
+    with open(level, "w", encoding="utf-8") as f:
+        f.write(broken)
+    message = "templates/levels/Level03.json: /children/0/components/1/jumpSettings/path"
+    r = run(binary, start + ["--data-dir", "d3"], tmp)
+    check(r.returncode == 2 and message in r.stderr and "Path0X" in r.stderr,
+          "the changed level is checked again at the start and refused", r)
+    v = run(binary, ["--validate", "--assets", copy], tmp)
+    check(v.returncode == 2 and message in v.stderr, "the validator names the same place", v)
+    with open(level, "w", encoding="utf-8") as f:
+        f.write(text)
+    r = run(binary, start + ["--data-dir", "d4"], tmp)
+    check(r.returncode == 0, "mended, it starts again", r)
+    os.remove(os.path.join(records, recorded[0]))
 
 
 def png_chunks(data):

@@ -381,7 +381,8 @@ def case_pictures(binary, tmp):
         _, _, rows = read_png(path)
         return sum(1 for y in range(y0, y1) for p in rows[y][x0:x1] if test(*p[:3]))
 
-    window = lambda r, g, b: r > 230 and g > 200 and 80 < b < 130
+    # Up to 150 blue: once the soldier slows the game down, its look takes a little colour out.
+    window = lambda r, g, b: r > 230 and g > 200 and 80 < b < 150
     red = lambda r, g, b: r > 150 and g < 90 and b < 90
     for name, (_, path) in shots.items():
         check(count(path, 0, 540, 0, 670, window) > 200, f"{name}: the level's city stands in the background")

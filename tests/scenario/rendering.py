@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The game's pictures as a player sees them: the demonstration scene offscreen and in a window.
+"""The game's pictures as a player sees them: the demonstration scene offscreen and in a window, and
+the art features (shadows, bloom, the slow-motion look) in a level, each on and off.
 
 usage: rendering.py SKYRAIL CASE
 """
@@ -14,7 +15,9 @@ import sys
 import time
 
 from pictures import read_png
-from scenario import Skip, check, main, run, window
+from scenario import Skip, check, main, read_data, read_trace, run, window, write_data
+
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 
 def looks_like(pixel, name):
     r, g, b = pixel
@@ -173,6 +176,121 @@ def case_bad_output_arguments(binary, tmp):
         check(message in r.stderr and r.stderr.count("--screenshot") <= 1,
               f"{args} is reported once as {message!r}", r)
         check(not os.path.exists(os.path.join(tmp, "a.png")), f"{args} runs nothing", r)
+
+
+def assets_with_rendering(tmp, name, change):
+    """A copy of the shipped assets (links, but for project.json) whose "rendering" block change() edits."""
+    root = os.path.join(tmp, name)
+    os.makedirs(root)
+    for entry in os.listdir(ASSETS):
+        if entry != "project.json":
+            os.symlink(os.path.join(os.path.abspath(ASSETS), entry), os.path.join(root, entry))
+    project = read_data(os.path.join(ASSETS, "project.json"))
+    change(project["rendering"])
+    write_data(os.path.join(root, "project.json"), project)
+    return root
+
+
+LEVEL05 = ["--autoplay", "--set-pref", "CurrentLevel:int=4"]
+
+
+def level05_moments(binary, tmp):
+    """Frames of Level05 under the bot, from a headless run of the same game: the start screen (60),
+    one well into the first slow motion that lasts (its look faded in), one at full speed after it
+    (its look faded out)."""
+    trace = os.path.join(tmp, "level05.jsonl")
+    r = run(binary, ["--headless", "--frames", "1500", "--trace", trace, "--data-dir", os.path.join(tmp, "trace-data")]
+            + LEVEL05, tmp)
+    check(r.returncode == 0, "the headless run of Level05 ends with status 0", r)
+    # The game is slowed down while it holds a lock (the count after each change is its last arg).
+    spans, since = [], None
+    for l in read_trace(trace):
+        if l["name"] not in ("Player.BeginTimeScale", "Player.EndTimeScale"):
+            continue
+        if since is None and l["args"][-1] > 0:
+            since = l["frame"]
+        elif since is not None and l["args"][-1] == 0:
+            spans.append((since, l["frame"]))
+            since = None
+    check(spans and spans[0][0] > 60, f"the start screen (frame 60) is at full speed: {spans}")
+    for (begin, end), after in zip(spans, spans[1:] + [(10**9, 10**9)]):
+        if end - begin >= 25 and after[0] > end + 45:
+            return {"start": 60, "slow": begin + 18, "full": end + 45}
+    check(False, f"Level05 has a slow motion of 25 frames or more with 45 at full speed after it: {spans}")
+
+
+def level05(binary, tmp, assets, prefix, moments):
+    """Level05 under the bot at 270x480, the pictures of the moments."""
+    data = os.path.join(tmp, prefix + "-data")
+    last = max(moments.values())
+    args = ["--offscreen", "270x480", "--frames", str(last), "--data-dir", data] + LEVEL05
+    for f in moments.values():
+        args += ["--screenshot", f"{prefix}{f}.png@{f}"]
+    if assets:
+        args += ["--assets", assets]
+    r = run(binary, args, tmp)
+    check(r.returncode == 0, f"the {prefix} run ends with status 0", r)
+    return {name: read_png(os.path.join(tmp, f"{prefix}{f}.png"))[2] for name, f in moments.items()}
+
+
+def case_art_features(binary, tmp):
+    # The same moments with shadows, bloom and the slow-motion look switched off in project.json
+    # (the sky ambient and tone mapping stay, so what differs is theirs).
+    def off(rendering):
+        for feature in ("shadows", "bloom", "slowMotionLook"):
+            rendering[feature]["enabled"] = False
+    moments = level05_moments(binary, tmp)
+    plain = level05(binary, tmp, assets_with_rendering(tmp, "assets-off", off), "off", moments)
+    art = level05(binary, tmp, None, "on", moments)
+    w, h = 270, 480
+
+    def level(p):
+        return p[0] + p[1] + p[2]
+
+    def pixels(fx0, fx1, fy0, fy1):
+        return [(x, y) for y in range(int(fy0 * h), int(fy1 * h)) for x in range(int(fx0 * w), int(fx1 * w))]
+
+    def changed(frame, area, by=6):
+        return sum(abs(level(art[frame][y][x]) - level(plain[frame][y][x])) > by for x, y in area)
+
+    # The hero on the start screen throws a shadow onto the ground: a dark patch, and nothing else
+    # on the ground or in the sky changes (no acne).
+    ground = pixels(0, 1, 0.5, 0.72)
+    shadow = sum(level(art["start"][y][x]) < 0.75 * level(plain["start"][y][x]) for x, y in ground)
+    check(100 < shadow < len(ground) // 20, f"a shadow patch lies on the ground near the hero: {shadow} pixels")
+    for name, area in [("the far ground", pixels(0.55, 1, 0.62, 0.72)), ("the sky", pixels(0.3, 1, 0.08, 0.2))]:
+        check(changed("start", area) <= len(area) // 100, f"shadows leave {name} as it was: {changed('start', area)} changed")
+
+    # The slow-motion look darkens the image's corners in slow motion only.
+    corners = [(0.03, 0.12), (0.97, 0.12), (0.03, 0.85), (0.97, 0.85)]
+    for fx, fy in corners:
+        x, y = int(fx * w), int(fy * h)
+        check(abs(level(art["full"][y][x]) - level(plain["full"][y][x])) <= 3,
+              f"at full speed the corner ({fx}, {fy}) is as it was")
+        check(level(art["slow"][y][x]) < 0.8 * level(plain["slow"][y][x]),
+              f"in slow motion the corner ({fx}, {fy}) is darker: {art['slow'][y][x]} against {plain['slow'][y][x]}")
+
+    # Bloom: the flames (and the beam, when it burns) glow, the light they add brightens what is around them.
+    image = pixels(0, 1, 0.08, 0.9)
+    glowing = sum(level(art["slow"][y][x]) > level(plain["slow"][y][x]) + 24 for x, y in image)
+    check(glowing > 1000, f"the fire blooms: {glowing} pixels are brighter")
+
+    # The interface is drawn after every effect: the banner at the bottom is the same in both.
+    banner = pixels(0, 1, 0.93, 0.99)
+    check(changed("slow", banner, by=0) == 0, "the interface stays out of the effects")
+
+
+def case_bad_rendering_settings(binary, tmp):
+    def bad(rendering):
+        rendering["shadows"]["resolution"] = 100
+        rendering["bloom"]["iterations"] = "many"
+    assets = assets_with_rendering(tmp, "assets-bad", bad)
+    for args in (["--headless", "--frames", "2"], ["--validate"]):
+        r = run(binary, args + ["--assets", assets], tmp)
+        check(r.returncode != 0, f"{args}: bad rendering settings stop the run", r)
+        for message in ("project.json: /rendering/shadows/resolution: expected a number from 256 to 4096",
+                        "project.json: /rendering/bloom/iterations: expected an integer"):
+            check(message in r.stderr, f"{args}: the error names the file and the field ({message!r})", r)
 
 
 if __name__ == "__main__":

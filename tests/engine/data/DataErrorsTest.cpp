@@ -256,4 +256,45 @@ TEST_F(DataErrorsTest, ABrokenProjectFieldIsReportedWithoutItsEchoes) {
   }
 }
 
+// The renderer's art features: values at their limits read, one past them (or not a number) is an
+// error naming the field, and nothing of a rejected block is taken.
+TEST_F(DataErrorsTest, TheRenderingBlockReadsAtItsLimitsAndRejectsPastThem) {
+  {
+    AssetDatabase db("/nonexistent-asset-root");
+    db.SetMemoryFile("project.json", R"({"rendering": {
+        "shadows": {"enabled": false, "resolution": 4096, "distance": 2, "strength": 1, "softness": 0,
+                    "depthBias": 10, "normalBias": 0},
+        "skyAmbient": {"intensity": 2}, "toneMapping": {"exposure": 0.05},
+        "bloom": {"threshold": 0, "intensity": 8, "downsample": 4, "iterations": 0},
+        "slowMotionLook": {"vignette": 1, "desaturation": 0, "fadeSeconds": 5}}})");
+    std::vector<DataError> errors;
+    ASSERT_TRUE(db.LoadProject(errors)) << Messages(errors);
+    const RenderFeatureSettings& r = db.Project().Rendering();
+    EXPECT_FALSE(r.shadows.enabled);
+    EXPECT_EQ(r.shadows.resolution, 4096);
+    EXPECT_FLOAT_EQ(r.toneMapping.exposure, 0.05f);
+    EXPECT_EQ(r.bloom.iterations, 0);
+    EXPECT_TRUE(r.bloom.enabled);  // left out: on
+    EXPECT_FLOAT_EQ(r.slowMotionLook.fadeSeconds, 5);
+  }
+  AssetDatabase db("/nonexistent-asset-root");
+  db.SetMemoryFile("project.json", R"({"rendering": {
+      "shadows": {"resolution": 255, "strength": 1.01, "depthBias": "NaN"},
+      "toneMapping": {"exposure": 0}, "bloom": {"downsample": 5, "iterations": -1},
+      "slowMotionLook": {"fadeSeconds": -1}, "sharpen": true}})");
+  std::vector<DataError> errors;
+  EXPECT_FALSE(db.LoadProject(errors));
+  EXPECT_EQ(Messages(errors),
+            "project.json: /rendering/shadows/depthBias: must be a finite number, not NaN\n"
+            "project.json: /rendering/sharpen: unknown field\n"
+            "project.json: /rendering/shadows/resolution: expected a number from 256 to 4096\n"
+            "project.json: /rendering/shadows/strength: expected a number from 0 to 1\n"
+            "project.json: /rendering/toneMapping/exposure: expected a number from 0.05 to 8\n"
+            "project.json: /rendering/bloom/downsample: expected a number from 1 to 4\n"
+            "project.json: /rendering/bloom/iterations: expected a number from 0 to 6\n"
+            "project.json: /rendering/slowMotionLook/fadeSeconds: expected a number from 0 to 5\n");
+  EXPECT_TRUE(db.Project().Rendering().shadows.enabled);
+  EXPECT_EQ(db.Project().Rendering().shadows.resolution, RenderFeatureSettings().shadows.resolution);
+}
+
 }  // namespace
