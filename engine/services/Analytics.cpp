@@ -36,6 +36,7 @@ struct State {
   bool toldUnwritten = false, toldFull = false, toldRetrying = false, toldRemoteFailing = false;
   std::set<std::string> toldProblems;
   bool wasAway = false;
+  bool quitting = false;
 };
 
 State& S() {
@@ -146,7 +147,9 @@ void Handle(const UploadMessage& m) {
       }
       trace::Write("service", "Analytics.RemoteConfig", trace::Args().Add("fetched").Add(static_cast<int>(values.size())));
       s.toldRemoteFailing = false;
-      RemoteValues::ApplyFromService(std::move(values), std::move(errors));
+      // Values that land after the last frame change nothing in this run (and a replay, which ends
+      // with that frame, could not repeat them); the cache holds them for the next start.
+      if (!s.quitting) RemoteValues::ApplyFromService(std::move(values), std::move(errors));
       break;
     }
     case K::RemoteSame:
@@ -338,7 +341,9 @@ void Analytics::Shutdown() {
   if (!s.uploader) return;
   s.uploader->SetOnline(!s.setup.offline && Application::InternetReachable());
   s.uploader->Stop(s.setup.settings.analyticsQuitWait);
+  s.quitting = true;
   DrainMessages();
+  s.quitting = false;
   s.uploader.reset();
 }
 

@@ -382,10 +382,17 @@ def case_remote_config_etag(binary, tmp):
     write_data(os.path.join(tmp, "data", "remote_values.json"), {"inters_cd": "12"})
     with Collector(tmp, "--remote-config", config) as c:
         services = FAST + ",remote_config_url=" + c.base + "/config"
-        _, first = game(binary, tmp, "data", ["--autoplay"], services, frames=600)
-        fetched = named(first, "Analytics.RemoteConfig")
-        check(fetched and fetched[0]["args"] == ["fetched", 2], f"fetched: {fetched}")
-        reads = [l["args"] for l in named(first, "AdsLimiter.RemoteValue") if l["args"][0] == "inters_cd"]
+        cache_file = os.path.join(tmp, "data", "remote_config.json")
+        for attempt in range(3):
+            _, first = game(binary, tmp, "data", ["--autoplay"], services, frames=1200)
+            fetched = named(first, "Analytics.RemoteConfig")
+            check(fetched and fetched[0]["args"] == ["fetched", 2], f"fetched: {fetched}")
+            reads = [l["args"] for l in named(first, "AdsLimiter.RemoteValue") if l["args"][0] == "inters_cd"]
+            if reads[-1][1] == "45":
+                break
+            # A loaded machine: the fetch landed after the last frame (cached, not applied); again.
+            print("the fetch came after the run's last frame; again")
+            os.remove(cache_file)
         check(reads[0][1] == "12" and reads[-1][1] == "45", f"the file first, then the service's values: {reads}")
         cache = read_data(os.path.join(tmp, "data", "remote_config.json"))
         check(cache["etag"].startswith('"') and json.loads(cache["body"]) == {"inters_cd": "45", "inters_level": "3"},
@@ -400,13 +407,16 @@ def case_remote_config_etag(binary, tmp):
         rec = os.path.join(tmp, "run.jsonl")
         frames = lambda ls: [l["frame"] for l in named(ls, "RemoteValues.Reload")]
         for attempt in range(3):
-            # The fetch races the headless frames; on a loaded machine it may land after the last one.
+            # The fetch races the headless frames; on a loaded machine it may land after the last one,
+            # where it is cached but not applied.
             cache = os.path.join(tmp, "data", "remote_config.json")
             if os.path.exists(cache):
                 os.remove(cache)
             r, recorded = game(binary, tmp, "data", ["--autoplay", "--record", rec], services, frames=600)
             if len(frames(recorded)) >= 2:
                 break
+            check(named(recorded, "Analytics.RemoteConfig")[-1]["args"][0] == "fetched" and os.path.exists(cache),
+                  f"a late fetch is cached: {named(recorded, 'Analytics.RemoteConfig')}")
             print("the fetch came after the recorded run's last frame; again")
     r, replayed = game(binary, tmp, "replay", ["--replay", rec], check_exit=False)
     check(r.returncode == 0, "the replay repeats the run", r)
