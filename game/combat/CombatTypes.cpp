@@ -11,6 +11,8 @@
 #include "game/combat/BossAnimationController.h"
 #include "game/combat/BossPathCheck.h"
 #include "game/combat/BossShield.h"
+#include "game/combat/BossAddsSequence.h"
+#include "game/combat/BossSettings.h"
 #include "game/combat/Bullet.h"
 #include "game/combat/ChildCollisionTrigger.h"
 #include "game/combat/DamageReceiver.h"
@@ -26,6 +28,9 @@
 #include "game/combat/Laser.h"
 #include "game/combat/LaserController.h"
 #include "game/combat/LineController.h"
+#include "game/combat/PhaseBoss.h"
+#include "game/combat/PhaseBossLook.h"
+#include "game/combat/PhaseBossShield.h"
 #include "game/combat/Player.h"
 #include "game/combat/Tank.h"
 #include "game/core/CoreTypes.h"
@@ -78,4 +83,15 @@ void RegisterCombatTypes() {
   TypeBuilder<AirshipObject>("AirshipObject").Base<Component>();
   TypeBuilder<BGController>("BGController").Base<Component>();
   AddLevelCheck(&CheckBossPaths);
+  TypeBuilder<BossSettings>("BossSettings");
+  TypeBuilder<PhaseBoss>("PhaseBoss")
+      .Base<Enemy>()
+      .Expose("ReactToPlayer", &PhaseBoss::ReactToPlayer)
+      .Expose("KillPlayer", &PhaseBoss::KillPlayer)
+      .Expose("DestroyThis", &PhaseBoss::DestroyThis);
+  TypeBuilder<Skyrail::Gameplay::PhaseBossShield>("PhaseBossShield")
+      .Base<DamageObject>()
+      .Expose("DestroyThis", &Skyrail::Gameplay::PhaseBossShield::DestroyThis);
+  TypeBuilder<PhaseBossLook>("PhaseBossLook").Base<Component>();
+  TypeBuilder<Skyrail::Gameplay::BossAddsSequence>("BossAddsSequence").Base<Component>();
 }
