@@ -22,8 +22,8 @@ START = [{"frame": 30, "pointer": "down", "x": "0.5w", "y": "0.6h"},
          {"frame": 31, "pointer": "up", "x": "0.5w", "y": "0.6h"}]
 # The boss stands low at the right of the loop: a finger there fires at his chest.
 AT_BOSS = {"x": 530, "y": 520}
-# Back along the route: the beam burns nothing.
-AT_SKY = {"x": 10, "y": 380}
+# Up and back, into the empty sky behind the hero (clear of the debug build's state panel): the beam burns nothing.
+AT_SKY = {"x": 40, "y": 250}
 FRAME = 1 / 60
 SLOW = 0.4
 
