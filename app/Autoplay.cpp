@@ -19,6 +19,8 @@
 #include "game/combat/Enemy.h"
 #include "game/combat/EnemyReactZone.h"
 #include "game/combat/Laser.h"
+#include "game/combat/PhaseBoss.h"
+#include "game/combat/PhaseBossShield.h"
 #include "game/combat/Player.h"
 #include "game/core/TapManager.h"
 #include "game/player/JumpZone.h"
@@ -109,6 +111,42 @@ int RankOf(const TembroLib::IDamageReceiver& target) {
 engine::Vector2 Rotated(engine::Vector2 v, float radians) {
   const float c = std::cos(radians), s = std::sin(radians);
   return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+// The phase boss: never at his shield, whose bounce comes back at the hero. At his body only while
+// he is open: from when a person would have seen him open (the reaction) to a little before his
+// rhythm closes him again, since the next physics step may already meet the shield. Someone slower
+// lifts the finger earlier, by half his reaction.
+constexpr float kPhaseBossCloseMargin = 0.15f;
+bool HoldFireAt(const TembroLib::IDamageReceiver& target, float reaction) {
+  if (dynamic_cast<const Skyrail::Gameplay::PhaseBossShield*>(&target)) return true;
+  const auto* boss = dynamic_cast<const PhaseBoss*>(&target);
+  if (!boss) return false;
+  switch (boss->Phase()) {
+    case PhaseBoss::BossPhase::Aim: {
+      const BossSettings* settings = boss->settings.Get();
+      const float closes = settings ? settings->FirstPhaseTime : BossSettings().FirstPhaseTime;
+      return boss->PhaseTime() < reaction || boss->PhaseTime() > closes - kPhaseBossCloseMargin - 0.5f * reaction;
+    }
+    case PhaseBoss::BossPhase::Idle: return boss->PhaseTime() < reaction;
+    default: return true;
+  }
+}
+
+// Whether the beam a finger at `at` gives would meet the phase boss or his shield.
+bool BeamOnPhaseBoss(const Laser& laser, const engine::Camera& camera, engine::Vector2 at) {
+  const engine::Vector3 origin = laser.GetTransform().Position();
+  const engine::Vector3 onScreen = camera.WorldToScreenPoint(origin);
+  const engine::Vector2 d = at - engine::Vector2{onScreen.x, onScreen.y};
+  const float length = d.Magnitude();
+  engine::RaycastHit hit;
+  if (length < 1e-3f ||
+      !engine::Physics::Raycast(origin, engine::Vector3{0, d.y, d.x} / length, hit, laser.MaxLength, laser.layerMask))
+    return false;
+  const engine::SceneObject* object = HitObject(hit);
+  const auto* receiver = object ? object->GetComponent<DamageReceiver>() : nullptr;
+  const TembroLib::IDamageReceiver* target = receiver ? receiver->damageReceiver.Get() : nullptr;
+  return dynamic_cast<const PhaseBoss*>(target) || dynamic_cast<const Skyrail::Gameplay::PhaseBossShield*>(target);
 }
 
 }  // namespace
@@ -296,7 +334,7 @@ const std::vector<Autoplay::Target>& Autoplay::Reachable(const Player& player) {
     if (seenSince_[i] < 0 || now - seenSince_[i] < options_.reaction) continue;
     const DamageReceiver* receiver = receivers_[i].Get();
     const TembroLib::IDamageReceiver* target = receiver ? receiver->damageReceiver.Get() : nullptr;
-    if (!target) continue;
+    if (!target || HoldFireAt(*target, options_.reaction)) continue;
     const engine::Vector3 point = AimPointOf(receiver->Object());
     // The beam turns in the hero's plane only (x = 0): aim at the target's height and depth.
     engine::Vector3 to{0, point.y - origin.y, point.z - origin.z};
@@ -384,13 +422,18 @@ void Autoplay::Flight(engine::InputState& input, int width, int height) {
     aimIndex_ = -1;
   }
   if (!at && player && options_.hold && options_.fire && now - flightSince_ >= options_.reaction) {
-    // Held through the flight: the finger stays where it is, or goes down ahead of the hero.
-    if (down_) return;
-    if (const engine::Camera* camera = engine::Camera::Main(); camera && player->laser) {
+    // Held through the flight: the finger stays where it is, or goes down ahead of the hero. Held
+    // on the phase boss while he is not to be fired at, it slides up and takes the beam off him.
+    const engine::Camera* camera = engine::Camera::Main();
+    const bool onBoss = down_ && camera && player->laser && BeamOnPhaseBoss(*player->laser, *camera, pointer_);
+    if (down_ && !onBoss) return;
+    if (camera && player->laser) {
       const engine::Vector3 p = camera->WorldToScreenPoint(player->laser->GetTransform().Position());
       const engine::UiRect area = TouchArea(width, height);
       const engine::Vector2 ahead{p.x + kAimRadius, p.y};
-      at = area.Contains(ahead) ? ahead : area.Center();
+      const engine::Vector2 up{p.x + kAimRadius * 0.3f, p.y + kAimRadius};
+      if (onBoss) at = area.Contains(up) ? up : engine::Vector2{p.x, static_cast<float>(height) - 2};
+      else at = area.Contains(ahead) ? ahead : area.Center();
     }
   }
   if (!at) {

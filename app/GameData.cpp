@@ -36,6 +36,7 @@
 #include "game/marketing/MarketingTypes.h"
 #include "game/prototype/PrototypeTypes.h"
 #include "game/rendering/RenderingTypes.h"
+#include "game/devtools/DevtoolsTypes.h"
 
 void RegisterGameTypes() {
   static bool done = false;
@@ -58,6 +59,7 @@ void RegisterGameTypes() {
   RegisterTestScenesTypes();
   RegisterPrototypeTypes();
   RegisterRenderingTypes();
+  RegisterDevtoolsTypes();
 }
 
 bool CheckGameData(engine::AssetDatabase& database, std::vector<engine::DataError>& errors) {

@@ -1,9 +1,11 @@
-// The heaviest shipped level (Level08: soldiers, tanks and airships on every flight) played by the
-// --autoplay bot headless, as `skyrail --headless --autoplay` runs it: simulated frames per second
-// of wall time on one core, from the loader and the start screen to the win.
+// The heaviest shipped levels played by the --autoplay bot headless, as `skyrail --headless
+// --autoplay` runs them: simulated frames per second of wall time on one core, from the loader and
+// the start screen to the win. Level08 (soldiers, tanks and airships on every flight) and the
+// heaviest boss level, Level12 (the phase boss with three adds, after tanks and airships).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,11 +33,26 @@
 namespace {
 using namespace engine;
 
-constexpr int kHeaviestLevel = 7;  // Level08, by the level counter
-// About the length of one won attempt of it, start screen included.
-constexpr int64_t kFrames = 3000;
+// The level counter of a template: its place in the level list.
+int CounterOf(const std::string& level) {
+  std::ifstream in("assets/config/LevelContainer.json");
+  std::string line;
+  int counter = 0;
+  while (std::getline(in, line)) {
+    if (line.find("\"template\"") == std::string::npos) continue;
+    if (line.find(level + "\"") != std::string::npos) return counter;
+    ++counter;
+  }
+  return -1;
+}
 
-void HeaviestLevelUnderTheBot(benchmark::State& state) {
+// frames: about the length of one won attempt, start screen included.
+void LevelUnderTheBot(benchmark::State& state, const std::string& level, int64_t frames) {
+  const int counter = CounterOf(level);
+  if (counter < 0) {
+    state.SkipWithError("the level is not in the level list");
+    return;
+  }
   logging::SetConsoleEnabled(false);
   RegisterGameTypes();
   const std::filesystem::path data = std::filesystem::temp_directory_path() / "skyrail-bench-enemy-levels";
@@ -59,12 +76,12 @@ void HeaviestLevelUnderTheBot(benchmark::State& state) {
     state.PauseTiming();
     std::filesystem::remove_all(data);
     std::string error;
-    PreferenceStore::ApplyAssignment("CurrentLevel=" + std::to_string(kHeaviestLevel) + ":int", &error);
+    PreferenceStore::ApplyAssignment("CurrentLevel=" + std::to_string(counter) + ":int", &error);
     auto world = std::make_unique<World>();
     ApplyProjectSettings(database.Project(), *world);
     SceneManager scenes(*world, database);
     ApplicationConfig config;
-    config.frames = kFrames;
+    config.frames = frames;
     config.dataPath = data.string();
     Autoplay bot(*world);
     config.inputSource = [&bot](int64_t frame, InputState& input) {
@@ -81,19 +98,30 @@ void HeaviestLevelUnderTheBot(benchmark::State& state) {
       return;
     }
     state.ResumeTiming();
-    int64_t frames = 0;
-    while (app.Step()) ++frames;
+    int64_t stepped = 0;
+    while (app.Step()) ++stepped;
     state.PauseTiming();
     app.Finish();
-    simulated += frames;
+    simulated += stepped;
     state.ResumeTiming();
   }
   state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(simulated), benchmark::Counter::kIsRate);
-  // 3000 frames at 10,000 frames per second: 0.3 s of wall time.
-  state.SetLabel("target<=300ms");
   std::filesystem::remove_all(data);
   logging::SetConsoleEnabled(true);
 }
+
+void HeaviestLevelUnderTheBot(benchmark::State& state) {
+  LevelUnderTheBot(state, "templates/levels/Level08", 3000);
+  // 3000 frames at 10,000 frames per second: 0.3 s of wall time.
+  state.SetLabel("target<=300ms");
+}
 BENCHMARK(HeaviestLevelUnderTheBot)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void HeaviestBossLevelUnderTheBot(benchmark::State& state) {
+  LevelUnderTheBot(state, "templates/levels/Level12", 3300);
+  // 3300 frames at 20,000 frames per second: 165 ms of wall time.
+  state.SetLabel("target<=165ms");
+}
+BENCHMARK(HeaviestBossLevelUnderTheBot)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

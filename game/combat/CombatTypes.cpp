@@ -7,6 +7,8 @@
 #include "game/combat/AirshipObject.h"
 #include "game/combat/BGController.h"
 #include "game/combat/Block.h"
+#include "game/combat/BossAddsSequence.h"
+#include "game/combat/BossSettings.h"
 #include "game/combat/Bullet.h"
 #include "game/combat/ChildCollisionTrigger.h"
 #include "game/combat/DamageReceiver.h"
@@ -22,6 +24,9 @@
 #include "game/combat/Laser.h"
 #include "game/combat/LaserController.h"
 #include "game/combat/LineController.h"
+#include "game/combat/PhaseBoss.h"
+#include "game/combat/PhaseBossLook.h"
+#include "game/combat/PhaseBossShield.h"
 #include "game/combat/Player.h"
 #include "game/combat/Tank.h"
 
@@ -62,4 +67,15 @@ void RegisterCombatTypes() {
   TypeBuilder<AirshipGun>("AirshipGun").Base<Component>();
   TypeBuilder<AirshipObject>("AirshipObject").Base<Component>();
   TypeBuilder<BGController>("BGController").Base<Component>();
+  TypeBuilder<BossSettings>("BossSettings");
+  TypeBuilder<PhaseBoss>("PhaseBoss")
+      .Base<Enemy>()
+      .Expose("ReactToPlayer", &PhaseBoss::ReactToPlayer)
+      .Expose("KillPlayer", &PhaseBoss::KillPlayer)
+      .Expose("DestroyThis", &PhaseBoss::DestroyThis);
+  TypeBuilder<Skyrail::Gameplay::PhaseBossShield>("PhaseBossShield")
+      .Base<DamageObject>()
+      .Expose("DestroyThis", &Skyrail::Gameplay::PhaseBossShield::DestroyThis);
+  TypeBuilder<PhaseBossLook>("PhaseBossLook").Base<Component>();
+  TypeBuilder<Skyrail::Gameplay::BossAddsSequence>("BossAddsSequence").Base<Component>();
 }

@@ -1,6 +1,5 @@
-// A surface that bounces the laser, handed the beam's hit point, normal and direction. Nothing
-// implements it yet, so the laser does not look for it on every hit; the first surface that does
-// brings that lookup with it.
+// A surface that bounces the laser (the phase boss's shield), handed the beam's hit point, normal
+// and direction every physics step the beam hits it.
 #pragma once
 
 #include "engine/core/Vector3.h"

@@ -8,6 +8,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/combat/DamageReceiver.h"
+#include "game/combat/IReflectable.h"
 #include "game/combat/LineController.h"
 
 void Laser::Visit(engine::FieldVisitor& v) {
@@ -71,5 +72,11 @@ void Laser::CheckHitOnDamageReceiver(const engine::RaycastHit& hit) {
     const float scale = engine::Time::TimeScale();
     const float step = scale > 0 ? engine::Time::FixedDeltaTime() / scale : 0.0f;
     receiver->TryReceiveDamage(damagePerSecond, step);
+  }
+  if (auto* reflectable = body->GetComponent<TembroLib::IReflectable>()) {
+    engine::Vector3 direction = GetTransform().Forward();
+    const float length = direction.Magnitude();
+    direction = length < 1e-5f ? engine::Vector3::Zero() : direction / length;
+    reflectable->Reflect(hit.point, hit.normal, direction);
   }
 }

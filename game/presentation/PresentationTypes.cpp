@@ -3,6 +3,7 @@
 #include "engine/core/TypeBuilder.h"
 #include "game/presentation/BoneAttachment.h"
 #include "game/presentation/CameraShake.h"
+#include "game/presentation/DebugPlayerState.h"
 #include "game/presentation/EffectAutoDestroy.h"
 #include "game/presentation/FeedbackCues.h"
 #include "game/presentation/FeedbackDirector.h"
@@ -31,6 +32,11 @@ void RegisterPresentationTypes() {
       .Base<Component>()
       .Expose("UpdateFlyingTargetBlendValues", &PlayerAnimationController::UpdateFlyingTargetBlendValues);
   TypeBuilder<PlayerRagdollController>("PlayerRagdollController").Base<Component>();
+  using Skyrail::UI::Debug::DebugPlayerState;
+  TypeBuilder<DebugPlayerState>("DebugPlayerState")
+      .Base<Component>()
+      .Expose("HdrSliderHandler", &DebugPlayerState::HdrSliderHandler)
+      .Expose("PauseHandler", &DebugPlayerState::PauseHandler);
   TypeBuilder<PlayerParticleController>("PlayerParticleController").Base<Component>();
   TypeBuilder<g::PlayerVfx>("PlayerVfx").Base<Component>();
   TypeBuilder<BoneAttachment>("BoneAttachment").Base<Component>();

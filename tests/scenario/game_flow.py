@@ -375,7 +375,9 @@ def case_stored_numbers_beyond_the_int_range(binary, tmp):
     check(len(beyond) == 3 and all("prefs.json: /" in w for w in beyond)
           and [w.split(": /")[1].split(" ")[0] for w in beyond] == ["CurrentLevel", "CurrentLevelCount", "Money"],
           f"one warning per key, naming the file and key: {beyond}")
-    kept = sorted(set(os.listdir(data)) - {"skyrail.lock", "skyrail.log", "analytics_queue.jsonl"})
+    # Level-<n>.json: a debug build's log recorder.
+    kept = sorted(n for n in set(os.listdir(data)) - {"skyrail.lock", "skyrail.log", "analytics_queue.jsonl"}
+                  if not n.startswith("Level-"))
     check(kept == ["prefs.json"], f"nothing set aside: {kept}")
     check(spawned_levels(lines) and pref_writes(lines, "CurrentLevel") == [INT_MAX], "the counter reads as the limit")
     with open(prefs) as f:

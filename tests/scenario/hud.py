@@ -10,7 +10,7 @@ import json
 import os
 
 from pictures import read_png
-from scenario import check, main, run
+from scenario import check, debug_build, main, run
 from screens import CENTRE, RETRY, SKIP, events, frames_of, key, loads, play, screens_copy, tap
 
 
@@ -126,7 +126,9 @@ def case_numbers_at_the_limit_in_their_boxes(binary, tmp):
     def inside(x, y, box):
         return box[0] <= x <= box[1] and box[2] <= y <= box[3]
     changed = [(x, y) for y in range(height) for x in range(width) if short[y][x] != long[y][x]]
-    outside = [p for p in changed if not any(inside(*p, box) for box in boxes.values())]
+    # Debug builds also show the balance in the hero's state overlay (its money field, 10..130 x 548..586).
+    shown = list(boxes.values()) + ([(10 - 1, 130 + 1, 548 - 1, 586 + 1)] if debug_build(binary) else [])
+    outside = [p for p in changed if not any(inside(*p, box) for box in shown)]
     check(not outside, f"nothing drawn outside the boxes: {len(outside)} pixels, first {outside[:5]}")
     for name, box in boxes.items():
         check(any(inside(*p, box) for p in changed), f"the {name} is drawn in its box")

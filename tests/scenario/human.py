@@ -18,7 +18,7 @@ import os
 
 from scenario import check, main, read_trace, run
 
-LEVELS = 8
+LEVELS = 10
 FIRST_ENEMY_LEVEL = 4
 SEEDS = [1, 2, 3, 4, 5]
 HUMAN = ["--autoplay-reaction", "0.5", "--autoplay-aim-error", "4"]

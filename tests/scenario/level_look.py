@@ -17,7 +17,7 @@ from pictures import read_png
 from scenario import check, main, read_data, run, write_data
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
-LEVELS = [f"Level0{n}" for n in range(1, 9)]
+LEVELS = [f"Level0{n}" for n in range(1, 9)] + ["Level10", "Level12"]
 # The play scene's sun.
 SUN = {"name": "Sun", "transform": {"rotation": [40, -130, 0]},
        "components": [{"type": "Light", "color": [1, 0.97, 0.9, 1], "intensity": 1.1}]}

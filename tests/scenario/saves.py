@@ -217,7 +217,8 @@ def case_linked_temporary(binary, tmp):
         check(f.read() == "keep me", "the linked file is untouched")
     prefs = os.path.join(data, "prefs.json")
     check(not os.path.islink(prefs) and stored(tmp).get("Money") == 4, f"prefs.json is a file of its own: {stored(tmp)}")
-    left = sorted(set(os.listdir(data)) - {"analytics_queue.jsonl"})
+    # Level-<n>.json: a debug build's log recorder.
+    left = sorted(n for n in set(os.listdir(data)) - {"analytics_queue.jsonl"} if not n.startswith("Level-"))
     check(left == ["prefs.json", "skyrail.lock", "skyrail.log"], f"nothing else is left: {os.listdir(data)}")
 
 

@@ -23,7 +23,10 @@ _debug_builds = {}
 
 
 def run(program, args, cwd, timeout=120):
-    return subprocess.run([program, *args], cwd=cwd, capture_output=True, text=True, timeout=timeout)
+    # Offscreen runs load the GL driver too (on a helper thread while the data loads): under the
+    # sanitizers it is preloaded as for a window, or the leak check's tracer can fault at exit.
+    command = window(program) if "--offscreen" in args else [program]
+    return subprocess.run([*command, *args], cwd=cwd, capture_output=True, text=True, timeout=timeout)
 
 
 def debug_build(program):
