@@ -13,29 +13,11 @@ namespace {
 uint64_t globalStamp = 0;
 }
 
-void Transform::Touch() {
-  stamp_ = ++globalStamp;
-  ++epoch_;
-}
+void Transform::Touch() { stamp_ = ++globalStamp; }
 
-// Up to the nearest ancestor still remembered, then down again remembering each on the way, so
-// siblings share the work. A chain deeper than the buffer continues from its top, one frame per 32.
-uint64_t Transform::ComputeWorldStamp() const {
-  constexpr int kChain = 32;
-  const Transform* chain[kChain];
-  int n = 0;
-  const Transform* t = this;
-  while (t && t->worldStampAt_ != epoch_ && n < kChain) {
-    chain[n++] = t;
-    t = t->parent_;
-  }
-  uint64_t s = t ? t->WorldStamp() : 0;
-  while (n > 0) {
-    const Transform* c = chain[--n];
-    s = std::max(s, c->stamp_);
-    c->worldStamp_ = s;
-    c->worldStampAt_ = epoch_;
-  }
+uint64_t Transform::WorldStamp() const {
+  uint64_t s = stamp_;
+  for (const Transform* p = parent_; p; p = p->parent_) s = std::max(s, p->stamp_);
   return s;
 }
 

@@ -81,23 +81,13 @@ class Transform : public RefTarget {
   bool IsChildOf(const Transform& ancestor) const;
 
   // Rises whenever this transform or an ancestor changes: systems that mirror poses (physics)
-  // compare it with the stamp they saw last. Remembered until any transform changes: physics asks
-  // for every collider and body each step, and bones share long parent chains.
-  uint64_t WorldStamp() const {
-    if (worldStampAt_ == epoch_) return worldStamp_;
-    return ComputeWorldStamp();
-  }
+  // compare it with the stamp they saw last.
+  uint64_t WorldStamp() const;
 
  private:
   friend class SceneObject;
   friend class World;
   void Touch();
-  uint64_t ComputeWorldStamp() const;
-  // A parent link changed without a touch: remembered world stamps are stale.
-  static void HierarchyChanged() { ++epoch_; }
-
-  // Rises with every touch and hierarchy change; a remembered world stamp is good while it holds.
-  static inline uint64_t epoch_ = 1;
 
   SceneObject* object_;
   Transform* parent_ = nullptr;
@@ -106,8 +96,6 @@ class Transform : public RefTarget {
   Quaternion localRotation_ = Quaternion::Identity();
   Vector3 localScale_{1, 1, 1};
   uint64_t stamp_ = 0;
-  mutable uint64_t worldStamp_ = 0;
-  mutable uint64_t worldStampAt_ = 0;
 };
 
 }  // namespace engine

@@ -375,7 +375,6 @@ SceneObject& World::CreateObject(std::string name, Transform* parent) {
   if (parent) {
     SceneObject& p = parent->Object();
     o.transform_.parent_ = parent;
-    Transform::HierarchyChanged();
     parent->children_.push_back(&o.transform_);
     o.scene_ = p.scene_;
     o.activeInHierarchy_ = p.activeInHierarchy_ && o.activeSelf_;
@@ -679,7 +678,6 @@ void World::EndLifecycle(SceneObject& object) {
   if (Transform* p = object.transform_.parent_) {
     std::erase(p->children_, &object.transform_);
     object.transform_.parent_ = nullptr;
-    Transform::HierarchyChanged();
   } else if (Scene* s = object.scene_; s && !s->retiring_) {
     ++s->leaving_;  // dropped from the roots in one pass (Scene::Compact)
   }

@@ -270,8 +270,8 @@ TEST_F(LifecycleTest, ParentingKeepsTheWorldPoseOrTheLocalPose) {
   EXPECT_EQ(c.GetTransform().Forward(), Vector3(1, 0, 0));
 }
 
-// Physics compares world stamps to find what moved; they are remembered between changes, so a
-// remembered one must still rise when any ancestor moves, and follow a new parent.
+// Physics compares world stamps to find what moved: one must rise when any ancestor moves, however
+// deep, and follow a new parent after reparenting.
 TEST_F(LifecycleTest, WorldStampRisesWithEveryAncestorThroughDeepChains) {
   std::vector<Transform*> chain{&world.CreateObject("0").GetTransform()};
   for (int i = 1; i < 100; ++i)  // deeper than what a query remembers in one pass
