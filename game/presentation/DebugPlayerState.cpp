@@ -41,6 +41,9 @@ void DebugPlayerState::Visit(engine::FieldVisitor& v) {
   v.Field("hdrSlider", hdrSlider);
   v.Field("laser", laser);
   v.Field("color", color);
+  v.Field("phaseBoss", phaseBoss);
+  v.Field("bossState", bossState);
+  v.Field("bossPhaseTime", bossPhaseTime);
   v.Field("timeScale", timeScale);
   v.Field("timeLocks", timeLocks);
   v.Field("money", money);
@@ -61,6 +64,16 @@ std::string DebugPlayerState::SpeedText(float speed) {
   char buffer[48];
   std::snprintf(buffer, sizeof buffer, "Speed: [%.2f]", static_cast<double>(speed));
   return buffer;
+}
+
+std::string DebugPlayerState::PhaseText(PhaseBoss::BossPhase phase) {
+  switch (phase) {
+    case PhaseBoss::BossPhase::None: return "None";
+    case PhaseBoss::BossPhase::Aim: return "Aim";
+    case PhaseBoss::BossPhase::Reflect: return "Reflect";
+    case PhaseBoss::BossPhase::Idle: return "Idle";
+  }
+  return std::to_string(static_cast<int>(phase));
 }
 
 void DebugPlayerState::OnCreate() {
@@ -90,7 +103,31 @@ void DebugPlayerState::OnFrame() {
     l->SetText(std::to_string(player ? player->TimeLocks() : 0));
   }
   if (engine::Label* l = timeScale.Get()) l->SetText(Number(engine::Time::TimeScale()));
+  ShowBoss();
   if (playerController) ShowSpeed();
+}
+
+// The boss rows show only while a phase boss is in play; the overlay sits in the play scene and the
+// boss comes with his level, so an empty field is filled by a look twice a second.
+void DebugPlayerState::ShowBoss() {
+  if (!phaseBoss && --bossLookup_ <= 0) {
+    bossLookup_ = 30;
+    if (PhaseBoss* found = engine::FindObjectOfType<PhaseBoss>()) {
+      phaseBoss = found;
+      engine::trace::Write("event", "DebugPlayerState.PhaseBoss", engine::trace::Args().Add(found->Object().Name()));
+    }
+  }
+  PhaseBoss* boss = phaseBoss.Get();
+  if (engine::Label* l = bossState.Get()) {
+    if (engine::Transform* group = l->GetTransform().Parent(); group && group->Object().ActiveSelf() != (boss != nullptr))
+      group->Object().SetActive(boss != nullptr);
+    if (boss) l->SetText(PhaseText(boss->Phase()));
+  }
+  if (engine::Label* l = bossPhaseTime.Get(); l && boss) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(boss->PhaseTime()));
+    l->SetText(buffer);
+  }
 }
 
 void DebugPlayerState::ShowSpeed() {

@@ -1,5 +1,5 @@
 // A developer overlay over the play scene: the hero's controller state and speed, the time scale
-// and the slow-motion locks; a button that freezes the controller (the frozen hero shows his laser),
+// and the slow-motion locks, the phase boss's phase; a button that freezes the controller (the frozen hero shows his laser),
 // a slider that moves the laser's glow in stops, and a field that sets the balance. Debug builds
 // only: a release build removes the overlay.
 #pragma once
@@ -10,6 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/data/RefField.h"
+#include "game/combat/PhaseBoss.h"
 #include "game/player/PlayerController.h"
 
 namespace engine {
@@ -31,6 +32,9 @@ class DebugPlayerState : public engine::Component {
   engine::Ref<engine::Slider> hdrSlider;
   engine::Ref<engine::Renderer> laser;
   engine::Color color{1, 1, 1, 1};
+  engine::Ref<PhaseBoss> phaseBoss;  // may be empty: the level's boss is then looked up while one is in play
+  engine::Ref<engine::Label> bossState;
+  engine::Ref<engine::Label> bossPhaseTime;
   engine::Ref<engine::Label> timeScale;
   engine::Ref<engine::Label> timeLocks;
   engine::Ref<engine::InputField> money;
@@ -39,6 +43,7 @@ class DebugPlayerState : public engine::Component {
   static engine::Color GlowColor(const engine::Color& base, float value);
   static std::string StateText(PlayerController::PlayerStates state);
   static std::string SpeedText(float speed);
+  static std::string PhaseText(PhaseBoss::BossPhase phase);
 
   void MoneyFieldHandler(std::string value);
   void MoneyHandler(int money);
@@ -53,7 +58,9 @@ class DebugPlayerState : public engine::Component {
 
  private:
   void ShowSpeed();
+  void ShowBoss();
   std::string text_;
+  int bossLookup_ = 0;  // frames until the next look for a level's phase boss
 };
 
 }  // namespace Skyrail::UI::Debug

@@ -14,7 +14,9 @@ import ssl
 import subprocess
 import threading
 
-from scenario import Skip, check, debug_build, key, main, read_trace, require_debug_build
+from scenario import Skip, check, debug_build, key, main, read_data, read_trace, require_debug_build
+
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 
 # Screen points (540x960, y from the bottom) of the cheat scene's parts.
 TARGET_LEVEL = ("0.75w", "0.84375h")
@@ -186,6 +188,19 @@ def case_state_overlay(binary, tmp):
     check(pref_writes(lines, "Money")[-1:] == [500], "the balance is stored")
     pauses = [l["args"] for l in events(lines, "DebugPlayerState.PauseHandler")]
     check(pauses == [[False, True], [True, False]], f"frozen with the laser shown, then restored: {pauses}")
+
+
+def case_overlay_finds_the_phase_boss(binary, tmp):
+    # The overlay sits in the play scene, the phase boss comes with his level: the overlay finds him
+    # (debug builds); a level without one leaves the boss rows hidden.
+    require_debug_build(binary, "the overlay is a debug build's")
+    level = next(i for i, e in enumerate(read_data(os.path.join(ASSETS, "config", "LevelContainer.json"))["levels"])
+                 if e["template"].endswith("Level10"))
+    _, lines = play(binary, tmp, [], 90, prefs=[f"CurrentLevel:int={level}"], scene="MainScene")
+    found = events(lines, "DebugPlayerState.PhaseBoss")
+    check(len(found) == 1 and found[0]["args"][0].startswith("PhaseBoss"), f"the level's phase boss, once: {found}")
+    _, lines = play(binary, tmp, [], 90, data="data1", scene="MainScene")
+    check(not events(lines, "DebugPlayerState.PhaseBoss"), "no phase boss on the first level")
 
 
 def case_start_clears_the_checkpoint(binary, tmp):

@@ -23,4 +23,8 @@ TEST(DebugPlayerStateTest, Labels) {
   EXPECT_EQ(DebugPlayerState::StateText(PlayerController::PlayerStates::None), "State: [None]");
   EXPECT_EQ(DebugPlayerState::SpeedText(12.5f), "Speed: [12.50]");
   EXPECT_EQ(DebugPlayerState::SpeedText(3.1e-5f), "Speed: [0.00]");
+  EXPECT_EQ(DebugPlayerState::PhaseText(PhaseBoss::BossPhase::None), "None");
+  EXPECT_EQ(DebugPlayerState::PhaseText(PhaseBoss::BossPhase::Aim), "Aim");
+  EXPECT_EQ(DebugPlayerState::PhaseText(PhaseBoss::BossPhase::Reflect), "Reflect");
+  EXPECT_EQ(DebugPlayerState::PhaseText(PhaseBoss::BossPhase::Idle), "Idle");
 }
