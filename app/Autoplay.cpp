@@ -15,6 +15,7 @@
 #include "engine/platform/InputState.h"
 #include "engine/render/Camera.h"
 #include "engine/services/AdNetwork.h"
+#include "game/combat/Boss.h"
 #include "game/combat/DamageReceiver.h"
 #include "game/combat/Enemy.h"
 #include "game/combat/EnemyReactZone.h"
@@ -174,6 +175,8 @@ void Autoplay::FindScene() {
   tapManager_.Reset(world_.FindObjectOfType<TapManager>(true));
   for (JumpZone* zone : world_.FindObjectsOfType<JumpZone>()) zones_.emplace_back(zone);
   for (DamageReceiver* receiver : world_.FindObjectsOfType<DamageReceiver>(true)) receivers_.emplace_back(receiver);
+  shieldBosses_.clear();
+  for (Boss* boss : world_.FindObjectsOfType<Boss>(true)) shieldBosses_.emplace_back(boss);
   seenSince_.assign(receivers_.size(), -1);
   // The level's objects are made with the scene; lifting a finger held over from the last attempt.
   down_ = false;
@@ -344,9 +347,25 @@ const std::vector<Autoplay::Target>& Autoplay::Reachable(const Player& player) {
     engine::RaycastHit hit;
     if (!engine::Physics::Raycast(origin, to / distance, hit, laser->MaxLength, laser->layerMask)) continue;
     if (HitObject(hit) != &receiver->Object()) continue;
-    out.push_back({point, distance, RankOf(*target), static_cast<int>(i)});
+    int rank = RankOf(*target);
+    if (!ShieldBossAllows(player, *target, rank)) continue;
+    out.push_back({point, distance, rank, static_cast<int>(i)});
   }
   return out;
+}
+
+bool Autoplay::ShieldBossAllows(const Player& player, const TembroLib::IDamageReceiver& target, int& rank) const {
+  if (const auto* boss = dynamic_cast<const Boss*>(&target)) {
+    if (boss->IsImmune()) return false;
+    rank = -3;
+    return true;
+  }
+  // His clock runs and the energy must last: nothing else while he lives.
+  if (!player.FightingWithBoss()) return true;
+  return std::none_of(shieldBosses_.begin(), shieldBosses_.end(), [](const engine::Ref<Boss>& ref) {
+    const Boss* boss = ref.Get();
+    return boss && !boss->Destroyed() && boss->Object().ActiveInHierarchy();
+  });
 }
 
 void Autoplay::NewAim(int index) {

@@ -33,6 +33,10 @@ class DamageReceiver;
 class TapManager;
 class UWin;
 class ULose;
+class Boss;
+namespace TembroLib {
+class IDamageReceiver;
+}
 
 class Autoplay {
  public:
@@ -57,7 +61,7 @@ class Autoplay {
   struct Target {
     engine::Vector3 point;   // where to aim, in the world
     float distance = 0;      // from the laser
-    int rank = 0;            // lower goes first: -2 an enemy holding the hero in its react zone,
+    int rank = 0;            // lower goes first: -3 a boss in his fight, -2 an enemy holding the hero in its react zone,
                              // -1 another enemy, 0 anything else
     int index = -1;          // which of the scene's damage receivers
   };
@@ -84,6 +88,9 @@ class Autoplay {
   // Where the finger goes to fire at the target: on it (along the aim, with this aim's error),
   // kept on the part of the screen that reads touches.
   std::optional<engine::Vector2> AimPoint(const Player& player, const Target& target, int width, int height) const;
+  // The shield boss: left alone before his fight (he cannot be hurt), then the only target worth
+  // the energy until he dies. False for a target to leave alone now; may lower its rank.
+  bool ShieldBossAllows(const Player& player, const TembroLib::IDamageReceiver& target, int& rank) const;
   // Whether the beam fired through the finger at `at` meets the target first.
   bool BeamMeets(const Player& player, const Target& target, engine::Vector2 at) const;
   // The part of the screen where a touch reaches the tap input: its area less the ad banner.
@@ -98,6 +105,7 @@ class Autoplay {
   engine::Ref<TapManager> tapManager_;
   std::vector<engine::Ref<JumpZone>> zones_;
   std::vector<engine::Ref<DamageReceiver>> receivers_;
+  std::vector<engine::Ref<Boss>> shieldBosses_;
   std::vector<double> seenSince_;  // per receiver: when it came on screen (< 0: not on screen)
   std::vector<engine::Ref<UWin>> wins_;
   std::vector<engine::Ref<ULose>> loses_;

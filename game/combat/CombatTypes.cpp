@@ -7,6 +7,10 @@
 #include "game/combat/AirshipObject.h"
 #include "game/combat/BGController.h"
 #include "game/combat/Block.h"
+#include "game/combat/Boss.h"
+#include "game/combat/BossAnimationController.h"
+#include "game/combat/BossPathCheck.h"
+#include "game/combat/BossShield.h"
 #include "game/combat/BossAddsSequence.h"
 #include "game/combat/BossSettings.h"
 #include "game/combat/Bullet.h"
@@ -29,6 +33,7 @@
 #include "game/combat/PhaseBossShield.h"
 #include "game/combat/Player.h"
 #include "game/combat/Tank.h"
+#include "game/core/CoreTypes.h"
 
 void RegisterCombatTypes() {
   static bool done = false;
@@ -58,15 +63,26 @@ void RegisterCombatTypes() {
   TypeBuilder<EnemySmall>("EnemySmall").Base<Enemy>();
   TypeBuilder<Tank>("Tank").Base<Enemy>();
   TypeBuilder<Airship>("Airship").Base<Enemy>();
+  TypeBuilder<Boss>("Boss")
+      .Base<Enemy>()
+      .Expose("ReactToPlayer", &Boss::ReactToPlayer)
+      .Expose("KillPlayer", &Boss::KillPlayer);
+  TypeBuilder<BossShield>("BossShield")
+      .Base<Component>()
+      .Expose("ActivateShield", &BossShield::ActivateShield)
+      .Expose("ThrowShield", &BossShield::ThrowShield)
+      .Expose("ReturnShield", &BossShield::ReturnShield);
   TypeBuilder<EnemyReactZone>("EnemyReactZone").Base<Component>();
   TypeBuilder<EnemyAnimationController>("EnemyAnimationController").Base<Component>();
   TypeBuilder<EnemySmallAnimationController>("EnemySmallAnimationController").Base<EnemyAnimationController>();
+  TypeBuilder<BossAnimationController>("BossAnimationController").Base<EnemyAnimationController>();
   TypeBuilder<EnemyRagdollController>("EnemyRagdollController").Base<Component>();
   TypeBuilder<Bullet>("Bullet").Base<Component>().Expose("DestroyThis", &Bullet::DestroyThis);
   TypeBuilder<AimingLine>("AimingLine").Base<Component>();
   TypeBuilder<AirshipGun>("AirshipGun").Base<Component>();
   TypeBuilder<AirshipObject>("AirshipObject").Base<Component>();
   TypeBuilder<BGController>("BGController").Base<Component>();
+  AddLevelCheck(&CheckBossPaths);
   TypeBuilder<BossSettings>("BossSettings");
   TypeBuilder<PhaseBoss>("PhaseBoss")
       .Base<Enemy>()

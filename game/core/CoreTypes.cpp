@@ -58,6 +58,19 @@ void RegisterCoreTypes() {
 }
 
 namespace {
+std::vector<LevelCheck>& LevelChecks() {
+  static std::vector<LevelCheck> checks;
+  return checks;
+}
+}  // namespace
+
+void AddLevelCheck(LevelCheck check) {
+  for (LevelCheck c : LevelChecks())
+    if (c == check) return;
+  LevelChecks().push_back(check);
+}
+
+namespace {
 // Field errors show only when a template is built: build it aside, in a world of its own, unwoken.
 bool BuildsCleanly(engine::AssetDatabase& database, const engine::Template& level, std::vector<engine::DataError>& errors) {
   engine::World* previous = engine::World::Current();
@@ -73,6 +86,11 @@ bool BuildsCleanly(engine::AssetDatabase& database, const engine::Template& leve
     builder.Finish();
     ok = builder.Errors().empty();
     errors.insert(errors.end(), builder.Errors().begin(), builder.Errors().end());
+    if (ok && !builder.Tops().empty()) {
+      const size_t before = errors.size();
+      for (LevelCheck check : LevelChecks()) check(*builder.Tops().front(), level.File(), errors);
+      ok = errors.size() == before;
+    }
   }
   if (previous) previous->MakeCurrent();
   return ok;

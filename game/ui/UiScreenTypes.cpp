@@ -5,6 +5,7 @@
 #include "engine/ui/UiTypes.h"
 #include "game/ui/LoadingCanvas.h"
 #include "game/ui/NonDrawingGraphic.h"
+#include "game/ui/UBoss.h"
 #include "game/ui/UButtonAnimation.h"
 #include "game/ui/UCheckpoints.h"
 #include "game/ui/UHandHint.h"
@@ -64,6 +65,11 @@ void RegisterUiScreenTypes() {
   TypeBuilder<USoundToggle>("USoundToggle").Base<engine::Component>().Expose("Toggle", &USoundToggle::Toggle);
   TypeBuilder<UHideWhileShown>("UHideWhileShown").Base<engine::Component>();
   TypeBuilder<URotatedLayout>("URotatedLayout").Base<engine::Component>();
+  TypeBuilder<UBoss>("UBoss")
+      .Base<engine::Component>()
+      .Expose("ActivateBossUI", &UBoss::ActivateBossUI)
+      .Expose("DeactivateBossUI", &UBoss::DeactivateBossUI)
+      .Expose("PlayAnnouncer", &UBoss::PlayAnnouncer);
 
   // The result screens.
   TypeBuilder<UResult>("UResult").Base<engine::Component>();

@@ -16,9 +16,11 @@ usage: human.py SKYRAIL CASE
 import json
 import os
 
-from scenario import check, main, read_trace, run
+from scenario import check, main, read_data, read_trace, run
 
-LEVELS = 10
+# The game's list, played in order: a counter of LEVELS more picks the same level in the next round.
+LEVELS = len(read_data(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "config",
+                                    "LevelContainer.json"))["levels"])
 FIRST_ENEMY_LEVEL = 4
 SEEDS = [1, 2, 3, 4, 5]
 HUMAN = ["--autoplay-reaction", "0.5", "--autoplay-aim-error", "4"]

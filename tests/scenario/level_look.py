@@ -17,7 +17,9 @@ from pictures import read_png
 from scenario import check, main, read_data, run, write_data
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
-LEVELS = [f"Level0{n}" for n in range(1, 9)] + ["Level10", "Level12"]
+# In the game's list order.
+LEVELS = [os.path.basename(entry["template"]) for entry in
+          read_data(os.path.join(ASSETS, "config", "LevelContainer.json"))["levels"]]
 # The play scene's sun.
 SUN = {"name": "Sun", "transform": {"rotation": [40, -130, 0]},
        "components": [{"type": "Light", "color": [1, 0.97, 0.9, 1], "intensity": 1.1}]}
