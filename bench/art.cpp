@@ -2,7 +2,8 @@
 // at 540x960, set up as `skyrail` sets it up. At 40 moments of the level (every 60 frames from frame
 // 300, the game stepped between them without drawing) the same frame is drawn with each set of
 // features, glFinish included, five times after a first draw that is not counted: none, each
-// feature alone, shadows + tone mapping + bloom, and everything. The quickest of the five stands for
+// feature alone, shadows + tone mapping + bloom, everything, and none again (the quicker of the two
+// counts). The quickest of the five stands for
 // the moment (the machine is shared: the others catch its neighbours' work). Rows report the mean
 // over the moments, milliseconds per frame; `added_ms` is what the set adds to the frame without features and `share_pct` that as a
 // share of the frame with the set. `ArtShareOfFrame` is the target's row: its time is the share of
@@ -160,7 +161,14 @@ const Figures& Measure() {
     render.SetTarget(screen.framebuffer, screen.width, screen.height);
     TimeState& time = world.GetTime();
     const float scale = time.timeScale;
-    for (const Config& c : kConfigs) {
+    // The frame without features is drawn first and again last, and the quicker kept: the first
+    // draws after the game's own steps run slow, which would flatter every share.
+    std::map<std::string, std::pair<double, double>> best;
+    std::vector<const Config*> order;
+    for (const Config& c : kConfigs) order.push_back(&c);
+    order.push_back(&kConfigs[0]);
+    for (const Config* config : order) {
+      const Config& c = *config;
       ApplyArtFeatures(pipeline, SettingsFor(project, c));
       time.timeScale = c.look ? 0.5f : scale;
       render.RenderFrame();  // first uses: maps, programs, temporaries
@@ -176,8 +184,12 @@ const Figures& Measure() {
           quickestCpu = pipeline.Profiler().Milliseconds("Render");
         }
       }
-      total[c.name] += quickest;
-      cpu[c.name] += quickestCpu;
+      auto [it, fresh] = best.try_emplace(c.name, quickest, quickestCpu);
+      if (!fresh && quickest < it->second.first) it->second = {quickest, quickestCpu};
+    }
+    for (auto& [name, figures] : best) {
+      total[name] += figures.first;
+      cpu[name] += figures.second;
     }
     time.timeScale = scale;
     ++moments;

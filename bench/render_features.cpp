@@ -19,6 +19,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,8 +41,10 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/EglBackend.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/ArtFeatures.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Gl.h"
+#include "engine/render/PostProcessFeatures.h"
 #include "engine/render/RenderPipelineAsset.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
@@ -280,11 +283,54 @@ void FrameAtRenderScaleLevel08(benchmark::State& state) {
 }
 BENCHMARK(FrameAtRenderScaleLevel08)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
+// Where the frame's time goes at each scale: every scope with the GL finished at its edges, so a
+// scope holds the drawing it asked for. A scope that costs the same at both scales is a fixed cost.
+void FrameScopesAtRenderScaleLevel08(benchmark::State& state) {
+  Game& game = TheGame(state);
+  if (!game.pipelineAsset) return;
+  for (auto _ : state) {
+    std::map<std::string, std::vector<double>> at[2];
+    std::vector<double> frames[2];
+    int i = 0;
+    bool ran = game.Run(kLevel08, kWarmUp, 2 * kFrames, [&](World& w) { OutlineEverything(w, *game.pipelineAsset, true); },
+                        [&](Application& app, World& world, RenderSystem& rs) {
+                          OutlineEverything(world, *game.pipelineAsset, true);
+                          const int k = (i++ / 10) % 2;
+                          game.pipelineAsset->SetRenderScale(k ? 0.6f : 1.0f);
+                          RenderProfiler& p = rs.GetPipeline().Profiler();
+                          p.SetFinishScopes(true);
+                          glFinish();
+                          auto t = Clock_::now();
+                          app.Step();
+                          glFinish();
+                          frames[k].push_back(Ms(t));
+                          for (const ProfileSample& s : p.Samples()) at[k][s.name].push_back(s.milliseconds);
+                          if (auto* bloom = dynamic_cast<BloomFeature*>(FindFeature(rs.GetPipeline(), BloomFeature::kName)))
+                            at[k]["bloom_added_share"].push_back(bloom->AddedPixels() / (Screen::Width() * Screen::Height() * (k ? 0.36 : 1.0)));
+                          p.SetFinishScopes(false);
+                        });
+    if (!ran) return state.SkipWithError(("the game does not run: " + game.error).c_str());
+    SkipWhenEmpty(*game.pipelineAsset, true);
+    game.pipelineAsset->SetRenderScale(1.0f);
+    state.SetIterationTime(Median(frames[1]) / 1000);
+    state.counters["frame_1_0"] = Median(frames[0]);
+    state.counters["frame_0_6"] = Median(frames[1]);
+    for (int k = 0; k < 2; ++k)
+      for (auto& [name, v] : at[k]) {
+        std::string key = name;
+        for (char& c : key)
+          if (c == ' ' || c == '-') c = '_';
+        state.counters[key + (k ? "_0_6" : "_1_0")] = Median(v);
+      }
+  }
+}
+BENCHMARK(FrameScopesAtRenderScaleLevel08)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
 void FrameCpuSplitLevel08(benchmark::State& state) {
   Game& game = TheGame(state);
   if (!game.pipelineAsset) return;
   for (auto _ : state) {
-    double frame = 0, renderCpu = 0, cull = 0, driver = 0, wait = 0;
+    double frame = 0, renderCpu = 0, cull = 0, driver = 0, wait = 0, draws = 0, triangles = 0, binds = 0;
     bool ran = game.Run(kLevel08, kWarmUp, kFrames, [](World&) {},
                         [&](Application& app, World&, RenderSystem& rs) {
                           RenderProfiler& p = rs.GetPipeline().Profiler();
@@ -300,6 +346,9 @@ void FrameCpuSplitLevel08(benchmark::State& state) {
                           renderCpu += p.Milliseconds("Render");
                           cull += p.Milliseconds("Cull");
                           driver += p.DriverMilliseconds();
+                          draws += p.LastCounters().drawCalls;
+                          triangles += p.LastCounters().triangles;
+                          binds += p.LastCounters().setPasses;
                           p.SetTimeDriverCalls(false);
                         });
     if (!ran) return state.SkipWithError(("the game does not run: " + game.error).c_str());
@@ -310,6 +359,9 @@ void FrameCpuSplitLevel08(benchmark::State& state) {
     state.counters["of_which_cull_drawlist_sort_ms"] = cull / f;
     state.counters["gl_calls_ms"] = driver / f;
     state.counters["driver_drawing_wait_ms"] = wait / f;
+    state.counters["draw_calls"] = draws / f;
+    state.counters["triangles"] = triangles / f;
+    state.counters["material_binds"] = binds / f;
   }
 }
 BENCHMARK(FrameCpuSplitLevel08)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

@@ -209,11 +209,14 @@ void Pipeline::Render(const FrameInput& frame) {
       colorTarget_->Resize(scaledWidth_, scaledHeight_);
       colorTarget_->SetFormat(format);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, colorTarget_->GlFramebuffer());
-    glViewport(0, 0, scaledWidth_, scaledHeight_);
-    glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    {
+      ProfileScope setup(profiler_, "Setup");
+      glBindFramebuffer(GL_FRAMEBUFFER, colorTarget_->GlFramebuffer());
+      glViewport(0, 0, scaledWidth_, scaledHeight_);
+      glDepthMask(GL_TRUE);
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
 
     if (frame.renderers)
       for (Renderer* r : *frame.renderers) r->SetVisible(false);
@@ -325,21 +328,24 @@ void Pipeline::RenderCamera(Camera& camera, const FrameInput& frame, RenderTextu
   SetGlobals(camera, view, projection, frame);
   cameraViewProj_ = projection * view;
   context_.BindCameraTarget();
-  switch (camera.ClearFlags()) {
-    case CameraClear::SolidColor:
-      context_.ClearRenderTarget(true, true, camera.BackgroundColor());
-      break;
-    case CameraClear::Sky:
-      context_.ClearRenderTarget(true, false, Color::Black());
-      skyMaterial_->SetColor(I().skyTop, camera.SkyTopColor());
-      skyMaterial_->SetColor(I().skyBottom, camera.SkyBottomColor());
-      context_.DrawFullScreen(*skyMaterial_);
-      break;
-    case CameraClear::Depth:
-      context_.ClearRenderTarget(true, false, Color::Black());
-      break;
-    case CameraClear::Nothing:
-      break;
+  {
+    ProfileScope clearScope(profiler_, "Clear");
+    switch (camera.ClearFlags()) {
+      case CameraClear::SolidColor:
+        context_.ClearRenderTarget(true, true, camera.BackgroundColor());
+        break;
+      case CameraClear::Sky:
+        context_.ClearRenderTarget(true, false, Color::Black());
+        skyMaterial_->SetColor(I().skyTop, camera.SkyTopColor());
+        skyMaterial_->SetColor(I().skyBottom, camera.SkyBottomColor());
+        context_.DrawFullScreen(*skyMaterial_);
+        break;
+      case CameraClear::Depth:
+        context_.ClearRenderTarget(true, false, Color::Black());
+        break;
+      case CameraClear::Nothing:
+        break;
+    }
   }
   Cull(camera, projection * view, frame);
 
@@ -370,6 +376,7 @@ void Pipeline::RenderCamera(Camera& camera, const FrameInput& frame, RenderTextu
   }
   RunPasses(RenderPassEvent::AfterTransparent, RenderPassEvent::AfterRendering, desc);
   if (!queued_.empty()) {
+    ProfileScope cleanupScope(profiler_, "Cleanup");
     for (RenderPass* pass : queued_) pass->FrameCleanup(context_);
     context_.BindCameraTarget();
     batcher_.Invalidate();

@@ -13,6 +13,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Pipeline.h"
 #include "engine/render/RenderContext.h"
+#include "engine/render/RenderProfiler.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
 #include "engine/render/ShaderLibrary.h"
@@ -27,10 +28,8 @@ struct Ids {
   int depth = Shader::PropertyToId("_CameraDepthTexture");
   int bloomParams = Shader::PropertyToId("_BloomParams");
   int composite = Shader::PropertyToId("_Composite");
-  int bloomRect = Shader::PropertyToId("_BloomRect");
-  int bloomTexel = Shader::PropertyToId("_BloomTex_TexelSize");
+  int bloomAdd = Shader::PropertyToId("_BloomAdd");
   int glow = Shader::PropertyToId("_GlowTex");
-  // The first level is what the present step adds: it keeps its name until the frame ends.
   int levels[BloomFeature::kMaxIterations];
   Ids() {
     levels[0] = Shader::PropertyToId("_BloomTex");
@@ -43,7 +42,7 @@ const Ids& I() {
 }
 
 // Passes of "Hidden/Bloom".
-enum BloomPassIndex { kDown = 0, kUp = 1 };
+enum BloomPassIndex { kDown = 0, kUp = 1, kAdd = 2 };
 
 // The pass a draw glows with, or -1: an emissive material whose shader has a "Glow" pass.
 int GlowPass(const DrawItem& d) {
@@ -57,10 +56,8 @@ int GlowPass(const DrawItem& d) {
   return -1;
 }
 
-// The present step's material, shared by bloom and the look: each puts in its part for the frame
-// being drawn, and a new frame (or another pipeline) starts from nothing, so a feature switched off
-// leaves nothing behind. _Composite: x bloom intensity, y vignette, z desaturation, w the image's
-// aspect; _BloomRect: the part of the image (uv) the glow reaches.
+// The present step's material for the look, set for the frame being drawn only, so a feature
+// switched off leaves nothing behind. _Composite: y vignette, z desaturation, w the image's aspect.
 class Composite {
  public:
   static Composite& Of(Pipeline& pipeline) {
@@ -69,14 +66,8 @@ class Composite {
       composite.pipeline_ = &pipeline;
       composite.frame_ = pipeline.FrameNumber();
       composite.values_ = Vector4();
-      composite.rect_ = Vector4();
     }
     return composite;
-  }
-  void SetBloom(float intensity, Vector4 rect, Vector2 texel) {
-    values_.x = intensity;
-    rect_ = rect;
-    texel_ = texel;
   }
   void SetLook(float vignette, float desaturation, float aspect) {
     values_.y = vignette;
@@ -88,16 +79,13 @@ class Composite {
     if (!material_) material_ = std::make_unique<Material>(ShaderLibrary::Instance().Find("Hidden/PostComposite"));
     if (values_.w <= 0) values_.w = 1;
     material_->SetVector(I().composite, values_);
-    material_->SetVector(I().bloomRect, rect_);
-    material_->SetVector(I().bloomTexel, {texel_.x, texel_.y, 0, 0});
     pipeline_->SetPresentMaterial(material_.get());
   }
 
  private:
   Pipeline* pipeline_ = nullptr;
   uint64_t frame_ = 0;
-  Vector4 values_, rect_;
-  Vector2 texel_;
+  Vector4 values_;
   std::unique_ptr<Material> material_;
 };
 
@@ -164,6 +152,7 @@ void BloomFeature::AddPasses(Pipeline& pipeline) { pipeline.EnqueuePass(pass_); 
 void BloomFeature::Run(RenderContext& context) {
   const Ids& ids = I();
   glowDraws_ = 0;
+  bloomRectPixels_ = 0;
   Pipeline& pipeline = context.GetPipeline();
   RenderTexture& target = context.CameraTarget();
   if (!material_ || &target != pipeline.ColorTarget() || !target.HasDepth() || settings_.intensity <= 0.0f) return;
@@ -199,18 +188,19 @@ void BloomFeature::Run(RenderContext& context) {
   float threshold = std::max(0.0f, settings_.threshold);
   Shader::SetGlobalVector(ids.bloomParams, {threshold, std::max(threshold * 0.5f, 0.0001f), 0, 0});
   pipeline.GetBatcher().Invalidate();
-  pipeline.GetBatcher().Draw(glow_, 0, glow_.size(), nullptr, 0, context.Profiler());
+  {
+    ProfileScope scope(context.Profiler(), "Bloom glow");
+    pipeline.GetBatcher().Draw(glow_, 0, glow_.size(), nullptr, 0, context.Profiler());
+  }
   Shader::SetGlobalTexture(ids.depth, nullptr);
   depth_.Set(nullptr);
 
   // Down the chain, each level half the one before, then back up: each adds the blurred one below.
   int made = 0;
-  Vector2 texel(1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h));
   for (int i = 0; i < levels; ++i) {
     RenderTextureDescriptor level = d;
     level.width = std::max(1, w >> (i + 1));
     level.height = std::max(1, h >> (i + 1));
-    if (i == 0) texel = {1.0f / static_cast<float>(level.width), 1.0f / static_cast<float>(level.height)};
     context.GetTemporaryRT(ids.levels[i], level);
     context.Blit(i == 0 ? RenderTargetId(ids.glow) : RenderTargetId(ids.levels[i - 1]), ids.levels[i], material_.get(), kDown);
     ++made;
@@ -219,10 +209,19 @@ void BloomFeature::Run(RenderContext& context) {
   for (int i = made - 1; i > 0; --i) context.Blit(ids.levels[i], ids.levels[i - 1], material_.get(), kUp);
   for (int i = 1; i < made; ++i) context.ReleaseTemporaryRT(ids.levels[i]);
   if (glowId != ids.levels[0]) context.ReleaseTemporaryRT(ids.glow);
-  // The first level stays for the present step (the frame's end lets it go).
-  Composite& composite = Composite::Of(pipeline);
-  composite.SetBloom(settings_.intensity, rect, texel);
-  composite.Use();
+  // The first level added onto the 3D image, only over the part the glow reaches. Its own pass at
+  // the 3D image's scale, not folded into the present: the present then stays a plain copy, which
+  // the software driver draws far quicker, and the added work shrinks with the render scale.
+  const float tw = static_cast<float>(target.Width()), th = static_cast<float>(target.Height());
+  const int x0 = static_cast<int>(std::floor(rect.x * tw)), y0 = static_cast<int>(std::floor(rect.y * th));
+  const int x1 = static_cast<int>(std::ceil(rect.z * tw)), y1 = static_cast<int>(std::ceil(rect.w * th));
+  material_->SetVector(ids.bloomAdd, {settings_.intensity, 0, 0, 0});
+  ProfileScope scope(context.Profiler(), "Bloom add");
+  context.SetScissor(x0, y0, x1 - x0, y1 - y0);
+  context.Blit(ids.levels[0], RenderTargetId::CameraTarget(), material_.get(), kAdd);
+  context.ClearScissor();
+  bloomRectPixels_ = (x1 - x0) * (y1 - y0);
+  context.ReleaseTemporaryRT(ids.levels[0]);
 }
 
 SlowMotionLookFeature::SlowMotionLookFeature(const SlowMotionLookSettings& settings)

@@ -1,16 +1,13 @@
-// The art features that work on the finished 3D image, before the interface is drawn over it. Both
-// end in the one full-screen pass the frame has anyway: the image is presented through a composite
-// material (Pipeline::SetPresentMaterial) that adds the glow and applies the look, so neither costs a
-// pass over the whole image of its own (a software rasteriser, like a phone's tiled GPU, pays for
-// every switch of render target and every read of what was just drawn).
+// The art features that work on the finished 3D image, before the interface is drawn over it.
 // - BloomFeature: emissive surfaces glow. The visible draws whose material has _EMISSION and whose
 //   shader has a "Glow" pass are drawn again, small (1/2^downsample of the 3D image), with what they
 //   emit above the bright-pass threshold and only where the camera saw them (a test against the
 //   camera's depth); a chain of ever smaller blurs may follow (iterations), summed back up into its
-//   first level; the present step adds that (or, with no blur steps, the glow itself) onto the image
-//   through a tent of four lookups.
+//   first level; that (or, with no blur steps, the glow itself) is added onto the 3D image through a
+//   tent of four lookups, scissored to the part the glow reaches.
 // - SlowMotionLookFeature: while the time scale is between 0 and 1, a vignette and a slight
-//   desaturation, faded in and out over a short real time (a pause holds the look as it was).
+//   desaturation, faded in and out over a short real time (a pause holds the look as it was). It
+//   rides on the present step (Pipeline::SetPresentMaterial), which is a plain copy without it.
 // Both apply to cameras that draw into the pipeline's own 3D image (not into a texture of their own).
 #pragma once
 
@@ -39,6 +36,8 @@ class BloomFeature : public RendererFeature {
   void SetSettings(const BloomSettings& settings) { settings_ = settings; }
   // Glowing draws of the last camera (0: the passes were skipped).
   int GlowDraws() const { return glowDraws_; }
+  // Pixels of the 3D image the last camera's glow was added over.
+  int AddedPixels() const { return bloomRectPixels_; }
 
   void Create() override;
   void AddPasses(Pipeline& pipeline) override;
@@ -65,6 +64,7 @@ class BloomFeature : public RendererFeature {
   std::unique_ptr<Material> material_;
   DepthView depth_;
   std::vector<DrawItem> glow_;
+  int bloomRectPixels_ = 0;
   int glowDraws_ = 0;
 };
 

@@ -265,11 +265,12 @@ void main() {
 )";
 
 // Bloom's blur chain: Down, a 4 x 4 box to half size; Up, a tent of the smaller level added onto the
-// larger.
+// larger; Add, the same tent of the first level times _BloomAdd.x added onto the 3D image.
 const char* kBloomFragment = R"(#version 330 core
 in vec2 v_Uv;
 uniform sampler2D _MainTex;
 uniform vec4 _MainTex_TexelSize;
+uniform vec4 _BloomAdd;
 layout(location = 0) out vec4 o_Color;
 
 vec3 FourTaps(vec2 uv, vec2 t) {
@@ -283,43 +284,30 @@ vec3 FourTaps(vec2 uv, vec2 t) {
 void main() {
 #if defined(BLOOM_DOWN)
   o_Color = vec4(FourTaps(v_Uv, _MainTex_TexelSize.xy), 1.0);
+#elif defined(BLOOM_ADD)
+  o_Color = vec4(FourTaps(v_Uv, _MainTex_TexelSize.xy * 0.5) * _BloomAdd.x, 1.0);
 #else
   o_Color = vec4(FourTaps(v_Uv, _MainTex_TexelSize.xy * 0.5), 1.0);
 #endif
 }
 )";
 
-// The present step with the post effects folded in, over the scaled 3D image (_MainTex): the bloom's
-// first level added (a tent of four lookups, only inside _BloomRect, the uv rect it reaches), then
-// the slow-motion look's desaturation and vignette. _Composite: x bloom intensity, y the vignette's
-// darkening at the corners, z the colour taken out, w the image's aspect (width / height).
+// The present step with the slow-motion look folded in, over the scaled 3D image (_MainTex): its
+// desaturation and vignette. _Composite: y the vignette's darkening at the corners, z the colour
+// taken out, w the image's aspect (width / height).
 const char* kPostCompositeFragment = R"(#version 330 core
 in vec2 v_Uv;
 uniform sampler2D _MainTex;
-uniform sampler2D _BloomTex;
-uniform vec4 _BloomTex_TexelSize;
-uniform vec4 _BloomRect;
 uniform vec4 _Composite;
 layout(location = 0) out vec4 o_Color;
 void main() {
   vec3 c = texture(_MainTex, v_Uv).rgb;
-  if (_Composite.x > 0.0 && v_Uv.x >= _BloomRect.x && v_Uv.y >= _BloomRect.y && v_Uv.x <= _BloomRect.z &&
-      v_Uv.y <= _BloomRect.w) {
-    vec2 t = _BloomTex_TexelSize.xy * 0.5;
-    vec3 b = texture(_BloomTex, v_Uv + vec2(-t.x, -t.y)).rgb;
-    b += texture(_BloomTex, v_Uv + vec2(t.x, -t.y)).rgb;
-    b += texture(_BloomTex, v_Uv + vec2(-t.x, t.y)).rgb;
-    b += texture(_BloomTex, v_Uv + vec2(t.x, t.y)).rgb;
-    c += b * (0.25 * _Composite.x);
-  }
-  if (_Composite.y > 0.0 || _Composite.z > 0.0) {
-    float grey = dot(c, vec3(0.299, 0.587, 0.114));
-    c = mix(c, vec3(grey), _Composite.z);
-    // Distance from the centre in screen proportions, 1 at the corners.
-    vec2 d = (v_Uv - 0.5) * vec2(_Composite.w, 1.0);
-    float r = length(d) / length(vec2(0.5 * _Composite.w, 0.5));
-    c *= 1.0 - _Composite.y * smoothstep(0.35, 1.0, r);
-  }
+  float grey = dot(c, vec3(0.299, 0.587, 0.114));
+  c = mix(c, vec3(grey), _Composite.z);
+  // Distance from the centre in screen proportions, 1 at the corners.
+  vec2 d = (v_Uv - 0.5) * vec2(_Composite.w, 1.0);
+  float r = length(d) / length(vec2(0.5 * _Composite.w, 0.5));
+  c *= 1.0 - _Composite.y * smoothstep(0.35, 1.0, r);
   o_Color = vec4(c, 1.0);
 }
 )";
@@ -409,14 +397,14 @@ ShaderLibrary::ShaderLibrary() {
   add.blend = BlendMode::Additive;
   bloom.passes.push_back({"Down", kFullScreenVertex, kBloomFragment, fullScreen, {"BLOOM_DOWN"}});
   bloom.passes.push_back({"Up", kFullScreenVertex, kBloomFragment, add, {"BLOOM_UP"}});
+  bloom.passes.push_back({"Add", kFullScreenVertex, kBloomFragment, add, {"BLOOM_ADD"}});
   bloom.properties = {{"_MainTex", ShaderPropertyType::Texture, {}, "black"}};
   Register(bloom);
 
   ShaderSource composite;
   composite.name = "Hidden/PostComposite";
   composite.passes.push_back({"Present", kFullScreenVertex, kPostCompositeFragment, fullScreen, {}});
-  composite.properties = {{"_MainTex", ShaderPropertyType::Texture, {}, "white"},
-                          {"_BloomTex", ShaderPropertyType::Texture, {}, "black"}};
+  composite.properties = {{"_MainTex", ShaderPropertyType::Texture, {}, "white"}};
   Register(composite);
 
   ShaderSource caster;

@@ -284,6 +284,27 @@ TEST(ArtFeatures, BloomPutsAHaloAroundEmissiveSurfacesTheCameraSees) {
   s.system.RenderFrame();
   EXPECT_EQ(bloom->GlowDraws(), 0);
   EXPECT_NEAR(beside(sphere, -out), sphereOff, 3);
+
+  // Under the slow-motion look (the present's own material) and below full render scale the glow
+  // still shows.
+  glowing->EnableKeyword("_EMISSION");
+  settings.bloom.iterations = 0;
+  settings.bloom.downsample = 3;
+  settings.slowMotionLook.enabled = true;
+  settings.slowMotionLook.fadeSeconds = 0;
+  s.system.GetPipeline().SetRenderScale(0.6f);
+  Time::SetTimeScale(0.4f);
+  settings.bloom.enabled = false;
+  ApplyArtFeatures(s.system.GetPipeline(), settings);
+  s.world.Frame(1.0f / 60);
+  const int lookOnly = beside(sphere, -out);
+  settings.bloom.enabled = true;
+  ApplyArtFeatures(s.system.GetPipeline(), settings);
+  s.world.Frame(1.0f / 60);
+  EXPECT_GT(beside(sphere, -out), lookOnly + 20);
+  EXPECT_NEAR(beside(white, out), whiteOff, 12);
+  Time::SetTimeScale(1);
+  s.system.GetPipeline().SetRenderScale(1);
 }
 
 // The vignette and the desaturation come with slow motion only, fade in and out over the set real
