@@ -270,4 +270,35 @@ TEST_F(LifecycleTest, ParentingKeepsTheWorldPoseOrTheLocalPose) {
   EXPECT_EQ(c.GetTransform().Forward(), Vector3(1, 0, 0));
 }
 
+// Physics compares world stamps to find what moved: one must rise when any ancestor moves, however
+// deep, and follow a new parent after reparenting.
+TEST_F(LifecycleTest, WorldStampRisesWithEveryAncestorThroughDeepChains) {
+  std::vector<Transform*> chain{&world.CreateObject("0").GetTransform()};
+  for (int i = 1; i < 100; ++i)  // deeper than what a query remembers in one pass
+    chain.push_back(&world.CreateObject(std::to_string(i), chain.back()).GetTransform());
+  Transform& leaf = *chain.back();
+  Transform& sibling = world.CreateObject("sibling", chain[60]).GetTransform();
+  for (int moved : {0, 1, 31, 32, 33, 64, 98, 99}) {
+    uint64_t leafBefore = leaf.WorldStamp();
+    uint64_t siblingBefore = sibling.WorldStamp();
+    uint64_t aboveBefore = moved > 0 ? chain[moved - 1]->WorldStamp() : 0;
+    chain[moved]->SetLocalPosition({float(moved), 0, 0});
+    EXPECT_GT(leaf.WorldStamp(), leafBefore) << "moved " << moved;
+    EXPECT_EQ(leaf.WorldStamp(), chain[moved]->WorldStamp()) << "moved " << moved;
+    EXPECT_EQ(sibling.WorldStamp() > siblingBefore, moved <= 60) << "moved " << moved;
+    if (moved > 0) {
+      EXPECT_EQ(chain[moved - 1]->WorldStamp(), aboveBefore) << "moved " << moved;
+    }
+  }
+  // Reparenting touches; the leaf then follows its new parent's changes, not the old chain's.
+  Transform& other = world.CreateObject("other").GetTransform();
+  chain[50]->SetParent(&other, false);
+  uint64_t leafAfterMove = leaf.WorldStamp();
+  chain[10]->SetLocalPosition({1, 2, 3});
+  EXPECT_EQ(leaf.WorldStamp(), leafAfterMove);
+  other.SetLocalPosition({4, 5, 6});
+  EXPECT_EQ(leaf.WorldStamp(), other.WorldStamp());
+  EXPECT_GT(leaf.WorldStamp(), leafAfterMove);
+}
+
 }  // namespace

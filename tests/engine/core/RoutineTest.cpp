@@ -1,6 +1,8 @@
 // Timed routines and delayed calls: when each kind of wait resumes, and who owns what.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +12,26 @@
 #include "engine/core/World.h"
 
 using namespace engine;
+
+namespace {
+long heapAllocations = 0;
+}  // namespace
+
+// Counted so a test can see which work reaches the heap.
+namespace {
+[[gnu::noinline]] void* CountedAllocate(std::size_t n) {
+  ++heapAllocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void CountedFree(void* p) noexcept { std::free(p); }
+}  // namespace
+void* operator new(std::size_t n) { return CountedAllocate(n); }
+void* operator new[](std::size_t n) { return CountedAllocate(n); }
+void operator delete(void* p) noexcept { CountedFree(p); }
+void operator delete[](void* p) noexcept { CountedFree(p); }
+void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
+void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
 
 namespace {
 
@@ -76,6 +98,45 @@ class RoutineTest : public ::testing::Test {
   World world;
   Waiter* waiter = nullptr;
 };
+
+// A routine whose frame holds N bytes: it notes where they are and checks them after a wait, so two
+// live frames that shared memory would show.
+template <size_t N>
+Routine Holder(std::vector<const void*>& where, std::vector<bool>& intact, unsigned char fill) {
+  unsigned char bytes[N];
+  for (auto& b : bytes) b = fill;
+  where.push_back(bytes);
+  co_await NextFrame{};
+  bool same = true;
+  for (auto b : bytes) same = same && b == fill;
+  intact.push_back(same);
+}
+
+TEST_F(RoutineTest, FramesOfEndedRoutinesServeTheNextOfTheirSizeAndLiveOnesNeverShare) {
+  auto round = [&](auto make) {
+    std::vector<const void*> where;
+    std::vector<bool> intact;
+    where.reserve(3);
+    long before = heapAllocations;
+    for (unsigned char i = 0; i < 3; ++i) waiter->StartRoutine(make(where, intact, static_cast<unsigned char>(i + 1)));
+    long made = heapAllocations - before;
+    world.Frame(0.001f);
+    EXPECT_EQ(intact, (std::vector<bool>{true, true, true}));
+    EXPECT_NE(where[0], where[1]);
+    EXPECT_NE(where[1], where[2]);
+    EXPECT_NE(where[0], where[2]);
+    return made;
+  };
+  auto small = [](auto& w, auto& k, unsigned char f) { return Holder<8>(w, k, f); };
+  auto medium = [](auto& w, auto& k, unsigned char f) { return Holder<700>(w, k, f); };
+  auto large = [](auto& w, auto& k, unsigned char f) { return Holder<5000>(w, k, f); };  // past the lists
+  for (int i = 0; i < 8; ++i) round(small);  // the scheduler's own lists reach their size
+  EXPECT_EQ(round(small), 0) << "an ended routine's frame did not serve the next";
+  EXPECT_GT(round(medium), 0);
+  EXPECT_EQ(round(medium), 0);
+  round(large);
+  EXPECT_EQ(round(large), 3) << "large frames are the heap's";
+}
 
 TEST_F(RoutineTest, RunsAtOnceToTheFirstWaitThenOncePerFrameAfterOnFrame) {
   waiter->StartRoutine(waiter->Frames(2));
