@@ -40,6 +40,9 @@ class Routine {
   };
   using Handle = std::coroutine_handle<promise_type>;
 
+  // False in the sanitizer build, where every frame is its own heap block.
+  static bool FramesPooled();
+
   Routine() = default;
   explicit Routine(Handle h) : handle_(h) {}
   Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
@@ -21,24 +18,26 @@ constexpr double kTimeSlack = 1e-5;
 bool OwnerGone(const RoutineState& s) { return !handles::Alive(s.ownerId) || s.owner->Destroyed(); }
 }  // namespace
 
-#ifndef ASAN_POISON_MEMORY_REGION
-#define ASAN_POISON_MEMORY_REGION(a, n) ((void)(a), (void)(n))
-#define ASAN_UNPOISON_MEMORY_REGION(a, n) ((void)(a), (void)(n))
-#endif
-
 // Sizes rounded to 64 bytes up to 2 KB; larger frames go straight to the heap. Freed frames stay on
-// their list (per thread, so a stray routine off the main thread is no race).
+// their list (per thread, so a stray routine off the main thread is no race). The sanitizer build
+// keeps every frame on the heap, so a resumed dead routine faults at once and the leak check sees
+// each frame as the program's own.
 namespace {
 constexpr std::size_t kFrameGrain = 64;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kFrameClasses = 0;
+#else
 constexpr std::size_t kFrameClasses = 32;
-constinit thread_local void* t_freeFrames[kFrameClasses] = {};
+#endif
+constinit thread_local void* t_freeFrames[kFrameClasses > 0 ? kFrameClasses : 1] = {};
 }  // namespace
+
+bool Routine::FramesPooled() { return kFrameClasses > 0; }
 
 void* Routine::promise_type::operator new(std::size_t size) {
   std::size_t c = (size + kFrameGrain - 1) / kFrameGrain;
   if (c >= kFrameClasses) return ::operator new(size);
   if (void* frame = t_freeFrames[c]) {
-    ASAN_UNPOISON_MEMORY_REGION(frame, c * kFrameGrain);
     t_freeFrames[c] = *static_cast<void**>(frame);
     return frame;
   }
@@ -53,7 +52,6 @@ void Routine::promise_type::operator delete(void* frame, std::size_t size) noexc
   }
   *static_cast<void**>(frame) = t_freeFrames[c];
   t_freeFrames[c] = frame;
-  ASAN_POISON_MEMORY_REGION(frame, c * kFrameGrain);  // a resumed dead routine still faults
 }
 
 RoutineScheduler::~RoutineScheduler() { Clear(); }

@@ -113,6 +113,7 @@ Routine Holder(std::vector<const void*>& where, std::vector<bool>& intact, unsig
 }
 
 TEST_F(RoutineTest, FramesOfEndedRoutinesServeTheNextOfTheirSizeAndLiveOnesNeverShare) {
+  if (!Routine::FramesPooled()) GTEST_SKIP() << "the sanitizer build keeps every frame on the heap";
   auto round = [&](auto make) {
     std::vector<const void*> where;
     std::vector<bool> intact;
