@@ -11,7 +11,8 @@ usage: boss_phase.py SKYRAIL CASE
 import os
 import shutil
 
-from scenario import check, main, read_data, run, read_trace, write_data
+from enemies import events, frames_of, play  # the same range scene, one attempt
+from scenario import check, main, read_data, run, write_data
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ASSETS = os.path.join(HERE, "..", "..", "assets")
@@ -57,29 +58,6 @@ def shield(**fields):
     if tilt is not None:
         node["transform"] = {"position": [0, 1.75, 0.85], "rotation": [tilt, 0, 0]}
     return {"Shield": node}
-
-
-def play(binary, tmp, assets, script=(), frames=700):
-    path = os.path.join(tmp, "script.json")
-    write_data(path, list(script))
-    trace = os.path.join(tmp, "t.jsonl")
-    r = run(binary, ["--headless", "--frames", str(frames), "--data-dir", os.path.join(tmp, "data"), "--script", path,
-                     "--trace", trace, "--scene", "EnemyTest", "--assets", assets], tmp)
-    check(r.returncode == 0, "the boss range runs", r)
-    lines = read_trace(trace)
-    # One attempt: a lost one reloads the scene.
-    loads = [l["frame"] for l in lines if l["kind"] == "scene"]
-    if len(loads) > 1:
-        lines = [l for l in lines if l["frame"] < loads[1]]
-    return lines
-
-
-def events(lines, name):
-    return [l for l in lines if l["kind"] == "event" and l["name"] == name]
-
-
-def frames_of(lines, name):
-    return [l["frame"] for l in events(lines, name)]
 
 
 def phases(lines):
