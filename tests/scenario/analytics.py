@@ -237,9 +237,10 @@ def case_server_errors_back_off(binary, tmp):
     # Three 500s: the batch stays queued and is tried again after growing delays; the fourth try
     # delivers it, once.
     with Collector(tmp, "--faults", "500,500,500") as c:
-        # A long run: the back-off is wall time, and the frames run as fast as they can.
+        # A long run: the back-off is wall time (up to 1.4 s here), and the frames run as fast as they
+        # can; a quit in the middle of the back-off leaves the batch queued for the next start.
         _, lines = lost_run(binary, tmp, "data", FAST + ",analytics_batch_size=1000,analytics_url=" + c.url,
-                            frames=12000)
+                            frames=150000)
         retries = [l["args"] for l in named(lines, "Analytics.Retry")]
         check([r[0] for r in retries[:3]] == [1, 2, 3] and all(r[1] == 500 for r in retries[:3]),
               f"three retries after 500s: {retries}")
